@@ -1,0 +1,41 @@
+#pragma once
+// One frame of the effect, 160 x 65 pixels, 24 bits per pixel.
+//
+// Pixel (x, y) adds two lookups into the inversion tables, (v10 + y, u10 + x) and
+// (v20 - y, u20 - x), and scrolls the texture back one row per frame:
+//   texel = (map1 + map2 - 8 * (counter mod 8)) mod 64
+// The two lookup centres swing with the counter and lie point-symmetric about the frame's
+// centre, so pixel (159 - x, 64 - y) shows the same texel as pixel (x, y).
+
+#include "inversion.h"
+#include "texture.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+constexpr int FrameWidth = 160;
+constexpr int FrameHeight = 65;
+
+struct FrameOffsets {
+    int v10; // first row of the first lookup, 8..71
+    int u10; // first column of the first lookup, 1..62
+    int v20; // start row of the second, reversed lookup, always v10 + 64
+    int u20; // start column of the second lookup, always u10 + 159
+};
+
+// The counter is a 32-bit signed integer that wraps from 2^31 - 1 to -2^31.
+constexpr std::int32_t nextFrameCounter(std::int32_t counter) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
+// counter mod 8, non-negative also after the wrap (2^32 is a multiple of 8).
+constexpr int scrollRow(std::int32_t counter) {
+    return static_cast<int>(static_cast<std::uint32_t>(counter) & 7u);
+}
+
+FrameOffsets frameOffsets(std::int32_t counter);
+QString offsetsLine(const FrameOffsets& offsets); // "v10=8, u10=1, v20=72, u20=160"
+
+// The frame as the target draws it: the columns with bit 1 clear are computed, the others
+// copied from their point reflection. `texture` is the 8 x 8 frame texture.
+QImage renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter);

@@ -1,0 +1,42 @@
+#pragma once
+// The one way table files reach the disk: a file created afresh (an existing one is replaced)
+// and written one byte at a time. Bytes are buffered, so a file costs a handful of system
+// calls instead of one per byte; every create, write, flush and close is checked, and a failure
+// throws a FileError naming the file and the system's reason. Whatever reached the file
+// before a failure stays there.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::filesystem::path& file, const std::string& reason);
+    static FileError fromErrno(const std::filesystem::path& file, int error);
+};
+
+class ByteSink {
+public:
+    explicit ByteSink(std::filesystem::path file);
+    ~ByteSink(); // closes without checking; only reached unclosed after a failure
+    ByteSink(const ByteSink&) = delete;
+    ByteSink& operator=(const ByteSink&) = delete;
+
+    void put(std::uint8_t byte) {
+        if (used_ == buffer_.size())
+            flush();
+        buffer_[used_++] = byte;
+    }
+    void close(); // flushes what is buffered and closes the file
+
+private:
+    void flush();
+
+    std::filesystem::path file_;
+    int fd_ = -1;
+    std::size_t used_ = 0;
+    std::array<std::uint8_t, 8192> buffer_;
+};

@@ -1,0 +1,44 @@
+#include "inversion.h"
+
+#include <cmath>
+
+namespace {
+
+// Distance of the grid's corner cell from its centre, in cells: sqrt(72^2 + 112^2).
+constexpr double CornerDistanceSquared = 17728.0;
+constexpr double Scale = 1.5;
+// A multiple of 8 plus one half: truncating a positive number rounds it half up,
+// and the multiple of 8 leaves the texel index unchanged.
+constexpr double RoundingOffset = 800.5;
+
+// Each coordinate goes through exactly the same double operations, in the same order, as
+// the target's generator does; hoisting the per-row and per-column terms out of the cell loop
+// keeps every intermediate identical.
+double cellCoordinate(int index, int centre, double k) {
+    return ((index - centre) + 0.5) * k / 3;
+}
+
+std::int32_t texelIndex(double coordinate) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(RoundingOffset + coordinate) % 8);
+}
+
+} // namespace
+
+void computeInversionTables(InversionTables& tables) {
+    const double k = 1 / std::sqrt(CornerDistanceSquared);
+    std::array<double, MapCols> xs{};
+    for (int c = 0; c < MapCols; ++c)
+        xs[c] = cellCoordinate(c, 112, k);
+
+    for (int r = 0; r < MapRows; ++r) {
+        const double y = cellCoordinate(r, 72, k);
+        for (int c = 0; c < MapCols; ++c) {
+            const double x = xs[c];
+            const double q = x * x + y * y;
+            const double p = (x / q) * Scale;  // column coordinate of 1.5 / (x + iy)
+            const double n = (-y / q) * Scale; // row coordinate
+            tables.v[r][c] = texelIndex(n);
+            tables.u[r][c] = texelIndex(p);
+        }
+    }
+}

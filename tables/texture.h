@@ -1,0 +1,55 @@
+#pragma once
+// The effect's 8 x 8 texture, taken from the credits image, and its colour codes.
+//
+//   Palette[i][j]      colour of credits pixel (x = 8j, y = 8i), y = 0 the top row shown
+//   ColourCodes[i][j]  1..5 for the five colours the target can draw, 0 for any other
+//   texel index t      entry [t / 8][t % 8]
+//
+// File "tex", the pixel-pair table: 128 rows x 256 bytes, byte at k * 256 + l is
+// code(k mod 64) * 8 + code(l mod 64), so every byte is 0..45.
+
+#include "colour.h"
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+constexpr int TextureSize = 8;
+constexpr int SampleSpacing = 8; // credits pixels between two texture samples
+constexpr const char* CreditsFileName = "credits3.bmp";
+constexpr const char* PixelPairFileName = "tex";
+constexpr int PixelPairRows = 128;
+constexpr int PixelPairCols = 256;
+
+using Palette = std::array<std::array<TColor, TextureSize>, TextureSize>;
+using ColourCodes = std::array<std::array<std::uint8_t, TextureSize>, TextureSize>;
+
+struct CodedColour {
+    TColor colour;
+    std::uint8_t code;
+};
+constexpr std::array<CodedColour, 5> CodedColours{{
+    {0x000000, 1}, // black
+    {0x5500AA, 2}, // red 170, green 0, blue 85
+    {0x5555AA, 3}, // red 170, green 85, blue 85
+    {0xAAAAFF, 4}, // red 255, green 170, blue 170
+    {0xFFFFFF, 5}, // white
+}};
+
+// Recorded for a sample point beyond a small image: no coded colour, so it codes as 0,
+// and magenta in the preview, where it stands out as "no pixel here".
+constexpr TColor OutsideImageColour = 0xFF00FF;
+
+// Reads a Windows bitmap. Throws FileError: "<file>": <system reason> when the file cannot be
+// opened or is not a regular file, "<file>": Bitmap image is not valid when its content is not
+// a complete bitmap.
+QImage loadCreditsImage(const std::filesystem::path& file);
+QImage decodeBitmap(const QByteArray& bytes); // null image when not a complete bitmap
+
+void sampleTexturePalette(const QImage& credits, Palette& palette);
+void deriveColourCodes(const Palette& palette, ColourCodes& codes);
+std::uint8_t colourCode(TColor colour);
+
+// Throws FileError; the bytes written before a failure stay in the file.
+void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file);
