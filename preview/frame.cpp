@@ -1,13 +1,12 @@
 #include "frame.h"
 
+#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr double RowSwingPeriod = 7.6234;  // counter steps per radian of the row swing
 constexpr double ColumnSwingPeriod = 20.0; // counter steps per radian of the column swing
-constexpr int BytesPerPixel = 3;
 
 // trunc(cos(t / period) * amplitude + 0.5): truncation, not rounding, for negative values.
 int swing(std::int32_t counter, double period, double amplitude) {
@@ -15,35 +14,50 @@ int swing(std::int32_t counter, double period, double amplitude) {
     return static_cast<int>(static_cast<std::int64_t>(std::cos(t / period) * amplitude + 0.5));
 }
 
-bool isComputedColumn(int x) {
-    return (x & 2) == 0;
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+static_assert(sizeof(Rgb) == 3, "one pixel of a 24-bit scanline");
+using TexelColours = std::array<Rgb, 64>; // the texture by texel index, as scanline bytes
+
+TexelColours texelColours(const Palette& texture) {
+    TexelColours colours{};
+    for (int t = 0; t < 64; ++t) {
+        const TColor c = texture[t / 8][t % 8];
+        colours[t] = {redOf(c), greenOf(c), blueOf(c)};
+    }
+    return colours;
 }
 
-void computeRow(std::uint8_t* line, const InversionTables& tables, const Palette& texture,
-                const FrameOffsets& o, int y, int scroll) {
-    const int r1 = o.v10 + y;
-    const int r2 = o.v20 - y;
-    for (int x = 0; x < FrameWidth; ++x) {
-        if (!isComputedColumn(x))
-            continue;
-        const int c1 = o.u10 + x;
-        const int c2 = o.u20 - x;
-        // Map bytes add as 6-bit numbers: the column part carries into the row part.
-        const int texel =
-            (mapByte(tables, r1, c1) + mapByte(tables, r2, c2) + 512 - 8 * scroll) & 63;
-        const TColor colour = texture[texel / 8][texel % 8];
-        std::uint8_t* pixel = line + x * BytesPerPixel;
-        pixel[0] = redOf(colour);
-        pixel[1] = greenOf(colour);
-        pixel[2] = blueOf(colour);
+// The computed half of row y: columns x with bit 1 clear, that is x = 4k and 4k + 1. The texel
+// indices of the whole row are summed first, in a loop the compiler vectorises.
+void computeRow(Rgb* line, const InversionTables& tables, const TexelColours& colours,
+                const FrameOffsets& o, int y, int scrollBias) {
+    const std::int32_t* v1 = &tables.v[o.v10 + y][o.u10];
+    const std::int32_t* u1 = &tables.u[o.v10 + y][o.u10];
+    const std::int32_t* v2 = &tables.v[o.v20 - y][o.u20]; // read backwards: column u20 - x
+    const std::int32_t* u2 = &tables.u[o.v20 - y][o.u20];
+    std::array<std::int32_t, FrameWidth> texels;
+    for (int x = 0; x < FrameWidth; ++x) // map bytes add as 6-bit numbers, column carrying into row
+        texels[x] = ((v1[x] + v2[-x]) * 8 + u1[x] + u2[-x] + scrollBias) & 63;
+    for (int x = 0; x < FrameWidth; x += 4) {
+        line[x] = colours[texels[x]];
+        line[x + 1] = colours[texels[x + 1]];
     }
 }
 
-void mirrorRow(std::uint8_t* line, const std::uint8_t* reflected) {
-    for (int x = 0; x < FrameWidth; ++x)
-        if (!isComputedColumn(x))
-            std::memcpy(line + x * BytesPerPixel, reflected + (FrameWidth - 1 - x) * BytesPerPixel,
-                        BytesPerPixel);
+// The other half of row y, copied from the point reflection (159 - x, 64 - y), which lies in
+// the computed half and shows the same two cells with the lookups swapped.
+void mirrorRow(Rgb* line, const Rgb* reflected) {
+    for (int x = 2; x < FrameWidth; x += 4) {
+        line[x] = reflected[FrameWidth - 1 - x];
+        line[x + 1] = reflected[FrameWidth - 2 - x];
+    }
+}
+
+// Row y of the frame's pixels; the frame's buffer comes from malloc, which creates the pixels.
+Rgb* rgbLine(std::uint8_t* bits, qsizetype bytesPerLine, int y) {
+    return reinterpret_cast<Rgb*>(bits + y * bytesPerLine);
 }
 
 } // namespace
@@ -65,10 +79,13 @@ QString offsetsLine(const FrameOffsets& o) {
 QImage renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter) {
     QImage frame(FrameWidth, FrameHeight, QImage::Format_RGB888);
     const FrameOffsets offsets = frameOffsets(counter);
-    const int scroll = scrollRow(counter);
+    const TexelColours colours = texelColours(texture);
+    const int scrollBias = 512 - 8 * scrollRow(counter); // keeps the sum positive before the mask
+    std::uint8_t* bits = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
     for (int y = 0; y < FrameHeight; ++y)
-        computeRow(frame.scanLine(y), tables, texture, offsets, y, scroll);
+        computeRow(rgbLine(bits, stride, y), tables, colours, offsets, y, scrollBias);
     for (int y = 0; y < FrameHeight; ++y)
-        mirrorRow(frame.scanLine(y), frame.constScanLine(FrameHeight - 1 - y));
+        mirrorRow(rgbLine(bits, stride, y), rgbLine(bits, stride, FrameHeight - 1 - y));
     return frame;
 }

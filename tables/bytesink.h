@@ -38,5 +38,5 @@ private:
     std::filesystem::path file_;
     int fd_ = -1;
     std::size_t used_ = 0;
-    std::array<std::uint8_t, 8192> buffer_;
+    std::array<std::uint8_t, 32768> buffer_; // a whole table file in one write
 };

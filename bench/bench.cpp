@@ -1,0 +1,132 @@
+// invmap's costs: the start-up sequence and its steps, one frame, one "Generate" press.
+// Runs from any working directory; every file goes to a scratch directory of its own.
+
+#include "Unit1.h"
+#include "mapfiles.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+std::filesystem::path scratchPath() {
+    return scratch().path().toStdString();
+}
+
+// A 448 x 320 credits image with varied sample points, as a user's would be: with a colour
+// table, as art for a five-colour target is drawn, or in 24 bits.
+QImage creditsImage(int bitsPerPixel) {
+    QImage image(448, 320, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x ^ y) * 3) & 0xFF));
+    return bitsPerPixel == 8 ? image.convertToFormat(QImage::Format_Indexed8) : image;
+}
+
+std::filesystem::path creditsFile(int bitsPerPixel = 8) {
+    const auto path = scratchPath() / (std::to_string(bitsPerPixel) + "-bit.bmp");
+    if (!std::filesystem::exists(path))
+        creditsImage(bitsPerPixel).save(QString::fromStdString(path.string()), "BMP");
+    return path;
+}
+
+const TableState& builtState() {
+    static const auto state = [] {
+        auto s = std::make_unique<TableState>();
+        s->credits = loadCreditsImage(creditsFile());
+        buildTables(*s, scratchPath());
+        return s;
+    }();
+    return *state;
+}
+
+void BM_Startup(benchmark::State& bench) {
+    auto state = std::make_unique<TableState>();
+    for (auto _ : bench) {
+        state->credits = loadCreditsImage(creditsFile());
+        buildTables(*state, scratchPath());
+    }
+}
+BENCHMARK(BM_Startup)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadCredits(benchmark::State& bench) {
+    const auto file = creditsFile(static_cast<int>(bench.range(0)));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(loadCreditsImage(file));
+}
+BENCHMARK(BM_LoadCredits)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputeInversionTables(benchmark::State& bench) {
+    auto tables = std::make_unique<InversionTables>();
+    for (auto _ : bench) {
+        computeInversionTables(*tables);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComputeInversionTables)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteMapFiles(benchmark::State& bench) {
+    const TableState& state = builtState();
+    for (auto _ : bench) {
+        writeMapFile(state.inversion, scratchPath() / MapFileName);
+        writeOddMapFile(state.inversion, scratchPath() / OddMapFileName);
+    }
+}
+BENCHMARK(BM_WriteMapFiles)->Unit(benchmark::kMicrosecond);
+
+void BM_WritePixelPairFile(benchmark::State& bench) {
+    const TableState& state = builtState();
+    for (auto _ : bench)
+        writePixelPairFile(state.codes, scratchPath() / PixelPairFileName);
+}
+BENCHMARK(BM_WritePixelPairFile)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrame(benchmark::State& bench) {
+    const TableState& state = builtState();
+    std::int32_t counter = 0;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(renderFrame(state.inversion, state.palette, counter++));
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// One "Generate" press through the window, with Memo1 already holding `range(0)` lines.
+void BM_Generate(benchmark::State& bench) {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(scratch().path());
+    std::filesystem::copy_file(creditsFile(), scratchPath() / CreditsFileName,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto state = std::make_unique<GeneratorState>();
+    TForm1 form(*state);
+    QDir::setCurrent(previous);
+    form.show();
+    const QString line = offsetsLine(frameOffsets(0));
+    for (std::int64_t i = 0; i < bench.range(0); ++i)
+        form.Memo1->appendPlainText(line);
+    QApplication::processEvents();
+    for (auto _ : bench) {
+        form.Button1->click();
+        QApplication::processEvents(); // the repaint a user would see
+    }
+}
+BENCHMARK(BM_Generate)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("invmap"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
