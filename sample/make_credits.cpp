@@ -21,8 +21,29 @@ constexpr QRgb Black = 0x000000, Crimson = 0xAA0055, Rose = 0xAA5555, Pink = 0xF
                White = 0xFFFFFF, Green = 0x22AA44, Navy = 0x102060;
 constexpr std::array<QRgb, 7> Inks{Black, Crimson, Rose, Pink, White, Green, Navy};
 
+// Bands along the rows, so the inversion draws rings, with accents that break every symmetry:
+// no two rows alike, none the mirror of another.
+constexpr std::array<const char*, 8> TextureRows{
+    "KKKKKKKK", "RRRRRRRR", "PPPGPPPP", "LLLLLLLL", "WWWWWWNN", "LLLLWLLL", "GPPPPPPP", "RRRRRRRK",
+};
+
 QRgb texel(int i, int j) {
-    return Inks[(2 * i + 3 * j + i * i) % Inks.size()];
+    switch (TextureRows[i][j]) {
+    case 'K':
+        return Black;
+    case 'R':
+        return Crimson;
+    case 'P':
+        return Rose;
+    case 'L':
+        return Pink;
+    case 'W':
+        return White;
+    case 'G':
+        return Green;
+    default:
+        return Navy;
+    }
 }
 
 void drawTexture(QPainter& painter) {

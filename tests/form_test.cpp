@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -81,4 +82,129 @@ TEST(Generate, AfterAFailedStartUpDrawsBlackAndStillLogs) {
     EXPECT_EQ(run.form.Image3->pixmap().toImage().convertToFormat(QImage::Format_RGB32), black);
     EXPECT_EQ(run.form.Memo1->toPlainText().count(QLatin1Char('\n')), 2);
     EXPECT_EQ(answerer.seen().size(), 1u);
+}
+
+TEST(MainWindow, ControlsInOrderWithTheirPlacesAndSettings) {
+    Window w;
+    TForm1& form = w.run->form;
+    const struct {
+        const char* name;
+        const char* kind;
+        QRect geometry;
+        const char* caption;
+    } controls[] = {
+        {"Image1", "QLabel", {8, 8, 256, 256}, ""},
+        {"Image2", "QLabel", {272, 8, 448, 320}, ""},
+        {"Button1", "QPushButton", {72, 272, 97, 25}, "Generate"},
+        {"Memo1", "QPlainTextEdit", {8, 296, 257, 337}, ""},
+        {"Image3", "QLabel", {272, 336, 448, 320}, ""},
+        {"Button2", "QPushButton", {168, 272, 97, 25}, "Test"},
+        {"MaskEdit1", "QLineEdit", {12, 274, 54, 21}, ""},
+        {"CheckBox1", "QCheckBox", {8, 640, 97, 17}, "CheckBox1"},
+    };
+    QList<QWidget*> children = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const auto& k = controls[i];
+        QWidget* control = children[i];
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(control->objectName(), QLatin1String(k.name)) << "created in declaration order";
+        EXPECT_TRUE(control->inherits(k.kind));
+        EXPECT_EQ(control->geometry(), k.geometry);
+        EXPECT_EQ(control->font(), form.font()) << "inherits the window's font";
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            EXPECT_EQ(button->text(), QLatin1String(k.caption));
+        }
+    }
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Form1"));
+    EXPECT_EQ(form.pos(), QPoint(192, 107));
+    for (QWidget* control : children)
+        EXPECT_TRUE(form.rect().contains(control->geometry()))
+            << control->objectName().toStdString();
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_FALSE(QFontInfo(form.font()).family().isEmpty());
+
+    // Tab order: Generate, Memo1, Test, MaskEdit1, CheckBox1.
+    const QList<QWidget*> tabOrder{form.Button1, form.Memo1, form.Button2, form.MaskEdit1,
+                                   form.CheckBox1};
+    QList<QWidget*> chain{form.Button1};
+    for (QWidget* next = form.Button1->nextInFocusChain(); next != form.Button1;
+         next = next->nextInFocusChain())
+        if (tabOrder.contains(next))
+            chain.append(next);
+    EXPECT_EQ(chain, tabOrder);
+    EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(form.Memo1->isReadOnly());
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+}
+
+TEST(MainWindow, MaskEditTakesUpToThreeDigits) {
+    Window w;
+    QLineEdit* edit = w.run->form.MaskEdit1;
+    EXPECT_EQ(edit->displayText(), QStringLiteral("   "));
+    EXPECT_EQ(edit->maxLength(), 3);
+    const struct {
+        const char* typed;
+        const char* text;
+    } cases[] = {{"7", "7"}, {"123", "123"}, {"12345", "123"}, {"a1b", "1"}, {"", ""}};
+    for (const auto& k : cases) {
+        edit->clear();
+        edit->setFocus();
+        edit->home(false);
+        QTest::keyClicks(edit, QLatin1String(k.typed));
+        EXPECT_EQ(edit->text().trimmed(), QLatin1String(k.text)) << k.typed;
+    }
+}
+
+TEST(MainWindow, InputControlsChangeNothing) {
+    Window plain, touched;
+    QTest::keyClicks(touched.run->form.MaskEdit1, QStringLiteral("42"));
+    QTest::mouseClick(touched.run->form.CheckBox1, Qt::LeftButton);
+    EXPECT_TRUE(touched.run->form.CheckBox1->isChecked());
+    for (Window* w : {&plain, &touched})
+        for (int i = 0; i < 3; ++i)
+            w->generate();
+    EXPECT_EQ(touched.lines(), plain.lines());
+    EXPECT_EQ(touched.shown(), plain.shown());
+    EXPECT_EQ(readBytes(touched.dir / "tex"), readBytes(plain.dir / "tex"));
+}
+
+// Pictures are drawn at their own size from the top-left corner, clipped, never stretched.
+TEST(MainWindow, ImagesDrawAtTheirOwnSizeFromTheTopLeft) {
+    ScratchWorkingDir dir;
+    QImage big = asymmetricCredits(500, 400);
+    big.fill(QColor(0x11, 0x22, 0x33));
+    big.setPixel(0, 0, qRgb(0xFF, 0xFF, 0xFF));
+    big.setPixel(447, 319, qRgb(0xFF, 0, 0));
+    writeBytes(dir / "credits3.bmp", bitmapBytes(big));
+    Started run;
+    run.form.Image2->setAutoFillBackground(false);
+    const QImage drawn = run.form.Image2->grab().toImage();
+    ASSERT_EQ(drawn.size(), QSize(448, 320));
+    EXPECT_EQ(drawn.pixel(0, 0), qRgb(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(drawn.pixel(447, 319), qRgb(0xFF, 0, 0));
+    EXPECT_EQ(drawn.pixel(200, 100), qRgb(0x11, 0x22, 0x33));
+
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    const QImage frameArea = run.form.Image3->grab().toImage();
+    const QRgb background = run.form.palette().color(QPalette::Window).rgb();
+    EXPECT_EQ(frameArea.pixel(0, 0), qRgb(0x11, 0x22, 0x33)) << "frame at the top-left corner";
+    EXPECT_EQ(frameArea.pixel(160, 0), background) << "not stretched beyond 160 pixels";
+    EXPECT_EQ(frameArea.pixel(0, 65), background);
+}
+
+TEST(MainWindow, MemoKeepsEveryLineWithinReach) {
+    Window w;
+    w.run->form.show();
+    for (int i = 0; i < 200; ++i)
+        w.generate();
+    EXPECT_EQ(w.lines().size(), 200);
+    QScrollBar* bar = w.run->form.Memo1->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    const auto topLine = [&] { return w.run->form.Memo1->cursorForPosition({4, 4}).blockNumber(); };
+    bar->setValue(bar->minimum());
+    EXPECT_EQ(topLine(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_GT(topLine(), 150);
 }

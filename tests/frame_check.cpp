@@ -1,0 +1,47 @@
+// Compares a screenshot of invmap's window with the frame its tables produce.
+// usage: frame_check SCREENSHOT CREDITS COUNTER X Y
+// Exit 0 when the 160 x 65 region at (X, Y) of SCREENSHOT equals, pixel for pixel, the frame
+// for COUNTER rendered from CREDITS, and the pixels just right of and below it are not frame.
+
+#include "frame.h"
+#include "texture.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: frame_check SCREENSHOT CREDITS COUNTER X Y\n");
+        return 2;
+    }
+    const QImage shot =
+        QImage(QString::fromLocal8Bit(argv[1])).convertToFormat(QImage::Format_RGB32);
+    if (shot.isNull()) {
+        std::fprintf(stderr, "\"%s\": not a readable image\n", argv[1]);
+        return 2;
+    }
+    Palette palette{};
+    sampleTexturePalette(loadCreditsImage(argv[2]), palette);
+    auto tables = std::make_unique<InversionTables>();
+    computeInversionTables(*tables);
+    const auto counter = static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10));
+    const QImage frame =
+        renderFrame(*tables, palette, counter).convertToFormat(QImage::Format_RGB32);
+    const int left = std::atoi(argv[4]), top = std::atoi(argv[5]);
+
+    int wrong = 0;
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x)
+            if (shot.pixel(left + x, top + y) != frame.pixel(x, y) && wrong++ < 5)
+                std::fprintf(stderr, "pixel (%d, %d): shown %08x, expected %08x\n", x, y,
+                             shot.pixel(left + x, top + y), frame.pixel(x, y));
+    if (wrong > 0) {
+        std::fprintf(stderr, "%d of %d pixels differ from the frame for counter %d\n", wrong,
+                     FrameWidth * FrameHeight, counter);
+        return 1;
+    }
+    std::printf("frame for counter %d shown exactly at (%d, %d)\n", counter, left, top);
+    return 0;
+}
