@@ -1,7 +1,9 @@
+#include "filesize_limit.h"
 #include "window_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -105,4 +107,51 @@ TEST(StartupWindow, RealProgramWritesTheThreeFiles) {
     buildTables(state, expected.path());
     for (const char* name : {"map", "mapodd", "tex"})
         EXPECT_EQ(readBytes(dir / name), readBytes(expected / name)) << name;
+}
+
+// A write that fails part-way is reported with the file's name; the window then draws the
+// normal effect, since the tables were computed before the first write.
+TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
+    const struct {
+        const char* name;
+        rlim_t limit;
+        const char* blocked;
+        const char* text;
+    } cases[] = {
+        {"map cut at 4096", 4096, nullptr, "\"map\": File too large"},
+        {"tex cut at its last byte", 128 * 256 - 1, nullptr, "\"tex\": File too large"},
+        {"mapodd taken by a directory", RLIM_INFINITY, "mapodd", "\"mapodd\": Is a directory"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        placeCredits(dir, bitmapBytes(asymmetricCredits()));
+        if (k.blocked)
+            std::filesystem::create_directory(dir / k.blocked);
+        MessageBoxAnswerer answerer;
+        std::unique_ptr<Started> run;
+        {
+            FileSizeLimit limit(k.limit);
+            run = std::make_unique<Started>();
+        }
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
+        QTest::mouseClick(run->form.Button1, Qt::LeftButton);
+        EXPECT_EQ(run->form.Image3->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                  renderFrame(run->state->tables.inversion, run->state->tables.palette, 0)
+                      .convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(StartupWindow, VanishedWorkingDirectory) {
+    auto dir = std::make_unique<ScratchWorkingDir>();
+    placeCredits(*dir, bitmapBytes(asymmetricCredits()));
+    std::filesystem::remove_all(dir->scratch.path());
+    MessageBoxAnswerer answerer;
+    Started run;
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen().front().text.toStdString(),
+              "\"credits3.bmp\": No such file or directory");
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    EXPECT_EQ(run.form.Memo1->toPlainText(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
 }

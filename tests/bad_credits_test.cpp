@@ -1,0 +1,124 @@
+#include "bytesink.h"
+#include "window_support.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr const char* NotValid = "\"credits3.bmp\": Bitmap image is not valid";
+
+QByteArray smallBitmap() { return bitmap24(asymmetricCredits(61, 59), false); }
+
+// The bitmap with a little-endian field of its headers replaced.
+QByteArray patched(QByteArray bytes, int offset, std::int64_t value, int size = 4) {
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+constexpr int WidthField = 18, HeightField = 22, BitCountField = 28, CompressionField = 30;
+
+void sparseFile(const std::filesystem::path& file, const QByteArray& head, off_t size) {
+    writeBytes(file, head);
+    ASSERT_EQ(::truncate(file.c_str(), size), 0);
+}
+
+struct BadCredits {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make; // makes "credits3.bmp"
+    const char* error;
+};
+
+} // namespace
+
+// Whatever stands at "credits3.bmp", start-up reports it once and quickly, writes no file,
+// and leaves a window that draws black frames.
+TEST(BadCredits, EachIsReportedAndWritesNothing) {
+    const auto bytes = [](QByteArray b) { return [b](const auto& f) { writeBytes(f, b); }; };
+    const BadCredits cases[] = {
+        {"absent", [](const auto&) {}, "\"credits3.bmp\": No such file or directory"},
+        {"empty", bytes({}), NotValid},
+        {"a directory", [](const auto& f) { std::filesystem::create_directory(f); },
+         "\"credits3.bmp\": Is a directory"},
+        {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "\"credits3.bmp\": Not a regular file"},
+        {"a device", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "\"credits3.bmp\": Not a regular file"},
+        {"a symbolic-link loop",
+         [](const auto& f) {
+             std::filesystem::create_symlink("loop.bmp", f);
+             std::filesystem::create_symlink(f.filename(), f.parent_path() / "loop.bmp");
+         },
+         "\"credits3.bmp\": Too many levels of symbolic links"},
+        {"a dangling link", [](const auto& f) { std::filesystem::create_symlink("gone.bmp", f); },
+         "\"credits3.bmp\": No such file or directory"},
+        {"file header cut short", bytes(smallBitmap().left(10)), NotValid},
+        {"info header cut short", bytes(smallBitmap().left(40)), NotValid},
+        {"pixel data cut short", bytes(smallBitmap().left(54 + 100)), NotValid},
+        {"wrong magic", bytes(patched(smallBitmap(), 0, 'M' | 'B' << 8, 2)), NotValid},
+        {"PNG content", bytes(bitmapBytes(asymmetricCredits(), "PNG")), NotValid},
+        {"100000 x 100000", bytes(patched(patched(smallBitmap(), WidthField, 100000), HeightField, 100000)),
+         NotValid},
+        {"zero width", bytes(patched(smallBitmap(), WidthField, 0)), NotValid},
+        {"negative width", bytes(patched(smallBitmap(), WidthField, -61)), NotValid},
+        {"7 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 7, 2)), NotValid},
+        {"64 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 64, 2)), NotValid},
+        {"unknown compression", bytes(patched(smallBitmap(), CompressionField, 77)), NotValid},
+        {"400 MB of pixels, sparse",
+         [](const auto& f) {
+             const QByteArray head =
+                 patched(patched(smallBitmap().left(54), WidthField, 10000), HeightField, 10000);
+             sparseFile(f, head, 54 + off_t{10000} * 30000);
+         },
+         NotValid},
+    };
+    for (const BadCredits& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        k.make(dir / "credits3.bmp");
+        MessageBoxAnswerer answerer;
+        QElapsedTimer clock;
+        clock.start();
+        Started run;
+        EXPECT_LT(clock.elapsed(), 5000) << "start-up must not hang";
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen().front().text.toStdString(), k.error);
+        for (const char* name : {"map", "mapodd", "tex"})
+            EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+        QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+        EXPECT_EQ(run.form.Image3->pixmap().toImage().pixel(80, 32), qRgb(0, 0, 0));
+    }
+}
+
+// A bitmap followed by hundreds of megabytes of anything loads as the bitmap, without
+// reading the rest.
+TEST(BadCredits, TrailingDataIsIgnored) {
+    ScratchDir scratch;
+    sparseFile(scratch / "credits3.bmp", smallBitmap(), off_t{600} << 20);
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = loadCreditsImage(scratch / "credits3.bmp");
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(image.size(), QSize(61, 59));
+}
+
+TEST(BadCredits, UnreadableFileNamesTheReason) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    ScratchDir scratch;
+    writeBytes(scratch / "credits3.bmp", smallBitmap());
+    std::filesystem::permissions(scratch / "credits3.bmp", std::filesystem::perms::none);
+    try {
+        loadCreditsImage(scratch / "credits3.bmp");
+        FAIL() << "loaded an unreadable file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(), '"' + (scratch / "credits3.bmp").string() + "\": Permission denied");
+    }
+}
