@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* NotValid = "\"credits3.bmp\": Bitmap image is not valid";
 
-QByteArray smallBitmap() { return bitmap24(asymmetricCredits(61, 59), false); }
+QByteArray smallBitmap() {
+    return bitmap24(asymmetricCredits(61, 59), false);
+}
 
 // The bitmap with a little-endian field of its headers replaced.
 QByteArray patched(QByteArray bytes, int offset, std::int64_t value, int size = 4) {
@@ -64,8 +66,8 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
         {"pixel data cut short", bytes(smallBitmap().left(54 + 100)), NotValid},
         {"wrong magic", bytes(patched(smallBitmap(), 0, 'M' | 'B' << 8, 2)), NotValid},
         {"PNG content", bytes(bitmapBytes(asymmetricCredits(), "PNG")), NotValid},
-        {"100000 x 100000", bytes(patched(patched(smallBitmap(), WidthField, 100000), HeightField, 100000)),
-         NotValid},
+        {"100000 x 100000",
+         bytes(patched(patched(smallBitmap(), WidthField, 100000), HeightField, 100000)), NotValid},
         {"zero width", bytes(patched(smallBitmap(), WidthField, 0)), NotValid},
         {"negative width", bytes(patched(smallBitmap(), WidthField, -61)), NotValid},
         {"7 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 7, 2)), NotValid},
@@ -119,6 +121,7 @@ TEST(BadCredits, UnreadableFileNamesTheReason) {
         loadCreditsImage(scratch / "credits3.bmp");
         FAIL() << "loaded an unreadable file";
     } catch (const FileError& error) {
-        EXPECT_EQ(error.what(), '"' + (scratch / "credits3.bmp").string() + "\": Permission denied");
+        EXPECT_EQ(error.what(),
+                  '"' + (scratch / "credits3.bmp").string() + "\": Permission denied");
     }
 }
