@@ -32,7 +32,7 @@ QImage creditsImage(int bitsPerPixel) {
 }
 
 std::filesystem::path creditsFile(int bitsPerPixel = 8) {
-    const auto path = scratchPath() / (std::to_string(bitsPerPixel) + "-bit.bmp");
+    auto path = scratchPath() / (std::to_string(bitsPerPixel) + "-bit.bmp");
     if (!std::filesystem::exists(path))
         creditsImage(bitsPerPixel).save(QString::fromStdString(path.string()), "BMP");
     return path;

@@ -11,6 +11,7 @@ constexpr double ColumnSwingPeriod = 20.0; // counter steps per radian of the co
 // trunc(cos(t / period) * amplitude + 0.5): truncation, not rounding, for negative values.
 int swing(std::int32_t counter, double period, double amplitude) {
     const double t = counter;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): the target truncates; so must we
     return static_cast<int>(static_cast<std::int64_t>(std::cos(t / period) * amplitude + 0.5));
 }
 

@@ -22,5 +22,5 @@ void writeMapFile(const InversionTables& tables, const std::filesystem::path& fi
 }
 
 void writeOddMapFile(const InversionTables& tables, const std::filesystem::path& file) {
-    writeMapBytes(tables, file, isOddMapColumn);
+    writeMapBytes(tables, file, [](int c) { return isOddMapColumn(c); });
 }

@@ -17,12 +17,12 @@ namespace {
 // ever asked for more than the file holds: a complete bitmap never does.
 class StrictDevice : public QIODevice {
 public:
-    explicit StrictDevice(QIODevice& source) : source_(source) {
+    explicit StrictDevice(QIODevice& source) : source_(source), size_(source.size()) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool ranShort() const { return ranShort_; }
     bool isSequential() const override { return false; }
-    qint64 size() const override { return source_.size(); }
+    qint64 size() const override { return size_; } // asked often; a file's would cost a stat each
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && source_.seek(pos); }
 
 protected:
@@ -36,6 +36,7 @@ protected:
 
 private:
     QIODevice& source_;
+    const qint64 size_;
     bool ranShort_ = false;
 };
 
