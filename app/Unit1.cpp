@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 #include <exception>
 
 namespace {
@@ -28,13 +29,16 @@ Control* place(Control* control, const char* name, const QRect& geometry) {
 
 } // namespace
 
-TImage::TImage(QWidget* parent) : QLabel(parent) {
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setScaledContents(false);
+void TImage::setPicture(const QImage& picture) {
+    const QRect before = picture_.rect();
+    picture_ = QPixmap::fromImage(picture);
+    update(QRegion(before) + picture_.rect());
 }
 
-void TImage::setPicture(const QImage& picture) {
-    setPixmap(QPixmap::fromImage(picture));
+void TImage::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, picture_);
 }
 
 void showErrorReport(QWidget* parent, const QString& text) {

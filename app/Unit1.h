@@ -6,8 +6,8 @@
 
 #include <QCheckBox>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -22,11 +22,21 @@ struct GeneratorState {
     QImage framePicture;
 };
 
-// A picture area: draws its picture at its own size from the top-left corner, clipped.
-class TImage : public QLabel {
+// A picture area: draws its picture at its own size from the top-left corner, clipped, over
+// the window's background. A new picture repaints only what it or the old one covered.
+class TImage : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit TImage(QWidget* parent);
+    explicit TImage(QWidget* parent) : QWidget(parent) {}
     void setPicture(const QImage& picture);
+    const QPixmap& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_; // converted once, when set
 };
 
 class TForm1 : public QWidget {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # invmap's time to a visible window against a bare Qt window's, side by side under Xvfb.
-# usage: window_race.sh [RUNS]   (from the build directory's bench/, or with BUILD set)
+# usage: window_race.sh [RUNS]   (BUILD: the build directory, build/ by default)
 set -euo pipefail
 build=${BUILD:-$(cd "$(dirname "$0")/.." && pwd)/build}
 runs=${1:-30}
@@ -17,6 +17,10 @@ cp "$build/sample/credits3.bmp" "$work/"
 "$build/bench/time_to_window" 2 "$work" "$build/bench/bare_window" >/dev/null
 "$build/bench/time_to_window" 2 "$work" "$build/app/invmap" >/dev/null
 for round in 1 2 3; do
-    printf 'bare Qt window: '; "$build/bench/time_to_window" "$runs" "$work" "$build/bench/bare_window"
-    printf 'invmap:         '; "$build/bench/time_to_window" "$runs" "$work" "$build/app/invmap"
+    printf 'bare Qt window:              '
+    "$build/bench/time_to_window" "$runs" "$work" "$build/bench/bare_window"
+    printf 'bare window with a text area: '
+    "$build/bench/time_to_window" "$runs" "$work" "$build/bench/bare_window" --text-area
+    printf 'invmap:                       '
+    "$build/bench/time_to_window" "$runs" "$work" "$build/app/invmap"
 done

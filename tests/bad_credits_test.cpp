@@ -95,7 +95,7 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
         for (const char* name : {"map", "mapodd", "tex"})
             EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
         QTest::mouseClick(run.form.Button1, Qt::LeftButton);
-        EXPECT_EQ(run.form.Image3->pixmap().toImage().pixel(80, 32), qRgb(0, 0, 0));
+        EXPECT_EQ(run.form.Image3->picture().toImage().pixel(80, 32), qRgb(0, 0, 0));
     }
 }
 

@@ -24,7 +24,7 @@ struct Window {
         const QString text = run->form.Memo1->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
-    QImage shown() const { return run->form.Image3->pixmap().toImage(); }
+    QImage shown() const { return run->form.Image3->picture().toImage(); }
     QImage expectedFrame(std::int32_t counter) const {
         return renderFrame(run->state->tables.inversion, run->state->tables.palette, counter)
             .convertToFormat(QImage::Format_RGB32);
@@ -37,7 +37,7 @@ struct Window {
 
 TEST(Generate, LogsTheOffsetsAndShowsTheFrame) {
     Window w;
-    EXPECT_TRUE(w.run->form.Image3->pixmap().isNull());
+    EXPECT_TRUE(w.run->form.Image3->picture().isNull());
     w.generate();
     EXPECT_EQ(w.lines(), QStringList{"v10=8, u10=1, v20=72, u20=160"});
     EXPECT_EQ(w.shown().convertToFormat(QImage::Format_RGB32), w.expectedFrame(0));
@@ -79,7 +79,7 @@ TEST(Generate, AfterAFailedStartUpDrawsBlackAndStillLogs) {
         QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     QImage black(160, 65, QImage::Format_RGB32);
     black.fill(Qt::black);
-    EXPECT_EQ(run.form.Image3->pixmap().toImage().convertToFormat(QImage::Format_RGB32), black);
+    EXPECT_EQ(run.form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32), black);
     EXPECT_EQ(run.form.Memo1->toPlainText().count(QLatin1Char('\n')), 2);
     EXPECT_EQ(answerer.seen().size(), 1u);
 }
@@ -93,11 +93,11 @@ TEST(MainWindow, ControlsInOrderWithTheirPlacesAndSettings) {
         QRect geometry;
         const char* caption;
     } controls[] = {
-        {"Image1", "QLabel", {8, 8, 256, 256}, ""},
-        {"Image2", "QLabel", {272, 8, 448, 320}, ""},
+        {"Image1", "TImage", {8, 8, 256, 256}, ""},
+        {"Image2", "TImage", {272, 8, 448, 320}, ""},
         {"Button1", "QPushButton", {72, 272, 97, 25}, "Generate"},
         {"Memo1", "QPlainTextEdit", {8, 296, 257, 337}, ""},
-        {"Image3", "QLabel", {272, 336, 448, 320}, ""},
+        {"Image3", "TImage", {272, 336, 448, 320}, ""},
         {"Button2", "QPushButton", {168, 272, 97, 25}, "Test"},
         {"MaskEdit1", "QLineEdit", {12, 274, 54, 21}, ""},
         {"CheckBox1", "QCheckBox", {8, 640, 97, 17}, "CheckBox1"},

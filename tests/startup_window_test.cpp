@@ -24,7 +24,7 @@ TEST(StartupWindow, RunsTheWholeSequenceBeforeTheWindowIsShown) {
     Started run;
     EXPECT_TRUE(answerer.seen().empty());
     EXPECT_FALSE(run.form.isVisible());
-    EXPECT_EQ(run.form.Image2->pixmap().size(), QSize(448, 320));
+    EXPECT_EQ(run.form.Image2->picture().size(), QSize(448, 320));
     EXPECT_EQ(run.state->tables.codes[0][0], 1);
     EXPECT_EQ(run.state->frameCounter, 0);
     EXPECT_EQ(readBytes(dir / "map").size(), 144 * 224);
@@ -64,7 +64,7 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.buttons, QMessageBox::Ok);
         EXPECT_EQ(box.title, QStringLiteral("invmap"));
-        EXPECT_EQ(run.form.Image2->pixmap().isNull(), !k.imageShown);
+        EXPECT_EQ(run.form.Image2->picture().isNull(), !k.imageShown);
         EXPECT_EQ(mapByte(run.state->tables.inversion, 0, 0), k.tablesComputed ? 20 : 0);
         EXPECT_EQ(run.state->tables.codes[0][0], 0);
         for (const char* name : {"map", "mapodd", "tex"})
@@ -137,7 +137,7 @@ TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
         QTest::mouseClick(run->form.Button1, Qt::LeftButton);
-        EXPECT_EQ(run->form.Image3->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+        EXPECT_EQ(run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
                   renderFrame(run->state->tables.inversion, run->state->tables.palette, 0)
                       .convertToFormat(QImage::Format_RGB32));
     }
