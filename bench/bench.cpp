@@ -48,14 +48,24 @@ const TableState& builtState() {
     return *state;
 }
 
-void BM_Startup(benchmark::State& bench) {
+// The whole start-up sequence without a window, on a credits image with a colour table.
+void startup(benchmark::State& bench, int bitsPerPixel) {
+    const auto file = creditsFile(bitsPerPixel);
     auto state = std::make_unique<TableState>();
     for (auto _ : bench) {
-        state->credits = loadCreditsImage(creditsFile());
+        state->credits = loadCreditsImage(file);
         buildTables(*state, scratchPath());
     }
 }
+void BM_Startup(benchmark::State& bench) {
+    startup(bench, 8);
+}
 BENCHMARK(BM_Startup)->Unit(benchmark::kMicrosecond);
+// The same with a 24-bit image, whose decoding in Qt's reader is most of the cost.
+void BM_StartupTrueColour(benchmark::State& bench) {
+    startup(bench, 24);
+}
+BENCHMARK(BM_StartupTrueColour)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadCredits(benchmark::State& bench) {
     const auto file = creditsFile(static_cast<int>(bench.range(0)));
