@@ -75,7 +75,10 @@ int main(int argc, char* argv[]) {
     drawDecoration(painter);
     drawTexture(painter);
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[1]), "BMP")) {
+    // Seven colours: stored with a colour table, as art for the target usually is.
+    const QImage indexed =
+        image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    if (!indexed.save(QString::fromLocal8Bit(argv[1]), "BMP")) {
         std::fprintf(stderr, "\"%s\": cannot write the sample image\n", argv[1]);
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "texture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace testing_support;
 
@@ -158,4 +159,27 @@ TEST(CreditsImage, MissingFileNamesFileAndReason) {
     ScratchDir scratch;
     EXPECT_EQ(loadError(scratch / "credits3.bmp"),
               '"' + (scratch / "credits3.bmp").string() + "\": No such file or directory");
+}
+
+// The bundled sample shows a real effect only if its texture uses every coded colour, some
+// uncoded ones, and reads differently transposed or flipped.
+TEST(SampleCredits, TextureUsesEveryCodeWithoutSymmetry) {
+    const QImage sample = loadCreditsImage(INVMAP_SAMPLE_IMAGE);
+    EXPECT_EQ(sample.size(), QSize(448, 320));
+    const Palette p = sampled(sample);
+    const ColourCodes codes = codesOf(p);
+    std::set<int> used;
+    for (const auto& row : codes)
+        used.insert(row.begin(), row.end());
+    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    Palette transposed{}, rowsFlipped{}, columnsFlipped{};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            transposed[i][j] = p[j][i];
+            rowsFlipped[i][j] = p[7 - i][j];
+            columnsFlipped[i][j] = p[i][7 - j];
+        }
+    EXPECT_NE(p, transposed);
+    EXPECT_NE(p, rowsFlipped);
+    EXPECT_NE(p, columnsFlipped);
 }
