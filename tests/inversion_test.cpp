@@ -10,15 +10,6 @@ using namespace testing_support;
 
 namespace {
 
-const InversionTables& tables() {
-    static const auto computed = [] {
-        auto t = std::make_unique<InversionTables>();
-        computeInversionTables(*t);
-        return t;
-    }();
-    return *computed;
-}
-
 struct CellCase {
     int r, c, v, u;
 };
@@ -32,19 +23,20 @@ TEST(InversionTables, KnownCells) {
     };
     for (const CellCase& k : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << k.r << "," << k.c);
-        EXPECT_EQ(tables().v[k.r][k.c], k.v);
-        EXPECT_EQ(tables().u[k.r][k.c], k.u);
+        EXPECT_EQ(computedTables().v[k.r][k.c], k.v);
+        EXPECT_EQ(computedTables().u[k.r][k.c], k.u);
     }
 }
 
 TEST(InversionTables, EntriesAreTexelIndicesAndUIsAntisymmetric) {
     for (int r = 0; r < MapRows; ++r)
         for (int c = 0; c < MapCols; ++c) {
-            ASSERT_GE(tables().v[r][c], 0);
-            ASSERT_LE(tables().v[r][c], 7);
-            ASSERT_GE(tables().u[r][c], 0);
-            ASSERT_LE(tables().u[r][c], 7);
-            ASSERT_EQ(tables().u[r][MapCols - 1 - c], (8 - tables().u[r][c]) % 8) << r << "," << c;
+            ASSERT_GE(computedTables().v[r][c], 0);
+            ASSERT_LE(computedTables().v[r][c], 7);
+            ASSERT_GE(computedTables().u[r][c], 0);
+            ASSERT_LE(computedTables().u[r][c], 7);
+            ASSERT_EQ(computedTables().u[r][MapCols - 1 - c], (8 - computedTables().u[r][c]) % 8)
+                << r << "," << c;
         }
 }
 
@@ -59,16 +51,16 @@ TEST(InversionTables, AgreeWithExtendedPrecision) {
             const auto index = [](long double d) {
                 return static_cast<int>(static_cast<long long>(800.5L + d * 1.5L) % 8);
             };
-            ASSERT_EQ(tables().u[r][c], index(x / q)) << r << "," << c;
-            ASSERT_EQ(tables().v[r][c], index(-y / q)) << r << "," << c;
+            ASSERT_EQ(computedTables().u[r][c], index(x / q)) << r << "," << c;
+            ASSERT_EQ(computedTables().v[r][c], index(-y / q)) << r << "," << c;
         }
 }
 
 class MapFiles : public testing::Test {
 protected:
     void SetUp() override {
-        writeMapFile(tables(), scratch / "map");
-        writeOddMapFile(tables(), scratch / "mapodd");
+        writeMapFile(computedTables(), scratch / "map");
+        writeOddMapFile(computedTables(), scratch / "mapodd");
         map = readBytes(scratch / "map");
         odd = readBytes(scratch / "mapodd");
     }
@@ -92,7 +84,7 @@ TEST_F(MapFiles, LayoutAndKnownBytes) {
         EXPECT_EQ(map[k.r * 224 + k.c], k.v) << k.r << "," << k.c;
     for (int r = 0; r < MapRows; ++r)
         for (int c = 0; c < MapCols; ++c) {
-            ASSERT_EQ(static_cast<std::uint8_t>(map[r * 224 + c]), mapByte(tables(), r, c));
+            ASSERT_EQ(static_cast<std::uint8_t>(map[r * 224 + c]), mapByte(computedTables(), r, c));
             if (isOddMapColumn(c)) {
                 ASSERT_EQ(odd[r * 112 + 2 * (c / 4) + (c % 4) - 1], map[r * 224 + c])
                     << r << "," << c;

@@ -1,4 +1,5 @@
 #include "frame.h"
+#include "support.h"
 
 #include <QColor>
 #include <cmath>
@@ -6,16 +7,9 @@
 #include <limits>
 #include <memory>
 
-namespace {
+using namespace testing_support;
 
-const InversionTables& tables() {
-    static const auto computed = [] {
-        auto t = std::make_unique<InversionTables>();
-        computeInversionTables(*t);
-        return t;
-    }();
-    return *computed;
-}
+namespace {
 
 // Each texel's colour names the texel: red = index, so a frame shows which texel each pixel took.
 Palette indexPalette() {
@@ -101,7 +95,7 @@ TEST(FrameOffsets, StayInsideTheTablesForEveryCounterNearTheWrap) {
 }
 
 TEST(RenderFrame, FirstTwoFramesShowTheKnownTexels) {
-    const QImage first = renderFrame(tables(), indexPalette(), 0);
+    const QImage first = renderFrame(computedTables(), indexPalette(), 0);
     ASSERT_EQ(first.size(), QSize(160, 65));
     ASSERT_EQ(first.depth(), 24);
     const int row0[] = {24, 25, 25, 25, 25, 34, 34, 34};
@@ -111,7 +105,7 @@ TEST(RenderFrame, FirstTwoFramesShowTheKnownTexels) {
     EXPECT_EQ(texelAt(first, 0, 64), 56);
     EXPECT_EQ(texelAt(first, 159, 64), 24);
 
-    const QImage second = renderFrame(tables(), indexPalette(), 1);
+    const QImage second = renderFrame(computedTables(), indexPalette(), 1);
     for (int y = 0; y < 65; ++y)
         for (int x = 0; x < 160; ++x)
             ASSERT_EQ(texelAt(second, x, y), (texelAt(first, x, y) + 56) % 64) << x << "," << y;
@@ -123,8 +117,8 @@ TEST(RenderFrame, MirroredHalfEqualsComputingEveryPixel) {
         texture[t / 8][t % 8] = static_cast<TColor>(0x010203 * t) ^ 0x5A3C0F; // all channels differ
     for (std::int32_t counter : {0, 1, 7, 24, 48, 1000, 123456789, Max, Min, -1, -24, -999999}) {
         SCOPED_TRACE(counter);
-        const QImage frame = renderFrame(tables(), texture, counter);
-        EXPECT_EQ(frame, referenceFrame(tables(), texture, counter));
+        const QImage frame = renderFrame(computedTables(), texture, counter);
+        EXPECT_EQ(frame, referenceFrame(computedTables(), texture, counter));
         EXPECT_EQ(frame, frame.mirrored(true, true)) << "point-symmetric about the centre";
     }
 }

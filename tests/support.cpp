@@ -4,9 +4,19 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 namespace testing_support {
+
+const InversionTables& computedTables() {
+    static const auto computed = [] {
+        auto tables = std::make_unique<InversionTables>();
+        computeInversionTables(*tables);
+        return tables;
+    }();
+    return *computed;
+}
 
 QByteArray readBytes(const std::filesystem::path& file) {
     QFile f(QString::fromStdString(file.string()));

@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures shared by invmap's tests: scratch directories, bitmap bytes and file contents.
 
+#include "inversion.h"
 #include "texture.h"
 
 #include <QByteArray>
@@ -18,6 +19,9 @@ struct ScratchDir {
     std::filesystem::path path() const { return dir.path().toStdString(); }
     std::filesystem::path operator/(const char* name) const { return path() / name; }
 };
+
+// The inversion tables, computed once for the whole test binary.
+const InversionTables& computedTables();
 
 QByteArray readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const QByteArray& bytes);
