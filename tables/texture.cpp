@@ -80,7 +80,11 @@ QImage decodeBitmap(const QByteArray& bytes) {
 
 QImage loadCreditsImage(const std::filesystem::path& file) {
     QFile source;
-    source.open(openRegularFile(file), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const int fd = openRegularFile(file);
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileError(file, source.errorString().toStdString());
+    }
     QImage image = decodeStrictly(source);
     if (image.isNull())
         throw FileError(file, "Bitmap image is not valid");
