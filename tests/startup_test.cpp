@@ -121,6 +121,7 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
         bool codesDerived;
     } cases[] = {
         {"map cut at 0", 0, false, "map", 0, -1, -1, false},
+        {"map cut at 1", 1, false, "map", 1, -1, -1, false},
         {"map cut at 4096", 4096, false, "map", 4096, -1, -1, false},
         {"map cut at its last byte", 144 * 224 - 1, false, "map", 144 * 224 - 1, -1, -1, false},
         {"mapodd not creatable", RLIM_INFINITY, true, "mapodd", 144 * 224, -1, -1, false},
