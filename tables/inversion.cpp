@@ -18,8 +18,9 @@ double cellCoordinate(int index, int centre, double k) {
     return ((index - centre) + 0.5) * k / 3;
 }
 
+// trunc to 64 bits, then mod 8 as the non-negative remainder (the mask gives it for any sign).
 std::int32_t texelIndex(double coordinate) {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(RoundingOffset + coordinate) % 8);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(RoundingOffset + coordinate) & 7);
 }
 
 } // namespace
