@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <exception>
 
 namespace {
@@ -11,6 +14,7 @@ namespace {
 // The client area that a 737 x 691 window has inside classic borders and caption.
 constexpr QSize ClientSize(729, 657);
 constexpr QPoint WindowPosition(192, 107);
+constexpr int LogParagraphLength = 500; // characters of log lines sharing one paragraph
 
 QFont windowFont() {
     QFont font;
@@ -39,6 +43,25 @@ void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, picture_);
+}
+
+void appendLogLine(QPlainTextEdit& memo, const QString& line) {
+    QScrollBar* bar = memo.verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    QTextDocument* log = memo.document();
+    const bool undoable = log->isUndoRedoEnabled();
+    log->setUndoRedoEnabled(false); // appending is not the user's edit, as with appendPlainText
+    QTextCursor end(log);
+    end.movePosition(QTextCursor::End);
+    if (log->isEmpty())
+        end.insertText(line);
+    else if (end.block().length() > LogParagraphLength)
+        end.insertText(QChar(QChar::ParagraphSeparator) + line);
+    else
+        end.insertText(QChar(QChar::LineSeparator) + line);
+    log->setUndoRedoEnabled(undoable);
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 void showErrorReport(QWidget* parent, const QString& text) {
@@ -73,8 +96,8 @@ void TForm1::createControls() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
-    MaskEdit1->setInputMask(
-        QStringLiteral("000; ")); // up to three optional digits, blanks as spaces
+    // Up to three optional digits, blanks shown as spaces.
+    MaskEdit1->setInputMask(QStringLiteral("000; "));
     MaskEdit1->setText(QStringLiteral("   "));
 
     setTabOrder(Button1, Memo1);
@@ -110,7 +133,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::Button1Click(QObject*) {
     state_.frameTexture = state_.tables.palette;
-    Memo1->appendPlainText(offsetsLine(frameOffsets(state_.frameCounter)));
+    appendLogLine(*Memo1, offsetsLine(frameOffsets(state_.frameCounter)));
     state_.framePicture =
         renderFrame(state_.tables.inversion, state_.frameTexture, state_.frameCounter);
     Image3->setPicture(state_.framePicture);

@@ -46,14 +46,14 @@ public:
     // Runs the start-up sequence before returning, so before the window is first shown.
     explicit TForm1(GeneratorState& state, QWidget* parent = nullptr);
 
-    TImage* Image1;
-    TImage* Image2;
-    QPushButton* Button1;
-    QPlainTextEdit* Memo1;
-    TImage* Image3;
-    QPushButton* Button2;
-    QLineEdit* MaskEdit1;
-    QCheckBox* CheckBox1;
+    TImage* Image1 = nullptr;
+    TImage* Image2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TImage* Image3 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLineEdit* MaskEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
 
     void FormCreate(QObject* sender);
     void Button1Click(QObject* sender);
@@ -69,3 +69,8 @@ private:
 
 // The default report of an error that escapes a handler: a modal stop box with its text.
 void showErrorReport(QWidget* parent, const QString& text);
+
+// Appends `line` below the memo's last line and follows it if the view was at the bottom. Lines
+// share a paragraph, split by line separators, up to about 500 characters: Qt keeps a layout of
+// some 260 bytes for every paragraph, several times what a 32-character line itself takes.
+void appendLogLine(QPlainTextEdit& memo, const QString& line);

@@ -119,7 +119,7 @@ void BM_Generate(benchmark::State& bench) {
     form.show();
     const QString line = offsetsLine(frameOffsets(0));
     for (std::int64_t i = 0; i < bench.range(0); ++i)
-        form.Memo1->appendPlainText(line);
+        appendLogLine(*form.Memo1, line);
     QApplication::processEvents();
     for (auto _ : bench) {
         form.Button1->click();

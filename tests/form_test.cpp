@@ -202,9 +202,19 @@ TEST(MainWindow, MemoKeepsEveryLineWithinReach) {
     EXPECT_EQ(w.lines().size(), 200);
     QScrollBar* bar = w.run->form.Memo1->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
-    const auto topLine = [&] { return w.run->form.Memo1->cursorForPosition({4, 4}).blockNumber(); };
+    QPlainTextEdit* memo = w.run->form.Memo1;
+    const auto lineAt = [memo](int y) {
+        QTextCursor at = memo->cursorForPosition({4, y});
+        at.select(QTextCursor::LineUnderCursor);
+        return at.selectedText();
+    };
     bar->setValue(bar->minimum());
-    EXPECT_EQ(topLine(), 0);
+    EXPECT_EQ(memo->cursorForPosition({4, 4}).position(), 0);
+    EXPECT_EQ(lineAt(4), w.lines().front());
+    w.generate();
+    EXPECT_EQ(bar->value(), bar->minimum()) << "a new line does not pull the view down";
     bar->setValue(bar->maximum());
-    EXPECT_GT(topLine(), 150);
+    const int bottom = memo->viewport()->height() - 8;
+    EXPECT_GT(memo->cursorForPosition({4, bottom}).position(),
+              memo->document()->characterCount() - 3 * w.lines().back().size());
 }

@@ -17,44 +17,37 @@ std::size_t heapInUse() {
     return mallinfo2().uordblks;
 }
 
-// What the same lines cost in a bare text area of Memo1's kind: the growth a long session may
-// show at most.
-std::size_t logCost(const TForm1& form, int lines) {
-    QPlainTextEdit control;
-    control.setGeometry(form.Memo1->geometry());
-    control.setFont(form.Memo1->font());
-    const QString line = offsetsLine(frameOffsets(0));
-    for (int i = 0; i < 10000; ++i)
-        control.appendPlainText(line);
-    const std::size_t before = heapInUse();
-    for (int i = 0; i < lines; ++i)
-        control.appendPlainText(line);
-    return heapInUse() - before;
-}
-
 } // namespace
 
 // A long session: 100 000 presses of "Generate". The only memory that may grow is Memo1's
-// log; every frame picture replaced is released (LeakSanitizer checks the rest at exit).
+// text, about 64 bytes a line as UTF-16; every frame picture replaced is released
+// (LeakSanitizer checks the rest at exit).
 TEST(LongSession, HundredThousandPressesGrowOnlyByTheLog) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
     Started run;
+    // One press at a time, each handled to the end as the event loop would.
     const auto press = [&](int times) {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
             run.form.Button1->click();
+            QApplication::processEvents();
+        }
     };
     press(10000);
-    const std::size_t before = heapInUse();
+    const std::size_t heapBefore = heapInUse();
+    const qsizetype textBefore = run.form.Memo1->document()->characterCount();
     press(90000);
-    const double grown = static_cast<double>(heapInUse()) - static_cast<double>(before);
+    const double grown = static_cast<double>(heapInUse()) - static_cast<double>(heapBefore);
+    const double text =
+        static_cast<double>(run.form.Memo1->document()->characterCount() - textBefore) *
+        sizeof(QChar);
 
     EXPECT_EQ(run.state->frameCounter, 100000);
-    EXPECT_EQ(run.form.Memo1->document()->blockCount(), 100000);
+    EXPECT_EQ(run.form.Memo1->toPlainText().count(QLatin1Char('\n')), 100000 - 1);
     if (!HeapIsMeasurable)
         return;
-    const double log = static_cast<double>(logCost(run.form, 90000));
-    std::printf("90000 presses: heap grew %.0f bytes; the same lines in a bare text area: %.0f\n",
-                grown, log);
-    EXPECT_LT(grown, log * 1.05 + 1e6);
+    std::printf("90000 presses: heap grew %.0f bytes for %.0f bytes of log text (%.2f times)\n",
+                grown, text, grown / text);
+    // The text buffer grows geometrically, so up to about twice the text may be reserved.
+    EXPECT_LT(grown, 2.5 * text);
 }
