@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -39,9 +38,8 @@ void TImage::setPicture(const QImage& picture) {
     update(QRegion(before) + picture_.rect());
 }
 
-void TImage::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
+void TImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this); // Qt clips it to the region being repainted
     painter.drawPixmap(0, 0, picture_);
 }
 

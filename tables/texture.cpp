@@ -21,7 +21,6 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool ranShort() const { return ranShort_; }
-    bool isSequential() const override { return false; }
     qint64 size() const override { return size_; } // asked often; a file's would cost a stat each
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && source_.seek(pos); }
 

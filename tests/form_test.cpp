@@ -2,9 +2,7 @@
 
 #include <QFontInfo>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <limits>
 
