@@ -1,13 +1,16 @@
-// Times how long a program takes from its start to its first mapped top-level X window.
-// usage: time_to_window RUNS DIRECTORY PROGRAM...
-// Starts PROGRAM in DIRECTORY RUNS times on the current display (one without a window manager,
-// such as Xvfb), ends it once its window is mapped, and prints the median and all times in ms.
+// Times how long programs take from their start to their first mapped top-level X window.
+// usage: time_to_window RUNS DIRECTORY PROGRAM... [-- PROGRAM...]...
+// Starts each PROGRAM in DIRECTORY RUNS times on the current display (one without a window
+// manager, such as Xvfb), taking turns so that the machine's drift hits every program alike. Each
+// run ends once the window is mapped; prints each program's median and all its times in ms.
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,12 +19,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t start(char** program, const char* directory) {
+struct Program {
+    std::vector<char*> argv; // null-terminated
+    std::vector<double> times;
+};
+
+pid_t start(const Program& program, const char* directory) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(directory) != 0)
             _exit(126);
-        execv(program[0], program);
+        execv(program.argv[0], program.argv.data());
         _exit(127);
     }
     return pid;
@@ -46,39 +54,65 @@ double waitForMap(Display* display, Clock::time_point started) {
     return -1;
 }
 
+std::vector<Program> programsFrom(int argc, char* argv[]) {
+    std::vector<Program> programs(1);
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            programs.emplace_back();
+        else
+            programs.back().argv.push_back(argv[i]);
+    }
+    for (Program& program : programs)
+        program.argv.push_back(nullptr);
+    return programs;
+}
+
+void report(const Program& program) {
+    std::string name;
+    for (char* const* word = program.argv.data(); *word; ++word)
+        name += std::string(name.empty() ? "" : " ") + *word;
+    std::vector<double> sorted = program.times;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%s: median %.1f ms over %zu runs:", name.c_str(), sorted[sorted.size() / 2],
+                sorted.size());
+    for (double t : program.times)
+        std::printf(" %.1f", t);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: time_to_window RUNS DIRECTORY PROGRAM...\n");
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
+    std::vector<Program> programs = programsFrom(argc, argv);
+    if (argc < 4 || runs < 1 ||
+        std::any_of(programs.begin(), programs.end(), [](auto& p) { return p.argv.size() < 2; })) {
+        std::fprintf(stderr,
+                     "usage: time_to_window RUNS DIRECTORY PROGRAM... [-- PROGRAM...]...\n");
         return 2;
     }
-    const int runs = std::atoi(argv[1]);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        XSync(display, True); // drop what earlier runs left
-        const auto started = Clock::now();
-        const pid_t child = start(argv + 3, argv[2]);
-        const double ms = waitForMap(display, started);
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        if (ms < 0) {
-            std::fprintf(stderr, "no window appeared\n");
-            return 1;
+        for (Program& program : programs) {
+            XSync(display, True); // drop what earlier runs left
+            const auto started = Clock::now();
+            const pid_t child = start(program, argv[2]);
+            const double ms = waitForMap(display, started);
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: no window appeared\n", program.argv[0]);
+                return 1;
+            }
+            program.times.push_back(ms);
         }
-        times.push_back(ms);
     }
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("median %.1f ms over %d runs:", sorted[sorted.size() / 2], runs);
-    for (double t : times)
-        std::printf(" %.1f", t);
-    std::printf("\n");
+    for (const Program& program : programs)
+        report(program);
     return 0;
 }
