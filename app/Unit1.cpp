@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <exception>
@@ -13,13 +14,20 @@ namespace {
 // The client area that a 737 x 691 window has inside classic borders and caption.
 constexpr QSize ClientSize(729, 657);
 constexpr QPoint WindowPosition(192, 107);
-constexpr int LogParagraphLength = 500; // characters of log lines sharing one paragraph
+// Memo1's newest lines keep a paragraph each, so that a new one repaints only itself as the view
+// scrolls; older ones share paragraphs, each costing Qt a layout of some 260 bytes.
+constexpr int LogTailLines = 32; // more than Memo1 shows, so that grouping happens out of view
+constexpr int LogGroupLines = 16;
+constexpr int LogGroupState = 1; // the user state that marks a shared paragraph
 
 QFont windowFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
     font.setStyleHint(QFont::SansSerif); // where neither exists, the system's sans serif
     font.setPixelSize(11);
+    // Drawn as the classic controls draw it, glyph by glyph with no kerning or ligatures; for
+    // Latin text that also spares Qt shaping every line Memo1 repaints on each press.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -32,6 +40,37 @@ Control* place(Control* control, const char* name, const QRect& geometry) {
 
 } // namespace
 
+LogScrollBar::Look LogScrollBar::look() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        minimum() == maximum(), value() == minimum(), value() == maximum(), isSliderDown()};
+}
+
+void LogScrollBar::sliderChange(SliderChange change) {
+    if (change == SliderOrientationChange) {
+        QScrollBar::sliderChange(change); // which repaints the bar
+        return;
+    }
+    // A new line changes the range before the value: look once both have settled.
+    if (!lookPending_) {
+        lookPending_ = true;
+        QMetaObject::invokeMethod(this, &LogScrollBar::updateIfChanged, Qt::QueuedConnection);
+    }
+}
+
+void LogScrollBar::updateIfChanged() {
+    lookPending_ = false;
+    if (look() != painted_)
+        update();
+}
+
+void LogScrollBar::paintEvent(QPaintEvent* event) {
+    painted_ = look();
+    QScrollBar::paintEvent(event);
+}
+
 void TImage::setPicture(const QImage& picture) {
     const QRect before = picture_.rect();
     picture_ = QPixmap::fromImage(picture);
@@ -43,23 +82,52 @@ void TImage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, picture_);
 }
 
+namespace {
+
+// Joins `count` paragraphs from `first` on into one, split by line separators instead.
+void joinParagraphs(const QTextBlock& first, int count) {
+    QTextCursor cursor(first);
+    cursor.beginEditBlock(); // one change for the layout, not one per separator
+    for (int joined = 1; joined < count; ++joined) {
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deleteChar(); // the paragraph separator: the next paragraph joins this one
+        cursor.insertText(QString(QChar::LineSeparator));
+    }
+    cursor.endEditBlock();
+    QTextBlock joined = cursor.block();
+    joined.setUserState(LogGroupState);
+    // Laid out at once, off screen as it is: until then Qt counts it one line in the scroll range.
+    joined.document()->documentLayout()->blockBoundingRect(joined);
+}
+
+// Once the newest lines hold LogTailLines + LogGroupLines paragraphs of their own, the oldest
+// LogGroupLines of them become one paragraph.
+void groupOldestTailLines(QTextDocument& log) {
+    QTextBlock block = log.lastBlock();
+    int tail = 1;
+    for (; tail < LogTailLines + LogGroupLines; ++tail) {
+        block = block.previous();
+        if (!block.isValid() || block.userState() == LogGroupState)
+            return;
+    }
+    joinParagraphs(block, LogGroupLines);
+}
+
+} // namespace
+
 void appendLogLine(QPlainTextEdit& memo, const QString& line) {
     QScrollBar* bar = memo.verticalScrollBar();
-    const bool following = bar->value() == bar->maximum();
+    const int top = bar->value();
+    const bool following = top == bar->maximum();
     QTextDocument* log = memo.document();
     const bool undoable = log->isUndoRedoEnabled();
     log->setUndoRedoEnabled(false); // appending is not the user's edit, as with appendPlainText
     QTextCursor end(log);
     end.movePosition(QTextCursor::End);
-    if (log->isEmpty())
-        end.insertText(line);
-    else if (end.block().length() > LogParagraphLength)
-        end.insertText(QChar(QChar::ParagraphSeparator) + line);
-    else
-        end.insertText(QChar(QChar::LineSeparator) + line);
+    end.insertText(log->isEmpty() ? line : QChar(QChar::ParagraphSeparator) + line);
+    groupOldestTailLines(*log);
     log->setUndoRedoEnabled(undoable);
-    if (following)
-        bar->setValue(bar->maximum());
+    bar->setValue(following ? bar->maximum() : top);
 }
 
 void showErrorReport(QWidget* parent, const QString& text) {
@@ -91,6 +159,13 @@ void TForm1::createControls() {
     CheckBox1 =
         place(new QCheckBox(QStringLiteral("CheckBox1"), this), "CheckBox1", {8, 640, 97, 17});
 
+    auto* bar = new LogScrollBar;
+    Memo1->setVerticalScrollBar(bar);
+    // The plain text edit moves its cursor a page on a click beside the slider; its link to the
+    // bar it made went with that bar.
+    if (Memo1->metaObject()->indexOfSlot("_q_verticalScrollbarActionTriggered(int)") >= 0)
+        connect(bar, SIGNAL(actionTriggered(int)), Memo1,
+                SLOT(_q_verticalScrollbarActionTriggered(int)));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstdint>
 
@@ -37,6 +38,29 @@ protected:
 
 private:
     QPixmap picture_; // converted once, when set
+};
+
+// Memo1's vertical scroll bar. Every log line changes its range, yet past a few hundred lines
+// the slider moves a pixel only every so many lines; it repaints only when what it shows
+// changes, since a repaint of its full height wakes Qt's painting threads for each press.
+class LogScrollBar : public QScrollBar {
+public:
+    LogScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateIfChanged();
+    struct Look {
+        QRect slider;
+        bool empty, atMinimum, atMaximum, down; // what the arrows and the groove show
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    Look painted_{};
+    bool lookPending_ = false;
 };
 
 class TForm1 : public QWidget {
@@ -70,7 +94,8 @@ private:
 // The default report of an error that escapes a handler: a modal stop box with its text.
 void showErrorReport(QWidget* parent, const QString& text);
 
-// Appends `line` below the memo's last line and follows it if the view was at the bottom. Lines
-// share a paragraph, split by line separators, up to about 500 characters: Qt keeps a layout of
-// some 260 bytes for every paragraph, several times what a 32-character line itself takes.
+// Appends `line` below the memo's last line and follows it if the view was at the bottom. Only the
+// newest lines are paragraphs of their own; older ones share paragraphs, split by line separators,
+// 16 lines at a time: Qt keeps a layout of some 260 bytes for every paragraph, several times what
+// a 32-character line itself takes.
 void appendLogLine(QPlainTextEdit& memo, const QString& line);

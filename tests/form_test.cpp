@@ -199,7 +199,7 @@ TEST(MainWindow, MemoKeepsEveryLineWithinReach) {
         w.generate();
     EXPECT_EQ(w.lines().size(), 200);
     QScrollBar* bar = w.run->form.Memo1->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), 200) << "the scroll range counts every line";
     QPlainTextEdit* memo = w.run->form.Memo1;
     const auto lineAt = [memo](int y) {
         QTextCursor at = memo->cursorForPosition({4, y});
@@ -215,4 +215,59 @@ TEST(MainWindow, MemoKeepsEveryLineWithinReach) {
     const int bottom = memo->viewport()->height() - 8;
     EXPECT_GT(memo->cursorForPosition({4, bottom}).position(),
               memo->document()->characterCount() - 3 * w.lines().back().size());
+}
+
+// Older lines are regrouped into shared paragraphs as new ones arrive; neither the view of a
+// user who has scrolled back nor the text under it may move.
+TEST(MainWindow, RegroupingLinesLeavesAScrolledBackViewAlone) {
+    Window w;
+    w.run->form.show();
+    for (int i = 0; i < 60; ++i)
+        w.generate();
+    QPlainTextEdit* memo = w.run->form.Memo1;
+    QScrollBar* bar = memo->verticalScrollBar();
+    for (const int back : {3, 20, 45}) {
+        bar->setValue(bar->maximum() - back);
+        const int top = bar->value();
+        const int shownAt = memo->cursorForPosition({4, 4}).position();
+        for (int i = 0; i < 40; ++i)
+            w.generate();
+        EXPECT_EQ(bar->value(), top) << back << " lines back";
+        EXPECT_EQ(memo->cursorForPosition({4, 4}).position(), shownAt) << back << " lines back";
+    }
+    bar->setValue(bar->maximum());
+    w.generate();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a view at the bottom follows again";
+    EXPECT_EQ(w.lines().size(), 181);
+}
+
+// Memo1's scroll bar skips repaints that would draw what it already shows: what is on screen
+// must match a fresh drawing of it after every press, while it follows and after it is moved.
+TEST(MainWindow, MemoScrollBarOnScreenMatchesItsState) {
+    Window w;
+    w.run->form.show();
+    QScrollBar* bar = w.run->form.Memo1->verticalScrollBar();
+    const auto onScreen = [&] {
+        QApplication::processEvents(); // the bar looks once the press is done, then repaints
+        QApplication::processEvents();
+        const QRect area(bar->mapTo(&w.run->form, QPoint(0, 0)), bar->size());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(w.run->form.winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [&] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (int i = 0; i < 400; ++i) {
+        w.generate();
+        if (i < 40 || i % 50 == 0) {
+            const QImage shown = onScreen(); // before a fresh drawing, which paints the bar too
+            ASSERT_EQ(shown, fresh()) << "after " << i + 1 << " lines";
+        }
+    }
+    for (const int value : {0, 1, 200, bar->maximum() - 1, bar->maximum()}) {
+        bar->setValue(value);
+        w.generate();
+        const QImage shown = onScreen();
+        ASSERT_EQ(shown, fresh()) << "moved to " << value;
+    }
 }
