@@ -104,8 +104,7 @@ void joinParagraphs(const QTextBlock& first, int count) {
 // LogGroupLines of them become one paragraph.
 void groupOldestTailLines(QTextDocument& log) {
     QTextBlock block = log.lastBlock();
-    int tail = 1;
-    for (; tail < LogTailLines + LogGroupLines; ++tail) {
+    for (int tail = 1; tail < LogTailLines + LogGroupLines; ++tail) {
         block = block.previous();
         if (!block.isValid() || block.userState() == LogGroupState)
             return;
