@@ -1,33 +1,28 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScrollBar>
-#include <QStyleOptionSlider>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QScreen>
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
-// The client area that a 737 x 691 window has inside classic borders and caption.
+// The window's outer rectangle as designed, with classic borders and caption, and the client
+// area that leaves inside them.
+constexpr QRect DesignedFrame(192, 107, 737, 691);
 constexpr QSize ClientSize(729, 657);
-constexpr QPoint WindowPosition(192, 107);
-// Memo1's newest lines keep a paragraph each, so that a new one repaints only itself as the view
-// scrolls; older ones share paragraphs, each costing Qt a layout of some 260 bytes.
-constexpr int LogTailLines = 32; // more than Memo1 shows, so that grouping happens out of view
-constexpr int LogGroupLines = 16;
-constexpr int LogGroupState = 1; // the user state that marks a shared paragraph
 
 QFont windowFont() {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
     font.setStyleHint(QFont::SansSerif); // where neither exists, the system's sans serif
     font.setPixelSize(11);
-    // Drawn as the classic controls draw it, glyph by glyph with no kerning or ligatures; for
-    // Latin text that also spares Qt shaping every line Memo1 repaints on each press.
-    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -38,37 +33,42 @@ Control* place(Control* control, const char* name, const QRect& geometry) {
     return control;
 }
 
+QRect availableArea() {
+    const QScreen* screen = QGuiApplication::screenAt(DesignedFrame.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : DesignedFrame;
+}
+
+// The folder to work in, from what the command line gave after the toolkit took its own.
+std::filesystem::path folderOf(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return {};
+    if (arguments.size() > 1)
+        throw std::runtime_error("usage: invmap [DIR]");
+    return tablesFolder(QFile::encodeName(arguments.front()).toStdString());
+}
+
 } // namespace
 
-LogScrollBar::Look LogScrollBar::look() const {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    return {
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-        minimum() == maximum(), value() == minimum(), value() == maximum(), isSliderDown()};
+QPoint fittedPosition(const QRect& designed, const QRect& available) {
+    const auto fit = [](int at, int size, int low, int extent) {
+        return std::max(low, std::min(at, low + extent - size));
+    };
+    return {fit(designed.x(), designed.width(), available.x(), available.width()),
+            fit(designed.y(), designed.height(), available.y(), available.height())};
 }
 
-void LogScrollBar::sliderChange(SliderChange change) {
-    if (change == SliderOrientationChange) {
-        QScrollBar::sliderChange(change); // which repaints the bar
-        return;
-    }
-    // A new line changes the range before the value: look once both have settled.
-    if (!lookPending_) {
-        lookPending_ = true;
-        QMetaObject::invokeMethod(this, &LogScrollBar::updateIfChanged, Qt::QueuedConnection);
-    }
+QImage creditsPicture(const Bitmap& credits) {
+    if (credits.empty())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(credits.pixels.get()), credits.width,
+                  credits.height, static_cast<qsizetype>(credits.width) * 4, QImage::Format_RGB32);
 }
 
-void LogScrollBar::updateIfChanged() {
-    lookPending_ = false;
-    if (look() != painted_)
-        update();
-}
-
-void LogScrollBar::paintEvent(QPaintEvent* event) {
-    painted_ = look();
-    QScrollBar::paintEvent(event);
+QImage framePicture(const Frame& frame) {
+    return QImage(frame.bytes(), FrameWidth, FrameHeight, Frame::BytesPerLine,
+                  QImage::Format_RGB888);
 }
 
 void TImage::setPicture(const QImage& picture) {
@@ -82,51 +82,11 @@ void TImage::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, picture_);
 }
 
-namespace {
-
-// Joins `count` paragraphs from `first` on into one, split by line separators instead.
-void joinParagraphs(const QTextBlock& first, int count) {
-    QTextCursor cursor(first);
-    cursor.beginEditBlock(); // one change for the layout, not one per separator
-    for (int joined = 1; joined < count; ++joined) {
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.deleteChar(); // the paragraph separator: the next paragraph joins this one
-        cursor.insertText(QString(QChar::LineSeparator));
-    }
-    cursor.endEditBlock();
-    QTextBlock joined = cursor.block();
-    joined.setUserState(LogGroupState);
-    // Laid out at once, off screen as it is: until then Qt counts it one line in the scroll range.
-    joined.document()->documentLayout()->blockBoundingRect(joined);
-}
-
-// Once the newest lines hold LogTailLines + LogGroupLines paragraphs of their own, the oldest
-// LogGroupLines of them become one paragraph.
-void groupOldestTailLines(QTextDocument& log) {
-    QTextBlock block = log.lastBlock();
-    for (int tail = 1; tail < LogTailLines + LogGroupLines; ++tail) {
-        block = block.previous();
-        if (!block.isValid() || block.userState() == LogGroupState)
-            return;
-    }
-    joinParagraphs(block, LogGroupLines);
-}
-
-} // namespace
-
-void appendLogLine(QPlainTextEdit& memo, const QString& line) {
-    QScrollBar* bar = memo.verticalScrollBar();
-    const int top = bar->value();
-    const bool following = top == bar->maximum();
-    QTextDocument* log = memo.document();
-    const bool undoable = log->isUndoRedoEnabled();
-    log->setUndoRedoEnabled(false); // appending is not the user's edit, as with appendPlainText
-    QTextCursor end(log);
-    end.movePosition(QTextCursor::End);
-    end.insertText(log->isEmpty() ? line : QChar(QChar::ParagraphSeparator) + line);
-    groupOldestTailLines(*log);
-    log->setUndoRedoEnabled(undoable);
-    bar->setValue(following ? bar->maximum() : top);
+void TButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        click();
+    else
+        QPushButton::keyPressEvent(event);
 }
 
 void showErrorReport(QWidget* parent, const QString& text) {
@@ -135,11 +95,14 @@ void showErrorReport(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-TForm1::TForm1(GeneratorState& state, QWidget* parent) : QWidget(parent), state_(state) {
+TForm1::TForm1(GeneratorState& state, QStringList arguments, QWidget* parent)
+    : QWidget(parent), state_(state), arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
+    setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("invmap"), QIcon(QStringLiteral(":/invmap.svg"))));
     setFont(windowFont());
-    move(WindowPosition);
+    move(fittedPosition(DesignedFrame, availableArea()));
     resize(ClientSize);
     createControls();
     connectEvents();
@@ -149,22 +112,14 @@ TForm1::TForm1(GeneratorState& state, QWidget* parent) : QWidget(parent), state_
 void TForm1::createControls() {
     Image1 = place(new TImage(this), "Image1", {8, 8, 256, 256});
     Image2 = place(new TImage(this), "Image2", {272, 8, 448, 320});
-    Button1 =
-        place(new QPushButton(QStringLiteral("Generate"), this), "Button1", {72, 272, 97, 25});
+    Button1 = place(new TButton(QStringLiteral("Generate"), this), "Button1", {72, 272, 97, 25});
     Memo1 = place(new QPlainTextEdit(this), "Memo1", {8, 296, 257, 337});
     Image3 = place(new TImage(this), "Image3", {272, 336, 448, 320});
-    Button2 = place(new QPushButton(QStringLiteral("Test"), this), "Button2", {168, 272, 97, 25});
+    Button2 = place(new TButton(QStringLiteral("Test"), this), "Button2", {168, 272, 97, 25});
     MaskEdit1 = place(new QLineEdit(this), "MaskEdit1", {12, 274, 54, 21});
     CheckBox1 =
         place(new QCheckBox(QStringLiteral("CheckBox1"), this), "CheckBox1", {8, 640, 97, 17});
 
-    auto* bar = new LogScrollBar;
-    Memo1->setVerticalScrollBar(bar);
-    // The plain text edit moves its cursor a page on a click beside the slider; its link to the
-    // bar it made went with that bar.
-    if (Memo1->metaObject()->indexOfSlot("_q_verticalScrollbarActionTriggered(int)") >= 0)
-        connect(bar, SIGNAL(actionTriggered(int)), Memo1,
-                SLOT(_q_verticalScrollbarActionTriggered(int)));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
@@ -197,18 +152,20 @@ template <typename Handler> void TForm1::runGuarded(Handler handler, QObject* se
 }
 
 void TForm1::FormCreate(QObject*) {
-    state_.tables.credits = loadCreditsImage(CreditsFileName);
-    Image2->setPicture(state_.tables.credits);
-    buildTables(state_.tables);
+    const std::filesystem::path folder = folderOf(arguments_);
+    state_.tables.credits = loadCreditsImage(folder);
+    Image2->setPicture(creditsPicture(state_.tables.credits));
+    buildTables(state_.tables, folder);
     state_.frameCounter = 0;
 }
 
 void TForm1::Button1Click(QObject*) {
     state_.frameTexture = state_.tables.palette;
-    appendLogLine(*Memo1, offsetsLine(frameOffsets(state_.frameCounter)));
-    state_.framePicture =
-        renderFrame(state_.tables.inversion, state_.frameTexture, state_.frameCounter);
-    Image3->setPicture(state_.framePicture);
+    Memo1->appendPlainText(QString::fromStdString(offsetsLine(frameOffsets(state_.frameCounter))));
+    // A fresh picture for each frame; the one it replaces is released.
+    state_.framePicture = std::make_unique<Frame>(
+        renderFrame(state_.tables.inversion, state_.frameTexture, state_.frameCounter));
+    Image3->setPicture(framePicture(*state_.framePicture));
     state_.frameCounter = nextFrameCounter(state_.frameCounter);
 }
 

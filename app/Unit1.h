@@ -10,9 +10,10 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 // Everything the effect's generator holds, zero until start-up fills it. It lives for the
 // whole run, outside the window.
@@ -20,7 +21,7 @@ struct GeneratorState {
     TableState tables;
     std::int32_t frameCounter = 0;
     Palette frameTexture{}; // the 8 x 8 corner of the target's frame texture, the only part read
-    QImage framePicture;
+    std::unique_ptr<Frame> framePicture; // none until the first "Generate"
 };
 
 // A picture area: draws its picture at its own size from the top-left corner, clipped, over
@@ -40,27 +41,16 @@ private:
     QPixmap picture_; // converted once, when set
 };
 
-// Memo1's vertical scroll bar. Every log line changes its range, yet past a few hundred lines
-// the slider moves a pixel only every so many lines; it repaints only when what it shows
-// changes, since a repaint of its full height wakes Qt's painting threads for each press.
-class LogScrollBar : public QScrollBar {
+// A push button that, like the classic controls, also clicks on Return and Enter while it has
+// the focus.
+class TButton : public QPushButton {
+    Q_OBJECT
+
 public:
-    LogScrollBar() : QScrollBar(Qt::Vertical) {}
+    using QPushButton::QPushButton;
 
 protected:
-    void sliderChange(SliderChange change) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void updateIfChanged();
-    struct Look {
-        QRect slider;
-        bool empty, atMinimum, atMaximum, down; // what the arrows and the groove show
-        bool operator==(const Look&) const = default;
-    };
-    Look look() const;
-    Look painted_{};
-    bool lookPending_ = false;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TForm1 : public QWidget {
@@ -68,14 +58,15 @@ class TForm1 : public QWidget {
 
 public:
     // Runs the start-up sequence before returning, so before the window is first shown.
-    explicit TForm1(GeneratorState& state, QWidget* parent = nullptr);
+    // `arguments`: none for the working directory, or one naming the folder to work in.
+    explicit TForm1(GeneratorState& state, QStringList arguments = {}, QWidget* parent = nullptr);
 
     TImage* Image1 = nullptr;
     TImage* Image2 = nullptr;
-    QPushButton* Button1 = nullptr;
+    TButton* Button1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     TImage* Image3 = nullptr;
-    QPushButton* Button2 = nullptr;
+    TButton* Button2 = nullptr;
     QLineEdit* MaskEdit1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
 
@@ -89,13 +80,16 @@ private:
     template <typename Handler> void runGuarded(Handler handler, QObject* sender);
 
     GeneratorState& state_;
+    const QStringList arguments_;
 };
 
 // The default report of an error that escapes a handler: a modal stop box with its text.
 void showErrorReport(QWidget* parent, const QString& text);
 
-// Appends `line` below the memo's last line and follows it if the view was at the bottom. Only the
-// newest lines are paragraphs of their own; older ones share paragraphs, split by line separators,
-// 16 lines at a time: Qt keeps a layout of some 260 bytes for every paragraph, several times what
-// a 32-character line itself takes.
-void appendLogLine(QPlainTextEdit& memo, const QString& line);
+// Where the window goes: its designed place when its outer rectangle fits `available`,
+// otherwise moved just enough to fit, or to the area's top-left corner where it is larger.
+QPoint fittedPosition(const QRect& designed, const QRect& available);
+
+// Views that the window's picture areas show without copying the pixels.
+QImage creditsPicture(const Bitmap& credits);
+QImage framePicture(const Frame& frame);

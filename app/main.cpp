@@ -1,22 +1,73 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <csignal>
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the toolkit says while it connects to the display is held back: if no display can be
+// had, the user gets one line that says so instead of the toolkit's advice and an abort.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler toolkitHandler = nullptr;
+
+constexpr const char* NoDisplay =
+    "invmap: no usable display to open a window on; invmap-tables writes the tables without one\n";
+
+void holdWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fputs(NoDisplay, stderr);
+        ::_exit(1);
+    }
+    heldMessages.push_back({type, context.category ? context.category : "", text});
+}
+
+void releaseHeldMessages() {
+    qInstallMessageHandler(toolkitHandler);
+    for (const HeldMessage& held : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        toolkitHandler(held.type, context, held.text);
+    }
+    heldMessages.clear();
+}
+
+// What Qt left of the command line after taking its own options.
+QStringList folderArguments() {
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // A file-size limit makes an over-long write fail with "File too large", reported like any
+    // other write failure, instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Qt reads the system's font configuration only when the first control with text is made,
     // after it has connected to the display; reading it meanwhile on a helper thread takes it off
     // the way to a visible window. Fontconfig's initialisation is thread-safe, and the join
     // leaves Qt an initialised configuration before it asks for one.
     std::thread fontConfiguration([] { FcInit(); });
+    toolkitHandler = qInstallMessageHandler(holdWhileConnecting);
     QApplication application(argc, argv);
+    releaseHeldMessages();
     fontConfiguration.join();
     QApplication::setApplicationName(QStringLiteral("invmap"));
     // Outlives the window; value-initialised, so every table starts zero.
     const auto generatorState = std::make_unique<GeneratorState>();
-    TForm1 Form1(*generatorState);
+    TForm1 Form1(*generatorState, folderArguments());
     Form1.show();
     QApplication::exec();
     return 0;

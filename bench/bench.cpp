@@ -2,6 +2,7 @@
 // Runs from any working directory; every file goes to a scratch directory of its own.
 
 #include "Unit1.h"
+#include "export.h"
 #include "mapfiles.h"
 #include "startup.h"
 
@@ -31,48 +32,57 @@ QImage creditsImage(int bitsPerPixel) {
     return bitsPerPixel == 8 ? image.convertToFormat(QImage::Format_Indexed8) : image;
 }
 
-std::filesystem::path creditsFile(int bitsPerPixel = 8) {
-    auto path = scratchPath() / (std::to_string(bitsPerPixel) + "-bit.bmp");
-    if (!std::filesystem::exists(path))
-        creditsImage(bitsPerPixel).save(QString::fromStdString(path.string()), "BMP");
-    return path;
+// A folder holding the image as its credits3.bmp: 8 or 24 bits, or 0 for the bundled sample.
+std::filesystem::path creditsFolder(int bitsPerPixel = 8) {
+    auto folder = scratchPath() / (std::to_string(bitsPerPixel) + "-bit");
+    const auto file = folder / CreditsFileName;
+    if (!std::filesystem::exists(file)) {
+        std::filesystem::create_directory(folder);
+        if (bitsPerPixel == 0)
+            std::filesystem::copy_file(INVMAP_SAMPLE_IMAGE, file);
+        else
+            creditsImage(bitsPerPixel).save(QString::fromStdString(file.string()), "BMP");
+    }
+    return folder;
 }
 
 const TableState& builtState() {
     static const auto state = [] {
         auto s = std::make_unique<TableState>();
-        s->credits = loadCreditsImage(creditsFile());
+        s->credits = loadCreditsImage(creditsFolder());
         buildTables(*s, scratchPath());
         return s;
     }();
     return *state;
 }
 
-// The whole start-up sequence without a window, on a credits image with a colour table.
+// The whole start-up sequence without a window, the three files already present from the
+// run before, on a credits image with a colour table.
 void startup(benchmark::State& bench, int bitsPerPixel) {
-    const auto file = creditsFile(bitsPerPixel);
+    const auto folder = creditsFolder(bitsPerPixel);
     auto state = std::make_unique<TableState>();
     for (auto _ : bench) {
-        state->credits = loadCreditsImage(file);
-        buildTables(*state, scratchPath());
+        state->credits = loadCreditsImage(folder);
+        buildTables(*state, folder);
     }
 }
 void BM_Startup(benchmark::State& bench) {
     startup(bench, 8);
 }
 BENCHMARK(BM_Startup)->Unit(benchmark::kMicrosecond);
-// The same with a 24-bit image, whose decoding in Qt's reader is most of the cost.
+// The same with a 24-bit image.
 void BM_StartupTrueColour(benchmark::State& bench) {
     startup(bench, 24);
 }
 BENCHMARK(BM_StartupTrueColour)->Unit(benchmark::kMicrosecond);
 
+// 0: the bundled sample; 8 and 24: a 448 x 320 image of that depth.
 void BM_LoadCredits(benchmark::State& bench) {
-    const auto file = creditsFile(static_cast<int>(bench.range(0)));
+    const auto folder = creditsFolder(static_cast<int>(bench.range(0)));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(loadCreditsImage(file));
+        benchmark::DoNotOptimize(loadCreditsImage(folder));
 }
-BENCHMARK(BM_LoadCredits)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadCredits)->Arg(0)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeInversionTables(benchmark::State& bench) {
     auto tables = std::make_unique<InversionTables>();
@@ -111,15 +121,15 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 void BM_Generate(benchmark::State& bench) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(scratch().path());
-    std::filesystem::copy_file(creditsFile(), scratchPath() / CreditsFileName,
+    std::filesystem::copy_file(creditsFolder() / CreditsFileName, scratchPath() / CreditsFileName,
                                std::filesystem::copy_options::overwrite_existing);
     auto state = std::make_unique<GeneratorState>();
     TForm1 form(*state);
     QDir::setCurrent(previous);
     form.show();
-    const QString line = offsetsLine(frameOffsets(0));
+    const std::string line = offsetsLine(frameOffsets(0));
     for (std::int64_t i = 0; i < bench.range(0); ++i)
-        appendLogLine(*form.Memo1, line);
+        form.Memo1->appendPlainText(QString::fromStdString(line));
     QApplication::processEvents();
     for (auto _ : bench) {
         form.Button1->click();
@@ -127,6 +137,14 @@ void BM_Generate(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_Generate)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The animated preview of 128 frames at scale 1, as invmap-tables --preview writes it.
+void BM_PreviewGif(benchmark::State& bench) {
+    const TableState& state = builtState();
+    for (auto _ : bench)
+        writePreviewGif(state.inversion, state.palette, {0, 128, 1}, scratchPath() / "preview.gif");
+}
+BENCHMARK(BM_PreviewGif)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,22 +1,31 @@
-// libFuzzer target: any bytes as the credits image. Decoding either fails cleanly or gives an
-// image whose sampled palette and colour codes are defined (no read of uninitialised pixels).
+// libFuzzer target: any bytes as the credits image. Decoding either refuses them with a
+// BitmapError or gives an image whose every pixel is defined and opaque, and whose sampled
+// palette and colour codes are defined.
+#include "bitmap.h"
 #include "texture.h"
 
-#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QImage image = decodeBitmap(bytes);
+    Bitmap image;
+    try {
+        image = decodeBitmap({data, size});
+    } catch (const BitmapError&) {
+        return 0;
+    }
+    if (image.width < 1 || image.height < 1 || image.width > MaxBitmapSide ||
+        image.height > MaxBitmapSide)
+        std::abort();
+    Rgb32 all = 0xFF000000;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * image.height; ++i)
+        all &= image.pixels[i]; // reads every pixel, so a sanitizer sees any left undefined
+    if ((all & 0xFF000000) != 0xFF000000)
+        std::abort();
     Palette palette{};
     sampleTexturePalette(image, palette);
     ColourCodes codes{};
     deriveColourCodes(palette, codes);
-    unsigned sum = 0; // touches every entry, so MemorySanitizer-style checks see them used
-    for (const auto& row : codes)
-        for (std::uint8_t code : row)
-            sum += code;
-    return sum > 320 ? -1 : 0; // at most 64 codes of 5
+    return 0;
 }

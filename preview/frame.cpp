@@ -15,10 +15,6 @@ int swing(std::int32_t counter, double period, double amplitude) {
     return static_cast<int>(static_cast<std::int64_t>(std::cos(t / period) * amplitude + 0.5));
 }
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-static_assert(sizeof(Rgb) == 3, "one pixel of a 24-bit scanline");
 using TexelColours = std::array<Rgb, 64>; // the texture by texel index, as scanline bytes
 
 TexelColours texelColours(const Palette& texture) {
@@ -56,11 +52,6 @@ void mirrorRow(Rgb* line, const Rgb* reflected) {
     }
 }
 
-// Row y of the frame's pixels; the frame's buffer comes from malloc, which creates the pixels.
-Rgb* rgbLine(std::uint8_t* bits, qsizetype bytesPerLine, int y) {
-    return reinterpret_cast<Rgb*>(bits + y * bytesPerLine);
-}
-
 } // namespace
 
 FrameOffsets frameOffsets(std::int32_t counter) {
@@ -69,24 +60,19 @@ FrameOffsets frameOffsets(std::int32_t counter) {
     return {40 - a, 32 - b, 104 - a, 191 - b};
 }
 
-QString offsetsLine(const FrameOffsets& o) {
-    return QStringLiteral("v10=%1, u10=%2, v20=%3, u20=%4")
-        .arg(o.v10)
-        .arg(o.u10)
-        .arg(o.v20)
-        .arg(o.u20);
+std::string offsetsLine(const FrameOffsets& o) {
+    return "v10=" + std::to_string(o.v10) + ", u10=" + std::to_string(o.u10) +
+           ", v20=" + std::to_string(o.v20) + ", u20=" + std::to_string(o.u20);
 }
 
-QImage renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter) {
-    QImage frame(FrameWidth, FrameHeight, QImage::Format_RGB888);
+Frame renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter) {
+    Frame frame;
     const FrameOffsets offsets = frameOffsets(counter);
     const TexelColours colours = texelColours(texture);
     const int scrollBias = 512 - 8 * scrollRow(counter); // keeps the sum positive before the mask
-    std::uint8_t* bits = frame.bits();
-    const qsizetype stride = frame.bytesPerLine();
     for (int y = 0; y < FrameHeight; ++y)
-        computeRow(rgbLine(bits, stride, y), tables, colours, offsets, y, scrollBias);
+        computeRow(frame.rows[y].data(), tables, colours, offsets, y, scrollBias);
     for (int y = 0; y < FrameHeight; ++y)
-        mirrorRow(rgbLine(bits, stride, y), rgbLine(bits, stride, FrameHeight - 1 - y));
+        mirrorRow(frame.rows[y].data(), frame.rows[FrameHeight - 1 - y].data());
     return frame;
 }

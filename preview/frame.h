@@ -10,9 +10,9 @@
 #include "inversion.h"
 #include "texture.h"
 
-#include <QImage>
-#include <QString>
+#include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int FrameWidth = 160;
 constexpr int FrameHeight = 65;
@@ -24,6 +24,24 @@ struct FrameOffsets {
     int u20; // start column of the second lookup, always u10 + 159
 };
 
+// A pixel as the frame stores it: red, green, blue, one byte each.
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+static_assert(sizeof(Rgb) == 3, "one pixel of a 24-bit scanline");
+
+// The frame's pixels, row by row from the top: 24-bit scanlines of 480 bytes, no padding.
+struct Frame {
+    static constexpr int BytesPerLine = FrameWidth * 3;
+    std::array<std::array<Rgb, FrameWidth>, FrameHeight> rows;
+
+    const Rgb& at(int x, int y) const { return rows[y][x]; }
+    const std::uint8_t* bytes() const { return &rows[0][0].r; }
+    bool operator==(const Frame&) const = default;
+};
+static_assert(sizeof(Frame) == Frame::BytesPerLine * FrameHeight, "scanlines without padding");
+
 // The counter is a 32-bit signed integer that wraps from 2^31 - 1 to -2^31.
 constexpr std::int32_t nextFrameCounter(std::int32_t counter) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
@@ -34,8 +52,8 @@ constexpr int scrollRow(std::int32_t counter) {
 }
 
 FrameOffsets frameOffsets(std::int32_t counter);
-QString offsetsLine(const FrameOffsets& offsets); // "v10=8, u10=1, v20=72, u20=160"
+std::string offsetsLine(const FrameOffsets& offsets); // "v10=8, u10=1, v20=72, u20=160"
 
 // The frame as the target draws it: the columns with bit 1 clear are computed, the others
 // copied from their point reflection. `texture` is the 8 x 8 frame texture.
-QImage renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter);
+Frame renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter);

@@ -1,8 +1,10 @@
 #pragma once
-// The one way table files reach the disk: a file created afresh (an existing one is replaced)
-// and written one byte at a time. Bytes are buffered, so a file costs a handful of system
-// calls instead of one per byte; every create, write, flush and close is checked, and a failure
-// throws a FileError naming the file and the system's reason. Whatever reached the file
+// The one way table files reach the disk: a file opened for writing through its name, truncated
+// (created with 0666 less the umask when absent), and written one byte at a time. Writing through
+// the name keeps what users keep in the file system: a symbolic link is written through, hard
+// links go on sharing the file, mode and owner stay. Bytes are buffered, so a file costs a
+// handful of system calls instead of one per byte; every open, write and close is checked, and a
+// failure throws a FileError naming the file and the system's reason. Whatever reached the file
 // before a failure stays there.
 
 #include <array>
@@ -16,11 +18,17 @@ class FileError : public std::runtime_error {
 public:
     FileError(const std::filesystem::path& file, const std::string& reason);
     static FileError fromErrno(const std::filesystem::path& file, int error);
+    const std::string& reason() const { return reason_; } // the text after the file's name
+
+private:
+    std::string reason_;
 };
 
 class ByteSink {
 public:
     explicit ByteSink(std::filesystem::path file);
+    // Writes to `fd`, already open, which the sink then owns; errors name `file`.
+    ByteSink(std::filesystem::path file, int fd);
     ~ByteSink(); // closes without checking; only reached unclosed after a failure
     ByteSink(const ByteSink&) = delete;
     ByteSink& operator=(const ByteSink&) = delete;
@@ -31,6 +39,10 @@ public:
         buffer_[used_++] = byte;
     }
     void close(); // flushes what is buffered and closes the file
+
+    // How every sink closes its file: ::close, unless a test puts a failing one in its place.
+    using CloseFunction = int (*)(int fd);
+    static CloseFunction closeFunction;
 
 private:
     void flush();

@@ -1,15 +1,14 @@
 #pragma once
 // Colours as the effect's target stores them: 0x00BBGGRR, red in the lowest byte.
 
-#include <QRgb>
 #include <cstdint>
 
 using TColor = std::uint32_t;
 
-constexpr TColor tcolorFromRgb(QRgb rgb) {
-    return static_cast<TColor>(qRed(rgb)) | static_cast<TColor>(qGreen(rgb)) << 8 |
-           static_cast<TColor>(qBlue(rgb)) << 16;
-}
+// An opaque pixel of a decoded bitmap as 0xFFRRGGBB: blue in the lowest byte, the top byte
+// always 0xFF. It is also the layout of the window toolkit's 32-bit RGB images, which can then
+// show a bitmap without a copy.
+using Rgb32 = std::uint32_t;
 
 constexpr std::uint8_t redOf(TColor c) {
     return static_cast<std::uint8_t>(c);
@@ -19,4 +18,8 @@ constexpr std::uint8_t greenOf(TColor c) {
 }
 constexpr std::uint8_t blueOf(TColor c) {
     return static_cast<std::uint8_t>(c >> 16);
+}
+
+constexpr TColor tcolorFromRgb32(Rgb32 pixel) {
+    return (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
 }

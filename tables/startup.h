@@ -5,11 +5,10 @@
 #include "inversion.h"
 #include "texture.h"
 
-#include <QImage>
 #include <filesystem>
 
 struct TableState {
-    QImage credits;
+    Bitmap credits;
     Palette palette{};
     ColourCodes codes{};
     InversionTables inversion{};
@@ -19,3 +18,8 @@ struct TableState {
 // colour codes and writes "tex" into `dir` (empty: the working directory). A FileError ends
 // the sequence at the failing step; what came before it keeps its effect.
 void buildTables(TableState& state, const std::filesystem::path& dir = {});
+
+// The folder that a command-line argument names for the start-up to work in: a folder, or a
+// file called credits3.bmp, meaning the folder it is in. Throws FileError for anything else:
+// "x": No such file or directory, "x": Not a folder or a credits3.bmp.
+std::filesystem::path tablesFolder(const std::filesystem::path& argument);

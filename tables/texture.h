@@ -8,9 +8,9 @@
 // File "tex", the pixel-pair table: 128 rows x 256 bytes, byte at k * 256 + l is
 // code(k mod 64) * 8 + code(l mod 64), so every byte is 0..45.
 
+#include "bitmap.h"
 #include "colour.h"
 
-#include <QImage>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -41,13 +41,11 @@ constexpr std::array<CodedColour, 5> CodedColours{{
 // and magenta in the preview, where it stands out as "no pixel here".
 constexpr TColor OutsideImageColour = 0xFF00FF;
 
-// Reads a Windows bitmap. Throws FileError: "<file>": <system reason> when the file cannot be
-// opened or is not a regular file, "<file>": Bitmap image is not valid when its content is not
-// a complete bitmap.
-QImage loadCreditsImage(const std::filesystem::path& file);
-QImage decodeBitmap(const QByteArray& bytes); // null image when not a complete bitmap
+// Reads "credits3.bmp" from `dir` (empty: the working directory). Throws FileError naming the
+// file and the folder searched: "credits3.bmp": No such file or directory (in /home/user).
+Bitmap loadCreditsImage(const std::filesystem::path& dir = {});
 
-void sampleTexturePalette(const QImage& credits, Palette& palette);
+void sampleTexturePalette(const Bitmap& credits, Palette& palette);
 void deriveColourCodes(const Palette& palette, ColourCodes& codes);
 std::uint8_t colourCode(TColor colour);
 

@@ -1,7 +1,7 @@
 #include "bytesink.h"
+#include "child.h"
 #include "window_support.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <fcntl.h>
 #include <functional>
@@ -16,7 +16,17 @@ namespace {
 constexpr const char* NotValid = "\"credits3.bmp\": Bitmap image is not valid";
 
 QByteArray smallBitmap() {
-    return bitmap24(asymmetricCredits(61, 59), false);
+    return bitmapBytes(asymmetricCredits(61, 59));
+}
+
+// The error of loading the credits image from `dir`, or "loaded".
+std::string loadError(const std::filesystem::path& dir) {
+    try {
+        loadCreditsImage(dir);
+    } catch (const FileError& error) {
+        return error.what();
+    }
+    return "loaded";
 }
 
 // The bitmap with a little-endian field of its headers replaced.
@@ -40,8 +50,8 @@ struct BadCredits {
 
 } // namespace
 
-// Whatever stands at "credits3.bmp", start-up reports it once and quickly, writes no file,
-// and leaves a window that draws black frames.
+// Whatever stands at "credits3.bmp", start-up reports it once, naming the folder searched,
+// writes no file, and leaves a window that draws black frames.
 TEST(BadCredits, EachIsReportedAndWritesNothing) {
     const auto bytes = [](QByteArray b) { return [b](const auto& f) { writeBytes(f, b); }; };
     const BadCredits cases[] = {
@@ -65,9 +75,10 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
         {"info header cut short", bytes(smallBitmap().left(40)), NotValid},
         {"pixel data cut short", bytes(smallBitmap().left(54 + 100)), NotValid},
         {"wrong magic", bytes(patched(smallBitmap(), 0, 'M' | 'B' << 8, 2)), NotValid},
-        {"PNG content", bytes(bitmapBytes(asymmetricCredits(), "PNG")), NotValid},
+        {"PNG content", bytes(QByteArray("\x89PNG\r\n\x1a\n").append(smallBitmap())), NotValid},
         {"100000 x 100000",
-         bytes(patched(patched(smallBitmap(), WidthField, 100000), HeightField, 100000)), NotValid},
+         bytes(patched(patched(smallBitmap(), WidthField, 100000), HeightField, 100000)),
+         "\"credits3.bmp\": Bitmap image is too large (100000 \u00D7 100000)"},
         {"zero width", bytes(patched(smallBitmap(), WidthField, 0)), NotValid},
         {"negative width", bytes(patched(smallBitmap(), WidthField, -61)), NotValid},
         {"7 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 7, 2)), NotValid},
@@ -79,6 +90,13 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
                  patched(patched(smallBitmap().left(54), WidthField, 10000), HeightField, 10000);
              sparseFile(f, head, 54 + off_t{10000} * 30000);
          },
+         "\"credits3.bmp\": Bitmap image is too large (10000 \u00D7 10000)"},
+        {"400 MB of pixels in range, cut short, sparse",
+         [](const auto& f) {
+             const QByteArray head =
+                 patched(patched(smallBitmap().left(54), WidthField, 8192), HeightField, 8192);
+             sparseFile(f, head, 54 + off_t{8192} * 3 * 8192 - 1);
+         },
          NotValid},
     };
     for (const BadCredits& k : cases) {
@@ -86,12 +104,10 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
         ScratchWorkingDir dir;
         k.make(dir / "credits3.bmp");
         MessageBoxAnswerer answerer;
-        QElapsedTimer clock;
-        clock.start();
         Started run;
-        EXPECT_LT(clock.elapsed(), 5000) << "start-up must not hang";
         ASSERT_EQ(answerer.seen().size(), 1u);
-        EXPECT_EQ(answerer.seen().front().text.toStdString(), k.error);
+        EXPECT_EQ(answerer.seen().front().text.toStdString(),
+                  std::string(k.error) + " (in " + dir.scratch.path().string() + ")");
         for (const char* name : {"map", "mapodd", "tex"})
             EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
         QTest::mouseClick(run.form.Button1, Qt::LeftButton);
@@ -104,24 +120,47 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
 TEST(BadCredits, TrailingDataIsIgnored) {
     ScratchDir scratch;
     sparseFile(scratch / "credits3.bmp", smallBitmap(), off_t{600} << 20);
-    QElapsedTimer clock;
-    clock.start();
-    const QImage image = loadCreditsImage(scratch / "credits3.bmp");
-    EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(image.size(), QSize(61, 59));
+    const ChildOutcome run = inChild(
+        [&] {
+            const Bitmap image = loadCreditsImage(scratch.path());
+            return std::to_string(image.width) + "x" + std::to_string(image.height);
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(run.finished) << "loading read on past the bitmap";
+    EXPECT_EQ(run.result, "61x59");
 }
 
+// Neither a FIFO without a writer nor an endless device may hold up the start-up: each load
+// runs against a deadline of its own.
+TEST(BadCredits, SpecialFilesAreRefusedWithoutWaiting) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a device", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir scratch;
+        k.make(scratch / "credits3.bmp");
+        const ChildOutcome run =
+            inChild([&] { return loadError(scratch.path()); }, std::chrono::seconds(5));
+        ASSERT_TRUE(run.finished) << "loading did not return within 5 s";
+        EXPECT_EQ(run.result,
+                  "\"credits3.bmp\": Not a regular file (in " + scratch.path().string() + ")");
+    }
+}
+
+// Run as the file's unprivileged owner, even when the tests run as root.
 TEST(BadCredits, UnreadableFileNamesTheReason) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     ScratchDir scratch;
     writeBytes(scratch / "credits3.bmp", smallBitmap());
     std::filesystem::permissions(scratch / "credits3.bmp", std::filesystem::perms::none);
-    try {
-        loadCreditsImage(scratch / "credits3.bmp");
-        FAIL() << "loaded an unreadable file";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.what(),
-                  '"' + (scratch / "credits3.bmp").string() + "\": Permission denied");
-    }
+    giveToUnprivileged(scratch.path());
+    const ChildOutcome run =
+        inChild([&] { return loadError(scratch.path()); }, std::chrono::seconds(10), true);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result,
+              "\"credits3.bmp\": Permission denied (in " + scratch.path().string() + ")");
 }

@@ -1,6 +1,9 @@
 #include "window_support.h"
 
+#include <QClipboard>
 #include <QFontInfo>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,9 +26,11 @@ struct Window {
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
     QImage shown() const { return run->form.Image3->picture().toImage(); }
+    Frame renderedFrame(std::int32_t counter) const {
+        return renderFrame(run->state->tables.inversion, run->state->tables.palette, counter);
+    }
     QImage expectedFrame(std::int32_t counter) const {
-        return renderFrame(run->state->tables.inversion, run->state->tables.palette, counter)
-            .convertToFormat(QImage::Format_RGB32);
+        return framePicture(renderedFrame(counter)).convertToFormat(QImage::Format_RGB32);
     }
     ScratchWorkingDir dir;
     std::unique_ptr<Started> run;
@@ -39,7 +44,8 @@ TEST(Generate, LogsTheOffsetsAndShowsTheFrame) {
     w.generate();
     EXPECT_EQ(w.lines(), QStringList{"v10=8, u10=1, v20=72, u20=160"});
     EXPECT_EQ(w.shown().convertToFormat(QImage::Format_RGB32), w.expectedFrame(0));
-    EXPECT_EQ(w.run->state->framePicture.convertToFormat(QImage::Format_RGB32), w.expectedFrame(0));
+    ASSERT_TRUE(w.run->state->framePicture);
+    EXPECT_EQ(*w.run->state->framePicture, w.renderedFrame(0));
     EXPECT_EQ(w.run->state->frameCounter, 1);
 
     // "Test" only advances the counter: no line, the same picture.
@@ -115,7 +121,9 @@ TEST(MainWindow, ControlsInOrderWithTheirPlacesAndSettings) {
         }
     }
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form1"));
-    EXPECT_EQ(form.pos(), QPoint(192, 107));
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.pos(), fittedPosition({192, 107, 737, 691},
+                                         QGuiApplication::primaryScreen()->availableGeometry()));
     for (QWidget* control : children)
         EXPECT_TRUE(form.rect().contains(control->geometry()))
             << control->objectName().toStdString();
@@ -171,10 +179,9 @@ TEST(MainWindow, InputControlsChangeNothing) {
 // Pictures are drawn at their own size from the top-left corner, clipped, never stretched.
 TEST(MainWindow, ImagesDrawAtTheirOwnSizeFromTheTopLeft) {
     ScratchWorkingDir dir;
-    QImage big = asymmetricCredits(500, 400);
-    big.fill(QColor(0x11, 0x22, 0x33));
-    big.setPixel(0, 0, qRgb(0xFF, 0xFF, 0xFF));
-    big.setPixel(447, 319, qRgb(0xFF, 0, 0));
+    Picture big{500, 400, std::vector<Rgb32>(500 * 400, 0xFF112233)};
+    big.pixels[0] = 0xFFFFFFFF;
+    big.pixels[319 * 500 + 447] = 0xFFFF0000;
     writeBytes(dir / "credits3.bmp", bitmapBytes(big));
     Started run;
     run.form.Image2->setAutoFillBackground(false);
@@ -217,9 +224,9 @@ TEST(MainWindow, MemoKeepsEveryLineWithinReach) {
               memo->document()->characterCount() - 3 * w.lines().back().size());
 }
 
-// Older lines are regrouped into shared paragraphs as new ones arrive; neither the view of a
-// user who has scrolled back nor the text under it may move.
-TEST(MainWindow, RegroupingLinesLeavesAScrolledBackViewAlone) {
+// New lines arrive below; neither the view of a user who has scrolled back nor the text under
+// it may move.
+TEST(MainWindow, NewLinesLeaveAScrolledBackViewAlone) {
     Window w;
     w.run->form.show();
     for (int i = 0; i < 60; ++i)
@@ -241,33 +248,78 @@ TEST(MainWindow, RegroupingLinesLeavesAScrolledBackViewAlone) {
     EXPECT_EQ(w.lines().size(), 181);
 }
 
-// Memo1's scroll bar skips repaints that would draw what it already shows: what is on screen
-// must match a fresh drawing of it after every press, while it follows and after it is moved.
-TEST(MainWindow, MemoScrollBarOnScreenMatchesItsState) {
+// Each offsets line is a line of its own for the user: a triple-click selects just that line,
+// and a copy of N lines holds those N lines, whole, in every text format offered.
+TEST(MainWindow, MemoLinesSelectAndCopyOneByOne) {
     Window w;
     w.run->form.show();
-    QScrollBar* bar = w.run->form.Memo1->verticalScrollBar();
-    const auto onScreen = [&] {
-        QApplication::processEvents(); // the bar looks once the press is done, then repaints
-        QApplication::processEvents();
-        const QRect area(bar->mapTo(&w.run->form, QPoint(0, 0)), bar->size());
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(w.run->form.winId(), area.x(), area.y(), area.width(), area.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 200; ++i)
+        w.generate();
+    QPlainTextEdit* memo = w.run->form.Memo1;
+    memo->verticalScrollBar()->setValue(0);
+    const QPoint thirdLine(10, memo->fontMetrics().height() * 2 + memo->fontMetrics().height() / 2);
+    const QPoint at = memo->cursorRect(memo->cursorForPosition(thirdLine)).center();
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at);
+    // The selection runs to the line's end, its paragraph separator included.
+    EXPECT_EQ(memo->textCursor().selectedText(), w.lines()[2] + QChar(QChar::ParagraphSeparator))
+        << "a triple-click selects one line";
+
+    memo->selectAll();
+    memo->copy();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    for (const QString& format : clip->formats()) {
+        if (!format.startsWith(QLatin1String("text/")))
+            continue;
+        SCOPED_TRACE(format.toStdString());
+        QString text = QString::fromUtf8(clip->data(format));
+        if (format == QLatin1String("text/html"))
+            text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        QStringList held;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty() && line.contains(QLatin1String("v10=")))
+                held.append(line.trimmed());
+        EXPECT_EQ(held, w.lines());
+    }
+}
+
+// Return and Enter press the focused button, as Space does.
+TEST(MainWindow, ReturnEnterAndSpacePressTheFocusedButton) {
+    Window w;
+    w.run->form.show();
+    const struct {
+        Qt::Key key;
+        QPushButton* button;
+        int lines, counter;
+    } presses[] = {
+        {Qt::Key_Return, w.run->form.Button1, 1, 1}, {Qt::Key_Enter, w.run->form.Button1, 2, 2},
+        {Qt::Key_Space, w.run->form.Button1, 3, 3},  {Qt::Key_Return, w.run->form.Button2, 3, 4},
+        {Qt::Key_Enter, w.run->form.Button2, 3, 5},  {Qt::Key_Space, w.run->form.Button2, 3, 6},
     };
-    const auto fresh = [&] { return bar->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    for (int i = 0; i < 400; ++i) {
-        w.generate();
-        if (i < 40 || i % 50 == 0) {
-            const QImage shown = onScreen(); // before a fresh drawing, which paints the bar too
-            ASSERT_EQ(shown, fresh()) << "after " << i + 1 << " lines";
-        }
+    for (const auto& k : presses) {
+        k.button->setFocus();
+        QTest::keyClick(k.button, k.key);
+        EXPECT_EQ(w.lines().size(), k.lines) << k.button->text().toStdString() << " " << k.key;
+        EXPECT_EQ(w.run->state->frameCounter, k.counter);
     }
-    for (const int value : {0, 1, 200, bar->maximum() - 1, bar->maximum()}) {
-        bar->setValue(value);
-        w.generate();
-        const QImage shown = onScreen();
-        ASSERT_EQ(shown, fresh()) << "moved to " << value;
-    }
+}
+
+TEST(MainWindow, OpensAtItsDesignedPlaceWhenItFits) {
+    const QRect designed(192, 107, 737, 691);
+    const struct {
+        const char* name;
+        QRect available;
+        QPoint expected;
+    } cases[] = {
+        {"fits", {0, 0, 1024, 800}, {192, 107}},
+        {"fits exactly", {192, 107, 737, 691}, {192, 107}},
+        {"a panel at the top", {0, 150, 1280, 874}, {192, 150}},
+        {"too narrow to the right", {0, 0, 853, 900}, {116, 107}},
+        {"too low", {0, 0, 1280, 682}, {192, 0}},
+        {"smaller than the window", {10, 20, 600, 500}, {10, 20}},
+        {"a second screen to the right", {1920, 0, 1280, 1024}, {1920, 107}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(fittedPosition(designed, k.available), k.expected) << k.name;
 }

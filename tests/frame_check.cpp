@@ -1,12 +1,13 @@
-// Compares a screenshot of invmap's window with the frame its tables produce.
+// Compares a screenshot of invmap's window with the frame its tables produce, computed the long
+// way by the tests' own oracle, which shares no code with the renderer.
 // usage: frame_check SCREENSHOT CREDITS COUNTER X Y
 // Exit 0 when the 160 x 65 region at (X, Y) of SCREENSHOT equals, pixel for pixel, the frame
-// for COUNTER rendered from CREDITS, and the pixels just right of and below it are not frame.
+// for COUNTER from CREDITS.
 
-#include "frame.h"
+#include "reference_frame.h"
 #include "texture.h"
 
-#include <QGuiApplication>
+#include <QImage>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,20 +24,22 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     Palette palette{};
-    sampleTexturePalette(loadCreditsImage(argv[2]), palette);
+    sampleTexturePalette(readBitmap(argv[2]), palette);
     auto tables = std::make_unique<InversionTables>();
     computeInversionTables(*tables);
     const auto counter = static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10));
-    const QImage frame =
-        renderFrame(*tables, palette, counter).convertToFormat(QImage::Format_RGB32);
+    const Frame frame = testing_support::referenceFrame(*tables, palette, counter);
     const int left = std::atoi(argv[4]), top = std::atoi(argv[5]);
 
     int wrong = 0;
     for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x)
-            if (shot.pixel(left + x, top + y) != frame.pixel(x, y) && wrong++ < 5)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb want = frame.at(x, y);
+            const QRgb expected = qRgb(want.r, want.g, want.b);
+            if (shot.pixel(left + x, top + y) != expected && wrong++ < 5)
                 std::fprintf(stderr, "pixel (%d, %d): shown %08x, expected %08x\n", x, y,
-                             shot.pixel(left + x, top + y), frame.pixel(x, y));
+                             shot.pixel(left + x, top + y), expected);
+        }
     if (wrong > 0) {
         std::fprintf(stderr, "%d of %d pixels differ from the frame for counter %d\n", wrong,
                      FrameWidth * FrameHeight, counter);

@@ -19,9 +19,9 @@ std::size_t heapInUse() {
 
 } // namespace
 
-// A long session: 100 000 presses of "Generate". The only memory that may grow is Memo1's
-// text, about 64 bytes a line as UTF-16; every frame picture replaced is released
-// (LeakSanitizer checks the rest at exit).
+// A long session: 100 000 presses of "Generate". The only memory that may grow is Memo1's:
+// each line's text, its paragraph's layout and the edit's undo step; every frame picture
+// replaced is released (LeakSanitizer checks the rest at exit).
 TEST(LongSession, HundredThousandPressesGrowOnlyByTheLog) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
@@ -46,8 +46,8 @@ TEST(LongSession, HundredThousandPressesGrowOnlyByTheLog) {
     EXPECT_EQ(run.form.Memo1->toPlainText().count(QLatin1Char('\n')), 100000 - 1);
     if (!HeapIsMeasurable)
         return;
-    std::printf("90000 presses: heap grew %.0f bytes for %.0f bytes of log text (%.2f times)\n",
-                grown, text, grown / text);
-    // The text buffer grows geometrically, so up to about twice the text may be reserved.
-    EXPECT_LT(grown, 2.5 * text);
+    std::printf("90000 presses: heap grew %.0f bytes, %.0f a line, for %.0f bytes of log text\n",
+                grown, grown / 90000, text);
+    // A frame picture kept per press would be 31 200 bytes a line.
+    EXPECT_LT(grown / 90000, 600.0);
 }

@@ -1,12 +1,18 @@
 #include "bytesink.h"
+#include "child.h"
 #include "filesize_limit.h"
 #include "mapfiles.h"
 #include "startup.h"
 #include "support.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -14,8 +20,39 @@ namespace {
 
 std::unique_ptr<TableState> loadedState() {
     auto state = std::make_unique<TableState>();
-    state->credits = asymmetricCredits();
+    state->credits = bitmapOf(asymmetricCredits());
     return state;
+}
+
+// Makes the close of the n-th file from now on fail with EIO, after really closing it, for the
+// lifetime of the guard.
+class FailingClose {
+public:
+    explicit FailingClose(int closesBefore) {
+        closesLeft = closesBefore;
+        ByteSink::closeFunction = failingClose;
+    }
+    ~FailingClose() { ByteSink::closeFunction = ::close; }
+    FailingClose(const FailingClose&) = delete;
+    FailingClose& operator=(const FailingClose&) = delete;
+
+private:
+    static int failingClose(int fd) {
+        ::close(fd);
+        if (closesLeft-- != 0)
+            return 0;
+        errno = EIO;
+        return -1;
+    }
+    static inline int closesLeft = 0;
+};
+
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The three files as a run without faults writes them.
@@ -116,19 +153,25 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
         const char* name;
         rlim_t limit;        // file size limit for the run
         bool oddIsDirectory; // "mapodd" cannot be created
+        int failingClose;    // which close fails with EIO: 0 "map", 1 "mapodd", 2 "tex", -1 none
         const char* failing;
         qsizetype mapBytes, oddBytes, texBytes; // -1: the earlier run's file is left alone
         bool codesDerived;
     } cases[] = {
-        {"map cut at 0", 0, false, "map", 0, -1, -1, false},
-        {"map cut at 1", 1, false, "map", 1, -1, -1, false},
-        {"map cut at 4096", 4096, false, "map", 4096, -1, -1, false},
-        {"map cut at its last byte", 144 * 224 - 1, false, "map", 144 * 224 - 1, -1, -1, false},
-        {"mapodd not creatable", RLIM_INFINITY, true, "mapodd", 144 * 224, -1, -1, false},
-        {"tex cut past the map's size", 144 * 224, false, "tex", 144 * 224, 144 * 112, 144 * 224,
-         true},
-        {"tex cut at its last byte", 128 * 256 - 1, false, "tex", 144 * 224, 144 * 112,
+        {"map cut at 0", 0, false, -1, "map", 0, -1, -1, false},
+        {"map cut at 1", 1, false, -1, "map", 1, -1, -1, false},
+        {"map cut at 4096", 4096, false, -1, "map", 4096, -1, -1, false},
+        {"map cut at its last byte", 144 * 224 - 1, false, -1, "map", 144 * 224 - 1, -1, -1, false},
+        {"map fails to close", RLIM_INFINITY, false, 0, "map", 144 * 224, -1, -1, false},
+        {"mapodd not creatable", RLIM_INFINITY, true, -1, "mapodd", 144 * 224, -1, -1, false},
+        {"mapodd fails to close", RLIM_INFINITY, false, 1, "mapodd", 144 * 224, 144 * 112, -1,
+         false},
+        {"tex cut past the map's size", 144 * 224, false, -1, "tex", 144 * 224, 144 * 112,
+         144 * 224, true},
+        {"tex cut at its last byte", 128 * 256 - 1, false, -1, "tex", 144 * 224, 144 * 112,
          128 * 256 - 1, true},
+        {"tex fails to close", RLIM_INFINITY, false, 2, "tex", 144 * 224, 144 * 112, 128 * 256,
+         true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -143,9 +186,15 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
         std::string error;
         {
             FileSizeLimit limit(k.limit);
+            std::optional<FailingClose> closing;
+            if (k.failingClose >= 0)
+                closing.emplace(k.failingClose);
             error = errorOf([&] { buildTables(*state, scratch.path()); });
         }
         EXPECT_EQ(error.rfind('"' + (scratch / k.failing).string() + "\": ", 0), 0u) << error;
+        if (k.failingClose >= 0) {
+            EXPECT_EQ(error, '"' + (scratch / k.failing).string() + "\": Input/output error");
+        }
 
         const auto expectFile = [&](const char* name, qsizetype bytes, const QByteArray& good) {
             if (k.oddIsDirectory && std::string(name) == "mapodd")
@@ -161,4 +210,56 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
         EXPECT_EQ(state->palette[0][1], 0xAAAAFFu);
         EXPECT_EQ(state->codes[0][0], k.codesDerived ? 1 : 0);
     }
+}
+
+// Table files are written through their names: what users keep in the file system stays.
+TEST(TableFiles, WrittenThroughLinksKeepingModeAndNothingBeside) {
+    ScratchDir scratch, elsewhere;
+    writeBytes(elsewhere / "target-map", QByteArray("old"));
+    std::filesystem::create_symlink(elsewhere / "target-map", scratch / "map");
+    writeBytes(scratch / "tex", QByteArray("old"));
+    std::filesystem::create_hard_link(scratch / "tex", elsewhere / "tex-link");
+    writeBytes(scratch / "mapodd", QByteArray("old"));
+    ASSERT_EQ(::chmod((scratch / "mapodd").c_str(), 0600), 0);
+
+    auto state = loadedState();
+    buildTables(*state, scratch.path());
+
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch / "map"));
+    EXPECT_EQ(readBytes(elsewhere / "target-map"), goodRun().map);
+    EXPECT_EQ(readBytes(elsewhere / "tex-link"), goodRun().tex);
+    EXPECT_TRUE(std::filesystem::equivalent(scratch / "tex", elsewhere / "tex-link"));
+    struct stat info {};
+    ASSERT_EQ(::stat((scratch / "mapodd").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"map", "mapodd", "tex"}));
+}
+
+TEST(TableFiles, CreatedWithTheUmaskApplied) {
+    ScratchDir scratch;
+    const mode_t previous = ::umask(027);
+    auto state = loadedState();
+    buildTables(*state, scratch.path());
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat((scratch / "map").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Run as the file's unprivileged owner, even when the tests run as root.
+TEST(TableFiles, ReadOnlyFileFailsAndKeepsItsBytes) {
+    ScratchDir scratch;
+    writeBytes(scratch / "map", QByteArray("kept"));
+    ASSERT_EQ(::chmod((scratch / "map").c_str(), 0444), 0);
+    giveToUnprivileged(scratch.path());
+    const ChildOutcome run = inChild(
+        [&] {
+            auto state = loadedState();
+            return errorOf([&] { buildTables(*state, scratch.path()); });
+        },
+        std::chrono::seconds(20), true);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, '"' + (scratch / "map").string() + "\": Permission denied");
+    EXPECT_EQ(readBytes(scratch / "map"), QByteArray("kept"));
+    EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"map"});
 }

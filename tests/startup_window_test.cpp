@@ -25,6 +25,8 @@ TEST(StartupWindow, RunsTheWholeSequenceBeforeTheWindowIsShown) {
     EXPECT_TRUE(answerer.seen().empty());
     EXPECT_FALSE(run.form.isVisible());
     EXPECT_EQ(run.form.Image2->picture().size(), QSize(448, 320));
+    EXPECT_EQ(run.form.Image2->picture().toImage().pixel(8, 0), 0xFFFFAAAAu)
+        << "the picture shows the credits' pixels";
     EXPECT_EQ(run.state->tables.codes[0][0], 1);
     EXPECT_EQ(run.state->frameCounter, 0);
     EXPECT_EQ(readBytes(dir / "map").size(), 144 * 224);
@@ -42,9 +44,14 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
         const char* text;
         bool imageShown, tablesComputed;
     } cases[] = {
-        {"missing image", {}, nullptr, "\"credits3.bmp\": No such file or directory", false, false},
-        {"invalid image", "not a bitmap", nullptr, "\"credits3.bmp\": Bitmap image is not valid",
-         false, false},
+        {"missing image",
+         {},
+         nullptr,
+         "\"credits3.bmp\": No such file or directory (in @)",
+         false,
+         false},
+        {"invalid image", "not a bitmap", nullptr,
+         "\"credits3.bmp\": Bitmap image is not valid (in @)", false, false},
         {"map not creatable", bitmapBytes(asymmetricCredits()), "map", "\"map\": Is a directory",
          true, true},
     };
@@ -60,7 +67,9 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
 
         ASSERT_EQ(answerer.seen().size(), 1u);
         const SeenBox& box = answerer.seen().front();
-        EXPECT_EQ(box.text.toStdString(), k.text);
+        QString expected = QString::fromUtf8(k.text);
+        expected.replace(QLatin1Char('@'), dir.scratch.dir.path());
+        EXPECT_EQ(box.text, expected);
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.buttons, QMessageBox::Ok);
         EXPECT_EQ(box.title, QStringLiteral("invmap"));
@@ -103,7 +112,7 @@ TEST(StartupWindow, RealProgramWritesTheThreeFiles) {
 
     ScratchDir expected;
     TableState state;
-    state.credits = asymmetricCredits(448, 320);
+    state.credits = bitmapOf(asymmetricCredits(448, 320));
     buildTables(state, expected.path());
     for (const char* name : {"map", "mapodd", "tex"})
         EXPECT_EQ(readBytes(dir / name), readBytes(expected / name)) << name;
@@ -137,9 +146,10 @@ TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
         QTest::mouseClick(run->form.Button1, Qt::LeftButton);
-        EXPECT_EQ(run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
-                  renderFrame(run->state->tables.inversion, run->state->tables.palette, 0)
-                      .convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(
+            run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
+            framePicture(renderFrame(run->state->tables.inversion, run->state->tables.palette, 0))
+                .convertToFormat(QImage::Format_RGB32));
     }
 }
 
@@ -151,7 +161,7 @@ TEST(StartupWindow, VanishedWorkingDirectory) {
     Started run;
     ASSERT_EQ(answerer.seen().size(), 1u);
     EXPECT_EQ(answerer.seen().front().text.toStdString(),
-              "\"credits3.bmp\": No such file or directory");
+              "\"credits3.bmp\": No such file or directory (in the working directory)");
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     EXPECT_EQ(run.form.Memo1->toPlainText(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
 }

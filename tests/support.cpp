@@ -1,6 +1,5 @@
 #include "support.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <array>
@@ -31,6 +30,11 @@ void writeBytes(const std::filesystem::path& file, const QByteArray& bytes) {
         throw std::runtime_error("cannot write " + file.string());
 }
 
+void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
+    writeBytes(file, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<qsizetype>(bytes.size())));
+}
+
 std::string sha256Hex(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
@@ -41,63 +45,46 @@ TColor asymmetricTexel(int i, int j) {
     return Inks[(2 * i + 3 * j + i * i) % Inks.size()];
 }
 
-QImage asymmetricCredits(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(0x30, 0x60, 0x90));
+Picture asymmetricCredits(int width, int height) {
+    Picture picture{
+        width, height,
+        std::vector<Rgb32>(static_cast<std::size_t>(width) * height, CreditsBackground)};
     for (int i = 0; i < TextureSize; ++i)
         for (int j = 0; j < TextureSize; ++j) {
             const TColor c = asymmetricTexel(i, j);
-            if (image.valid(8 * j, 8 * i))
-                image.setPixel(8 * j, 8 * i, qRgb(redOf(c), greenOf(c), blueOf(c)));
+            if (8 * j < width && 8 * i < height)
+                picture.pixels[static_cast<std::size_t>(8 * i) * width + 8 * j] =
+                    0xFF000000 | static_cast<Rgb32>(redOf(c)) << 16 |
+                    static_cast<Rgb32>(greenOf(c)) << 8 | blueOf(c);
         }
-    return image;
+    return picture;
 }
 
-QByteArray bitmapBytes(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+QByteArray bitmapBytes(const Picture& picture) {
+    const Bytes bytes = bmpOf(picture, BmpLayout{});
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
-namespace {
-void put16(QByteArray& out, std::uint16_t v) {
-    out.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8));
+Bitmap bitmapOf(const Picture& picture) {
+    Bitmap bitmap;
+    bitmap.width = picture.width;
+    bitmap.height = picture.height;
+    bitmap.pixels = std::make_unique<Rgb32[]>(picture.pixels.size());
+    std::copy(picture.pixels.begin(), picture.pixels.end(), bitmap.pixels.get());
+    return bitmap;
 }
-void put32(QByteArray& out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-} // namespace
 
-QByteArray bitmap24(const QImage& image, bool topDown) {
-    const int w = image.width(), h = image.height();
-    const int stride = (w * 3 + 3) & ~3;
-    QByteArray out;
-    out.append("BM");
-    put32(out, static_cast<std::uint32_t>(54 + stride * h));
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(w));
-    put32(out, static_cast<std::uint32_t>(topDown ? -h : h));
-    put16(out, 1);
-    put16(out, 24);
-    for (int k = 0; k < 6; ++k)
-        put32(out, 0);
-    for (int row = 0; row < h; ++row) {
-        const int y = topDown ? row : h - 1 - row;
-        QByteArray line(stride, '\0');
-        for (int x = 0; x < w; ++x) {
-            const QRgb p = image.pixel(x, y);
-            line[3 * x] = static_cast<char>(qBlue(p));
-            line[3 * x + 1] = static_cast<char>(qGreen(p));
-            line[3 * x + 2] = static_cast<char>(qRed(p));
+Palette paletteOf(const Picture& picture) {
+    Palette palette{};
+    for (int i = 0; i < TextureSize; ++i)
+        for (int j = 0; j < TextureSize; ++j) {
+            const int x = 8 * j, y = 8 * i;
+            palette[i][j] = x < picture.width && y < picture.height
+                                ? tcolorFromRgb32(picture.at(x, y))
+                                : OutsideImageColour;
         }
-        out.append(line);
-    }
-    return out;
+    return palette;
 }
 
 } // namespace testing_support

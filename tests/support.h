@@ -1,11 +1,12 @@
 #pragma once
-// Fixtures shared by invmap's tests: scratch directories, bitmap bytes and file contents.
+// Fixtures shared by invmap's tests: scratch directories, credits images, file contents.
 
+#include "bitmap.h"
+#include "bmp_fixture.h"
 #include "inversion.h"
 #include "texture.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
@@ -25,16 +26,22 @@ const InversionTables& computedTables();
 
 QByteArray readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const QByteArray& bytes);
+void writeBytes(const std::filesystem::path& file, const Bytes& bytes);
 std::string sha256Hex(const QByteArray& bytes);
 
-// 64 x 64 credits image whose sample points carry an asymmetric texture: all five coded
-// colours plus uncoded ones, no two texels that a transposed or flipped read would confuse.
-QImage asymmetricCredits(int width = 64, int height = 64);
+// A credits picture whose sample points carry an asymmetric texture: all five coded colours
+// plus uncoded ones, no two texels that a transposed or flipped read would confuse, on a
+// background of one more colour.
+Picture asymmetricCredits(int width = 64, int height = 64);
 TColor asymmetricTexel(int i, int j);
+constexpr Rgb32 CreditsBackground = 0xFF306090;
 
-// The bytes of a Windows bitmap of `image`, as Qt writes one (24 bits, bottom-up).
-QByteArray bitmapBytes(const QImage& image, const char* format = "BMP");
-// A hand-made 24-bit bitmap: `topDown` stores the first row first (negative height).
-QByteArray bitmap24(const QImage& image, bool topDown);
+// The picture as a 24-bit bottom-up bitmap file, and as the reader's image.
+QByteArray bitmapBytes(const Picture& picture);
+Bitmap bitmapOf(const Picture& picture);
+
+// The texture palette sampled from the picture: its colour at every eighth pixel, or the
+// outside colour beyond it.
+Palette paletteOf(const Picture& picture);
 
 } // namespace testing_support

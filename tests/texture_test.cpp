@@ -9,9 +9,9 @@ using namespace testing_support;
 
 namespace {
 
-Palette sampled(const QImage& image) {
+Palette sampled(const Picture& picture) {
     Palette palette{};
-    sampleTexturePalette(image, palette);
+    sampleTexturePalette(bitmapOf(picture), palette);
     return palette;
 }
 
@@ -37,12 +37,13 @@ TEST(TexturePalette, SamplesEveryEighthPixelFromTheTopLeft) {
 }
 
 TEST(TexturePalette, OnlySamplePointsMatter) {
-    QImage image = asymmetricCredits(80, 70);
+    Picture image = asymmetricCredits(80, 70);
     const Palette before = sampled(image);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
             if (x % 8 != 0 || y % 8 != 0 || x > 56 || y > 56)
-                image.setPixel(x, y, qRgb(x, y, 7));
+                image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+                    0xFF000007 | static_cast<Rgb32>(x) << 16 | static_cast<Rgb32>(y) << 8;
     EXPECT_EQ(sampled(image), before);
 }
 
@@ -95,78 +96,29 @@ TEST(PixelPairTable, PacksRowAndColumnCodes) {
     EXPECT_EQ(tex[1 * 256 + 0], 4 * 8 + 1) << "texel 1 (row 0, column 1) is pink, texel 0 black";
 }
 
-// Loading: what each kind of file gives.
-namespace {
-
-enum class Expect { Loads, CannotOpen, NotValid };
-
-struct LoadCase {
-    const char* name;
-    QByteArray bytes;
-    Expect expect;
-};
-
-std::string loadError(const std::filesystem::path& file) {
-    try {
-        loadCreditsImage(file);
-    } catch (const FileError& error) {
-        return error.what();
-    }
-    return {};
-}
-
-} // namespace
-
-TEST(CreditsImage, ValidAndInvalidContent) {
-    const QImage credits = asymmetricCredits(61, 59);
-    const QByteArray bmp = bitmapBytes(credits);
-    const LoadCase cases[] = {
-        {"Qt's own 24-bit bitmap", bmp, Expect::Loads},
-        {"top-down bitmap", bitmap24(credits, true), Expect::Loads},
-        {"bottom-up bitmap", bitmap24(credits, false), Expect::Loads},
-        {"empty file", QByteArray(), Expect::NotValid},
-        {"PNG content", bitmapBytes(credits, "PNG"), Expect::NotValid},
-        {"wrong magic", QByteArray("XY") + bmp.mid(2), Expect::NotValid},
-        {"header cut short", bmp.left(30), Expect::NotValid},
-        {"pixel data cut short", bmp.left(bmp.size() - 200), Expect::NotValid},
-        {"last byte missing", bmp.left(bmp.size() - 1), Expect::NotValid},
-    };
-    for (const LoadCase& k : cases) {
-        SCOPED_TRACE(k.name);
-        ScratchDir scratch;
-        writeBytes(scratch / "credits3.bmp", k.bytes);
-        const std::string error = loadError(scratch / "credits3.bmp");
-        if (k.expect == Expect::Loads) {
-            EXPECT_EQ(error, "");
-            EXPECT_EQ(sampled(loadCreditsImage(scratch / "credits3.bmp")), sampled(credits));
-        } else {
-            EXPECT_EQ(error,
-                      '"' + (scratch / "credits3.bmp").string() + "\": Bitmap image is not valid");
+TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
+    ScratchDir scratch;
+    const std::string folder = scratch.path().string();
+    const auto loadError = [](const std::filesystem::path& dir) {
+        try {
+            loadCreditsImage(dir);
+        } catch (const FileError& error) {
+            return std::string(error.what());
         }
-    }
-}
-
-TEST(CreditsImage, ColourTableGivesDisplayedColours) {
-    QImage indexed =
-        asymmetricCredits().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    ScratchDir scratch;
-    writeBytes(scratch / "credits3.bmp", bitmapBytes(indexed));
-    const Palette palette = sampled(loadCreditsImage(scratch / "credits3.bmp"));
-    EXPECT_EQ(palette, sampled(asymmetricCredits()));
-}
-
-TEST(CreditsImage, MissingFileNamesFileAndReason) {
-    ScratchDir scratch;
-    EXPECT_EQ(loadError(scratch / "credits3.bmp"),
-              '"' + (scratch / "credits3.bmp").string() + "\": No such file or directory");
+        return std::string("loaded");
+    };
+    EXPECT_EQ(loadError(scratch.path()),
+              "\"credits3.bmp\": No such file or directory (in " + folder + ")");
+    writeBytes(scratch / "credits3.bmp", QByteArray("BM"));
+    EXPECT_EQ(loadError(scratch.path() / "." / ""),
+              "\"credits3.bmp\": Bitmap image is not valid (in " + folder + ")");
 }
 
 // The bundled sample shows a real effect only if its texture uses every coded colour, some
 // uncoded ones, and reads differently transposed or flipped.
 TEST(SampleCredits, TextureUsesEveryCodeWithoutSymmetry) {
-    const QImage sample = loadCreditsImage(INVMAP_SAMPLE_IMAGE);
-    EXPECT_EQ(sample.size(), QSize(448, 320));
-    const Palette p = sampled(sample);
+    Palette p{};
+    sampleTexturePalette(readBitmap(INVMAP_SAMPLE_IMAGE), p);
     const ColourCodes codes = codesOf(p);
     std::set<int> used;
     for (const auto& row : codes)

@@ -1,0 +1,305 @@
+#include "bitmap.h"
+#include "startup.h"
+#include "support.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+Palette sampled(const Bitmap& image) {
+    Palette palette{};
+    sampleTexturePalette(image, palette);
+    return palette;
+}
+
+std::string decodeError(const Bytes& bytes) {
+    try {
+        decodeBitmap(bytes);
+    } catch (const BitmapError& error) {
+        return error.what();
+    }
+    return "loaded";
+}
+
+// What a palette becomes when its colours are stored with fewer bits a channel and read back:
+// the top bits kept, then repeated to fill eight, written out for each width.
+TColor narrowed(TColor c, int redBits, int greenBits, int blueBits) {
+    const auto channel = [](unsigned v, int bits) -> unsigned {
+        const unsigned k = v >> (8 - bits);
+        switch (bits) {
+        case 1:
+            return k * 255;
+        case 2:
+            return k * 85;
+        case 3:
+            return k << 5 | k << 2 | k >> 1;
+        case 4:
+            return k * 17;
+        case 5:
+            return k << 3 | k >> 2;
+        case 6:
+            return k << 2 | k >> 4;
+        default:
+            return v;
+        }
+    };
+    return channel(redOf(c), redBits) | channel(greenOf(c), greenBits) << 8 |
+           channel(blueOf(c), blueBits) << 16;
+}
+
+Palette narrowedPalette(Palette p, int r, int g, int b) {
+    for (auto& row : p)
+        for (TColor& c : row)
+            c = narrowed(c, r, g, b);
+    return p;
+}
+
+// The eight colours of the asymmetric picture, then black up to `size` entries.
+std::vector<Rgb32> tableOf(const Picture& picture, std::size_t size) {
+    std::vector<Rgb32> table = coloursOf(picture);
+    table.resize(size, 0xFF000000);
+    return table;
+}
+
+struct Variant {
+    const char* name;
+    BmpLayout layout;
+    std::function<Palette(const Palette&)> expected = [](const Palette& p) { return p; };
+};
+
+} // namespace
+
+// Every kind of bitmap the reader takes gives the picture's colours at the 64 sample points.
+TEST(BitmapReader, ReadsEveryVariant) {
+    const Picture picture = asymmetricCredits(61, 59);
+    const auto masks = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return std::array<std::uint32_t, 3>{r, g, b};
+    };
+    const auto narrow = [](int r, int g, int b) {
+        return [=](const Palette& p) { return narrowedPalette(p, r, g, b); };
+    };
+    const Variant variants[] = {
+        {"24-bit, bottom-up", {}},
+        {"24-bit, top-down", {.topDown = true}},
+        {"24-bit, core header", {.headerSize = 12}},
+        {"24-bit, 52-byte header", {.headerSize = 52}},
+        {"24-bit, 56-byte header", {.headerSize = 56}},
+        {"24-bit, V4 header", {.headerSize = 108}},
+        {"24-bit, V5 header", {.headerSize = 124}},
+        {"8-bit, biClrUsed 8", {.bitCount = 8, .table = tableOf(picture, 8), .coloursUsed = 8}},
+        {"8-bit, full table", {.bitCount = 8, .table = tableOf(picture, 256)}},
+        {"8-bit, top-down", {.bitCount = 8, .topDown = true, .table = tableOf(picture, 256)}},
+        {"8-bit, core header", {.headerSize = 12, .bitCount = 8, .table = tableOf(picture, 256)}},
+        {"4-bit", {.bitCount = 4, .table = tableOf(picture, 16)}},
+        {"4-bit, table beyond 16 entries",
+         {.bitCount = 4, .table = tableOf(picture, 20), .coloursUsed = 20}},
+        {"RLE8", {.bitCount = 8, .compression = 1, .table = tableOf(picture, 8), .coloursUsed = 8}},
+        {"RLE4", {.bitCount = 4, .compression = 2, .table = tableOf(picture, 16)}},
+        {"16-bit 5-5-5", {.bitCount = 16}, narrow(5, 5, 5)},
+        {"16-bit 5-6-5 after a 40-byte header",
+         {.bitCount = 16, .compression = 3, .masks = masks(0xF800, 0x07E0, 0x001F)},
+         narrow(5, 6, 5)},
+        {"16-bit 4-4-4 in a 56-byte header",
+         {.headerSize = 56, .bitCount = 16, .compression = 3, .masks = masks(0xF00, 0xF0, 0xF)},
+         narrow(4, 4, 4)},
+        {"16-bit 1-bit red, 3-bit green, 2-bit blue",
+         {.bitCount = 16, .compression = 3, .masks = masks(0x20, 0x1C, 0x3)},
+         narrow(1, 3, 2)},
+        {"32-bit", {.bitCount = 32}},
+        {"32-bit V5, fourth byte 0", {.headerSize = 124, .bitCount = 32}},
+        {"32-bit 10-10-10",
+         {.bitCount = 32, .compression = 3, .masks = masks(0x3FF00000, 0xFFC00, 0x3FF)}},
+        {"32-bit blue-green-red masks in a V4 header",
+         {.headerSize = 108,
+          .bitCount = 32,
+          .compression = 3,
+          .masks = masks(0xFF, 0xFF00, 0xFF0000)}},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const Bitmap image = decodeBitmap(bmpOf(picture, v.layout));
+        ASSERT_EQ(image.width, 61);
+        ASSERT_EQ(image.height, 59);
+        EXPECT_EQ(sampled(image), v.expected(paletteOf(picture)));
+        for (int i = 0; i < 61 * 59; ++i)
+            ASSERT_EQ(image.pixels[i] >> 24, 0xFFu) << "opaque, pixel " << i;
+    }
+}
+
+TEST(BitmapReader, ChannelsWidenSoThatFullReadsFull) {
+    const Picture white{2, 1, {0xFFFFFFFF, 0xFF000000}};
+    for (const auto& m : {std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F},
+                          std::array<std::uint32_t, 3>{0x4, 0x2, 0x1},
+                          std::array<std::uint32_t, 3>{0xFFF00000, 0xFFC00, 0x3FF}}) {
+        const BmpLayout layout{.bitCount = static_cast<std::uint16_t>(m[0] > 0xFFFF ? 32 : 16),
+                               .compression = 3,
+                               .masks = m};
+        const Bitmap image = decodeBitmap(bmpOf(white, layout));
+        EXPECT_EQ(image.at(0, 0), 0xFFFFFFFFu) << std::hex << m[0];
+        EXPECT_EQ(image.at(1, 0), 0xFF000000u) << std::hex << m[0];
+    }
+}
+
+TEST(BitmapReader, OneBitAndIndicesPastTheTable) {
+    const Picture twoColours{9,
+                             2,
+                             {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF,
+                              0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                              0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000,
+                              0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}};
+    const Bitmap mono =
+        decodeBitmap(bmpOf(twoColours, {.bitCount = 1, .table = {0xFF000000, 0xFFFFFFFF}}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(mono.at(x, y), twoColours.at(x, y)) << x << "," << y;
+
+    // Indices 0..3 in a table that holds two entries: 2 and 3 read as black.
+    const Bytes rows{0x01, 0x23, 0, 0}; // 4 pixels of 4 bits: 0, 1, 2, 3
+    const Bitmap past = decodeBitmap(
+        bmpFile({.bitCount = 4, .table = {0xFF112233, 0xFF445566}, .coloursUsed = 2}, 4, 1, rows));
+    EXPECT_EQ(past.at(0, 0), 0xFF112233u);
+    EXPECT_EQ(past.at(1, 0), 0xFF445566u);
+    EXPECT_EQ(past.at(2, 0), 0xFF000000u);
+    EXPECT_EQ(past.at(3, 0), 0xFF000000u);
+}
+
+// Pixels that an RLE stream leaves out take colour-table entry 0.
+TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
+    const std::vector<Rgb32> table{0xFF0000AA, 0xFF00BB00, 0xFFCC0000};
+    constexpr Rgb32 E = 0xFF0000AA, G = 0xFF00BB00, R = 0xFFCC0000;
+    const struct {
+        const char* name;
+        bool fourBits;
+        Bytes stream;
+        std::vector<Rgb32> rows; // 4 x 3, top row first
+    } cases[] = {
+        {"early end of line",
+         false,
+         {2, 1, 0, 0, 4, 2, 0, 0, 1, 1, 0, 1},
+         {G, E, E, E, R, R, R, R, G, G, E, E}},
+        {"early end of bitmap", false, {4, 2, 0, 1}, {E, E, E, E, E, E, E, E, R, R, R, R}},
+        {"delta", false, {1, 1, 0, 2, 2, 1, 1, 2, 0, 1}, {E, E, E, E, E, E, E, R, G, E, E, E}},
+        {"delta beyond the image",
+         false,
+         {1, 1, 0, 2, 200, 0, 3, 2, 0, 0, 4, 1, 0, 1},
+         {E, E, E, E, G, G, G, G, G, E, E, E}},
+        {"delta past the last row",
+         false,
+         {1, 2, 0, 2, 0, 9, 4, 1},
+         {E, E, E, E, E, E, E, E, R, E, E, E}},
+        {"run longer than the row",
+         false,
+         {9, 1, 0, 0, 0, 1},
+         {E, E, E, E, E, E, E, E, G, G, G, G}},
+        {"absolute run", false, {0, 3, 2, 1, 2, 0, 0, 1}, {E, E, E, E, E, E, E, E, R, G, R, E}},
+        {"RLE4 run and absolute run",
+         true,
+         {3, 0x12, 0, 0, 0, 4, 0x21, 0x02, 0, 1},
+         {E, E, E, E, R, G, E, R, G, R, G, E}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Rgb32> t = table;
+        if (k.fourBits)
+            t.resize(16, 0xFF000000);
+        const BmpLayout layout{.bitCount = static_cast<std::uint16_t>(k.fourBits ? 4 : 8),
+                               .compression = k.fourBits ? 2u : 1u,
+                               .table = t,
+                               .coloursUsed = static_cast<std::uint32_t>(t.size())};
+        const Bitmap image = decodeBitmap(bmpFile(layout, 4, 3, k.stream));
+        std::vector<Rgb32> got(image.pixels.get(), image.pixels.get() + 12);
+        EXPECT_EQ(got, k.rows);
+    }
+}
+
+TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
+    const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {0xFF123456}, .coloursUsed = 1};
+    const Bitmap largest = decodeBitmap(bmpFile(rle, MaxBitmapSide, MaxBitmapSide, {0, 1}));
+    EXPECT_EQ(largest.width, MaxBitmapSide);
+    EXPECT_EQ(largest.height, MaxBitmapSide);
+    EXPECT_EQ(largest.at(MaxBitmapSide - 1, MaxBitmapSide - 1), 0xFF123456u);
+
+    EXPECT_EQ(decodeError(bmpFile(rle, MaxBitmapSide + 1, 3, {0, 1})),
+              "Bitmap image is too large (8193 \u00D7 3)");
+    EXPECT_EQ(decodeError(bmpFile({.topDown = true}, 10, 100000, {})),
+              "Bitmap image is too large (10 \u00D7 100000)");
+}
+
+namespace {
+
+Bytes patched(Bytes bytes, std::size_t offset, std::uint32_t value, int size = 4) {
+    for (int i = 0; i < size; ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+Bytes cut(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+constexpr std::size_t HeaderSizeField = 14, WidthField = 18, HeightField = 22, BitCountField = 28,
+                      CompressionField = 30;
+
+} // namespace
+
+TEST(BitmapReader, RefusesWhatItDoesNotTake) {
+    const Picture picture = asymmetricCredits(20, 10);
+    const Bytes rgb = bmpOf(picture, {});
+    const Bytes indexed =
+        bmpOf(picture, {.bitCount = 8, .table = tableOf(picture, 8), .coloursUsed = 8});
+    const Bytes rle = bmpOf(
+        picture, {.bitCount = 8, .compression = 1, .table = tableOf(picture, 8), .coloursUsed = 8});
+    const auto fields = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return BmpLayout{.bitCount = 16, .compression = 3, .masks = {r, g, b}};
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"empty file", {}},
+        {"wrong magic", patched(rgb, 0, 'M' | 'B' << 8, 2)},
+        {"file header cut short", cut(rgb, 10)},
+        {"info header cut short", cut(rgb, 40)},
+        {"64-byte header", patched(rgb, HeaderSizeField, 64)},
+        {"unknown compression", patched(rgb, CompressionField, 77)},
+        {"7 bits a pixel", patched(rgb, BitCountField, 7, 2)},
+        {"BI_BITFIELDS at 24 bits", patched(rgb, CompressionField, 3)},
+        {"RLE8 at 24 bits", patched(rgb, CompressionField, 1)},
+        {"RLE4 at 8 bits", patched(indexed, CompressionField, 2)},
+        {"an empty mask", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0, 0x1F))},
+        {"overlapping masks", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0x0FE0, 0x1F))},
+        {"a broken mask", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF801, 0x07E0, 0x1E))},
+        {"a mask beyond 16 bits",
+         bmpOf(Picture{1, 1, {0xFF000000}}, fields(0x1F0000, 0x07E0, 0x1F))},
+        {"masks past the end",
+         cut(bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0x7E0, 0x1F)), 60)},
+        {"zero width", patched(rgb, WidthField, 0)},
+        {"negative width", patched(rgb, WidthField, static_cast<std::uint32_t>(-20))},
+        {"zero height", patched(rgb, HeightField, 0)},
+        {"top-down RLE", patched(rle, HeightField, static_cast<std::uint32_t>(-10))},
+        {"colour table past the end", cut(indexed, 14 + 40 + 20)},
+        {"rows past the end", cut(rgb, rgb.size() - 1)},
+        {"RLE stream cut short", cut(rle, rle.size() - 4)},
+        {"RLE absolute run cut short",
+         bmpFile({.bitCount = 8, .compression = 1, .table = {0xFF000000}}, 4, 1, {0, 4, 0, 0})},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(decodeError(k.bytes), "Bitmap image is not valid") << k.name;
+}
+
+// The bundled sample's texture, as the reader gives it, is the one it was drawn with.
+TEST(BitmapReader, SampleCreditsKeepTheirTexture) {
+    const Bitmap sample = readBitmap(INVMAP_SAMPLE_IMAGE);
+    EXPECT_EQ(sample.width, 448);
+    EXPECT_EQ(sample.height, 320);
+    TableState state;
+    state.credits = readBitmap(INVMAP_SAMPLE_IMAGE);
+    ScratchDir dir;
+    buildTables(state, dir.path());
+    EXPECT_EQ(sha256Hex(readBytes(dir / "tex")),
+              "8c6f551b51d9cc1efb984c1f3774af9fb60c18ead193bcb459761a133eb7b711");
+}

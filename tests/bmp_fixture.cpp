@@ -1,0 +1,163 @@
+#include "bmp_fixture.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+void put16(Bytes& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(Bytes& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+std::uint32_t indexOf(const std::vector<Rgb32>& table, Rgb32 colour) {
+    const auto at = std::find(table.begin(), table.end(), colour);
+    if (at == table.end())
+        throw std::logic_error("colour missing from the table");
+    return static_cast<std::uint32_t>(at - table.begin());
+}
+
+// An 8-bit channel stored in a mask: its top bits, as many as the mask holds.
+std::uint32_t intoMask(std::uint32_t channel, std::uint32_t mask) {
+    const int bits = std::popcount(mask);
+    const std::uint32_t value = bits >= 8 ? channel << (bits - 8) : channel >> (8 - bits);
+    return value << std::countr_zero(mask);
+}
+
+std::array<std::uint32_t, 3> masksOf(const BmpLayout& layout) {
+    if (layout.compression == 3)
+        return layout.masks;
+    return layout.bitCount == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                                 : std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
+}
+
+void putPixel(Bytes& row, const BmpLayout& layout, int x, Rgb32 colour) {
+    const std::uint32_t bits = layout.bitCount;
+    if (bits <= 8) {
+        const std::uint32_t index = indexOf(layout.table, colour);
+        const std::uint32_t shift = 8 - bits * (static_cast<std::uint32_t>(x) % (8 / bits) + 1);
+        row[x * bits / 8] |= static_cast<std::uint8_t>(index << shift);
+        return;
+    }
+    if (bits == 24) {
+        row[3 * x] = static_cast<std::uint8_t>(colour);
+        row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+        row[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
+        return;
+    }
+    const auto m = masksOf(layout);
+    const std::uint32_t value = intoMask(colour >> 16 & 0xFF, m[0]) |
+                                intoMask(colour >> 8 & 0xFF, m[1]) | intoMask(colour & 0xFF, m[2]);
+    for (std::uint32_t b = 0; b < bits / 8; ++b)
+        row[x * bits / 8 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+}
+
+void putRun(Bytes& out, unsigned count, std::uint32_t index, bool fourBits) {
+    out.push_back(static_cast<std::uint8_t>(count));
+    out.push_back(static_cast<std::uint8_t>(fourBits ? (index << 4 | index) : index));
+}
+
+} // namespace
+
+Bytes bmpFile(const BmpLayout& layout, int width, int height, const Bytes& pixelData) {
+    const bool core = layout.headerSize == 12;
+    const bool masksAfter = layout.compression == 3 && layout.headerSize == 40;
+    const std::uint32_t tableBytes =
+        static_cast<std::uint32_t>(layout.table.size()) * (core ? 3 : 4);
+    const std::uint32_t offset = 14 + layout.headerSize + (masksAfter ? 12 : 0) + tableBytes;
+    Bytes out{'B', 'M'};
+    put32(out, offset + static_cast<std::uint32_t>(pixelData.size()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, layout.headerSize);
+    const auto storedHeight = static_cast<std::uint32_t>(layout.topDown ? -height : height);
+    if (core) {
+        put16(out, static_cast<std::uint32_t>(width));
+        put16(out, storedHeight);
+        put16(out, 1);
+        put16(out, layout.bitCount);
+    } else {
+        put32(out, static_cast<std::uint32_t>(width));
+        put32(out, storedHeight);
+        put16(out, 1);
+        put16(out, layout.bitCount);
+        put32(out, layout.compression);
+        put32(out, static_cast<std::uint32_t>(pixelData.size()));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, layout.coloursUsed);
+        put32(out, 0);
+        for (std::uint32_t extra = 40; extra < layout.headerSize; extra += 4) {
+            const std::size_t field = (extra - 40) / 4;
+            put32(out, field < 3 ? layout.masks[field] : 0);
+        }
+    }
+    if (masksAfter)
+        for (std::uint32_t mask : layout.masks)
+            put32(out, mask);
+    for (Rgb32 colour : layout.table) {
+        out.push_back(static_cast<std::uint8_t>(colour));
+        out.push_back(static_cast<std::uint8_t>(colour >> 8));
+        out.push_back(static_cast<std::uint8_t>(colour >> 16));
+        if (!core)
+            out.push_back(0);
+    }
+    out.insert(out.end(), pixelData.begin(), pixelData.end());
+    return out;
+}
+
+Bytes storedRows(const Picture& picture, const BmpLayout& layout) {
+    const std::size_t stride =
+        (static_cast<std::size_t>(picture.width) * layout.bitCount + 31) / 32 * 4;
+    Bytes data;
+    for (int stored = 0; stored < picture.height; ++stored) {
+        const int y = layout.topDown ? stored : picture.height - 1 - stored;
+        Bytes row(stride, 0);
+        for (int x = 0; x < picture.width; ++x)
+            putPixel(row, layout, x, picture.at(x, y));
+        data.insert(data.end(), row.begin(), row.end());
+    }
+    return data;
+}
+
+Bytes rleRows(const Picture& picture, const std::vector<Rgb32>& table, bool fourBits) {
+    Bytes out;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width;) {
+            const std::uint32_t index = indexOf(table, picture.at(x, y));
+            unsigned count = 1;
+            while (x + static_cast<int>(count) < picture.width && count < 254 &&
+                   indexOf(table, picture.at(x + static_cast<int>(count), y)) == index)
+                ++count;
+            putRun(out, count, index, fourBits);
+            x += static_cast<int>(count);
+        }
+        out.insert(out.end(), {0, 0}); // end of line
+    }
+    out.insert(out.end(), {0, 1}); // end of bitmap
+    return out;
+}
+
+Bytes bmpOf(const Picture& picture, const BmpLayout& layout) {
+    const bool rle = layout.compression == 1 || layout.compression == 2;
+    return bmpFile(layout, picture.width, picture.height,
+                   rle ? rleRows(picture, layout.table, layout.compression == 2)
+                       : storedRows(picture, layout));
+}
+
+std::vector<Rgb32> coloursOf(const Picture& picture) {
+    std::vector<Rgb32> colours;
+    for (Rgb32 p : picture.pixels)
+        if (std::find(colours.begin(), colours.end(), p) == colours.end())
+            colours.push_back(p);
+    return colours;
+}
+
+} // namespace testing_support

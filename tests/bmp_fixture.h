@@ -1,0 +1,48 @@
+#pragma once
+// Windows bitmaps written field by field, for every kind that invmap's reader takes and for the
+// faults it refuses. Independent of the reader: nothing here is shared with tables/.
+
+#include "colour.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A picture to store: width x height pixels, row by row from the top, 0xFFRRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb32> pixels;
+    Rgb32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct BmpLayout {
+    std::uint32_t headerSize = 40; // 12, 40, 52, 56, 108 or 124
+    std::uint16_t bitCount = 24;
+    std::uint32_t compression = 0;        // 0 BI_RGB, 1 RLE8, 2 RLE4, 3 BI_BITFIELDS
+    bool topDown = false;                 // rows stored first row first, with a negative height
+    std::vector<Rgb32> table;             // the colour table, for 1, 4 and 8 bits
+    std::uint32_t coloursUsed = 0;        // biClrUsed as written
+    std::array<std::uint32_t, 3> masks{}; // red, green, blue, for BI_BITFIELDS
+};
+
+// A whole file: headers, masks (after a 40-byte header), colour table, then `pixelData`.
+Bytes bmpFile(const BmpLayout& layout, int width, int height, const Bytes& pixelData);
+
+// The stored rows of `picture` in `layout` (uncompressed): indices into layout.table for up to
+// 8 bits, the masks' channels (top bits of each 8-bit channel) for 16 and 32 bits.
+Bytes storedRows(const Picture& picture, const BmpLayout& layout);
+
+// `picture` as a complete bitmap file in `layout`, RLE-coded for compression 1 and 2.
+Bytes bmpOf(const Picture& picture, const BmpLayout& layout);
+
+// The indices of `picture` in `table`, as RLE8 or RLE4 runs, row by row, bottom row first.
+Bytes rleRows(const Picture& picture, const std::vector<Rgb32>& table, bool fourBits);
+
+// The distinct colours of `picture`, in order of first appearance.
+std::vector<Rgb32> coloursOf(const Picture& picture);
+
+} // namespace testing_support

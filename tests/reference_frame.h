@@ -1,0 +1,12 @@
+#pragma once
+// A frame of the effect computed the long way: every pixel on its own, straight from the two
+// lookups, with no mirroring and none of the renderer's code. The oracle the renderer and the
+// window are checked against.
+
+#include "frame.h"
+
+namespace testing_support {
+
+Frame referenceFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter);
+
+} // namespace testing_support
