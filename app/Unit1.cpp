@@ -62,8 +62,13 @@ QPoint fittedPosition(const QRect& designed, const QRect& available) {
 QImage creditsPicture(const Bitmap& credits) {
     if (credits.empty())
         return {};
-    return QImage(reinterpret_cast<const uchar*>(credits.pixels.get()), credits.width,
-                  credits.height, static_cast<qsizetype>(credits.width) * 4, QImage::Format_RGB32);
+    const bool indexed = credits.layout == Bitmap::Layout::Indexed8;
+    QImage picture(static_cast<const uchar*>(credits.bytes.get()), credits.width, credits.height,
+                   static_cast<qsizetype>(credits.stride),
+                   indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (indexed) // QRgb is 0xAARRGGBB, the colours' own layout
+        picture.setColorTable(QList<QRgb>(credits.colours.begin(), credits.colours.end()));
+    return picture;
 }
 
 QImage framePicture(const Frame& frame) {

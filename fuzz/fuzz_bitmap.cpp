@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.height > MaxBitmapSide)
         std::abort();
     Rgb32 all = 0xFF000000;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * image.height; ++i)
-        all &= image.pixels[i]; // reads every pixel, so a sanitizer sees any left undefined
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            all &= image.at(x, y); // reads every pixel, so a sanitizer sees any left undefined
     if ((all & 0xFF000000) != 0xFF000000)
         std::abort();
     Palette palette{};

@@ -95,21 +95,33 @@ public:
     const std::uint8_t* take(std::size_t n) {
         if (used_ - at_ < n && !refill(n))
             return nullptr;
-        const std::uint8_t* bytes = buffer_.data() + at_;
+        const std::uint8_t* bytes = buffer_.get() + at_;
         at_ += n;
         return bytes;
     }
 
 private:
+    static constexpr std::size_t Piece = 128 * 1024;
+
     bool refill(std::size_t n) {
         const std::size_t kept = used_ - at_;
-        buffer_.resize(std::max<std::size_t>({buffer_.size(), 2 * n, 128 * 1024}));
-        std::memmove(buffer_.data(), buffer_.data() + at_, kept);
+        const std::uint64_t left = end_ > next_ ? end_ - next_ : 0;
+        const std::size_t wanted = std::max(n, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                   Piece, left + kept))); // no more than is there
+        if (wanted > capacity_) {
+            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+            if (kept > 0)
+                std::memcpy(larger.get(), buffer_.get() + at_, kept);
+            buffer_ = std::move(larger);
+            capacity_ = wanted;
+        } else if (kept > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + at_, kept);
+        }
         at_ = 0;
         used_ = kept;
-        const auto wanted = static_cast<std::size_t>(
-            std::min<std::uint64_t>(buffer_.size() - kept, end_ > next_ ? end_ - next_ : 0));
-        const std::size_t got = source_.readAt(next_, buffer_.data() + kept, wanted);
+        const auto reading =
+            static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - kept, left));
+        const std::size_t got = source_.readAt(next_, buffer_.get() + kept, reading);
         next_ += got;
         used_ += got;
         return used_ >= n;
@@ -117,8 +129,8 @@ private:
 
     Source& source_;
     std::uint64_t next_, end_;
-    std::vector<std::uint8_t> buffer_;
-    std::size_t at_ = 0, used_ = 0;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0, at_ = 0, used_ = 0;
 };
 
 std::uint32_t le16(const std::uint8_t* p) {
@@ -246,11 +258,8 @@ Header readHeader(Source& source) {
     return h;
 }
 
-// 256 entries, black past those the file holds.
-using ColourTable = std::array<Rgb32, 256>;
-
-ColourTable readColourTable(Source& source, const Header& h) {
-    ColourTable table;
+std::array<Rgb32, 256> readColourTable(Source& source, const Header& h) {
+    std::array<Rgb32, 256> table;
     table.fill(Black);
     if (h.bitCount > 8)
         return table;
@@ -266,96 +275,134 @@ ColourTable readColourTable(Source& source, const Header& h) {
     return table;
 }
 
-Bitmap allocate(const Header& h) {
+// The image with its rows allocated: indices for up to 8 bits a pixel, blue-green-red above.
+Bitmap allocate(const Header& h, Source& source) {
     Bitmap image;
     image.width = h.columns();
     image.height = h.rows();
-    image.pixels = std::make_unique_for_overwrite<Rgb32[]>(static_cast<std::size_t>(image.width) *
-                                                           static_cast<std::size_t>(image.height));
+    image.layout = h.bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Bgr24;
+    const std::size_t bytesPerPixel = image.layout == Bitmap::Layout::Indexed8 ? 1 : 3;
+    image.stride = (bytesPerPixel * static_cast<std::size_t>(image.width) + 3) & ~std::size_t{3};
+    image.colours = readColourTable(source, h);
+    image.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(
+        image.stride * static_cast<std::size_t>(image.height));
     return image;
 }
 
-// One stored row of an uncompressed bitmap into `out`.
+std::uint8_t* rowOf(Bitmap& image, int y) {
+    return image.bytes.get() + static_cast<std::size_t>(y) * image.stride;
+}
+
+void putBgr(std::uint8_t* out, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    out[0] = static_cast<std::uint8_t>(blue);
+    out[1] = static_cast<std::uint8_t>(green);
+    out[2] = static_cast<std::uint8_t>(red);
+}
+
+// 4-bit indices to one a byte, high nibble first. Eight at a time: the four bytes that hold them
+// are spread to a byte pair each, the high nibble to the pair's first byte.
+void unpackNibbles(const std::uint8_t* row, std::uint8_t* out, int width) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8, row += 4, out += 8) {
+        std::uint64_t spread = le32(row);
+        spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
+        spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
+        const std::uint64_t pairs =
+            (spread >> 4 & 0x000F000F000F000Full) | (spread & 0x000F000F000F000Full) << 8;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(out, &pairs, 8);
+        else
+            for (int b = 0; b < 8; ++b)
+                out[b] = static_cast<std::uint8_t>(pairs >> (8 * b));
+    }
+    for (int i = 0; x < width; ++x, ++i)
+        out[i] = static_cast<std::uint8_t>(i % 2 == 0 ? row[i / 2] >> 4 : row[i / 2] & 0x0F);
+}
+
+// One stored row of 1, 4, 16 or 32 bits a pixel into the image's layout.
 class RowDecoder {
 public:
-    RowDecoder(const Header& h, const ColourTable& table)
-        : bitCount_(h.bitCount), width_(h.columns()),
-          table_(table), channels_{Channel::fromMask(h.masks[0]), Channel::fromMask(h.masks[1]),
-                                   Channel::fromMask(h.masks[2])},
-          plainRgb32_(h.bitCount == 32 && h.compression == Rgb) {}
+    explicit RowDecoder(const Header& h)
+        : bitCount_(h.bitCount), width_(h.columns()), channels_{Channel::fromMask(h.masks[0]),
+                                                                Channel::fromMask(h.masks[1]),
+                                                                Channel::fromMask(h.masks[2])} {}
 
-    void decode(const std::uint8_t* row, Rgb32* out) const {
-        switch (bitCount_) {
-        case 24:
-            for (int x = 0; x < width_; ++x, row += 3)
-                out[x] = Black | static_cast<Rgb32>(row[2]) << 16 |
-                         static_cast<Rgb32>(row[1]) << 8 | row[0];
-            return;
-        case 8:
-            for (int x = 0; x < width_; ++x)
-                out[x] = table_[row[x]];
-            return;
-        case 16:
-            for (int x = 0; x < width_; ++x)
-                out[x] = fromMasks(le16(row + 2 * x));
-            return;
-        case 32:
-            for (int x = 0; x < width_; ++x)
-                out[x] = plainRgb32_ ? Black | le32(row + 4 * x) : fromMasks(le32(row + 4 * x));
-            return;
-        default: // 1 or 4 bits an index, the leftmost pixel in the high bits
-            const unsigned perByte = 8 / bitCount_, mask = (1u << bitCount_) - 1;
-            for (int x = 0; x < width_; ++x) {
-                const unsigned shift = 8 - bitCount_ * (x % perByte + 1);
-                out[x] = table_[(row[x / perByte] >> shift) & mask];
+    void decode(const std::uint8_t* row, std::uint8_t* out) const {
+        const int width = width_;
+        if (bitCount_ == 16 || bitCount_ == 32) {
+            const int bytes = bitCount_ / 8;
+            for (int x = 0; x < width; ++x, row += bytes, out += 3) {
+                const std::uint32_t pixel = bytes == 2 ? le16(row) : le32(row);
+                putBgr(out, channels_[0].widen(pixel), channels_[1].widen(pixel),
+                       channels_[2].widen(pixel));
             }
+            return;
         }
+        // 1 or 4 bits an index, the leftmost pixel in the high bits
+        if (bitCount_ == 4) {
+            unpackNibbles(row, out, width);
+            return;
+        }
+        for (int x = 0; x < width; ++x)
+            out[x] = static_cast<std::uint8_t>(row[x / 8] >> (7 - x % 8) & 1);
     }
 
 private:
-    Rgb32 fromMasks(std::uint32_t pixel) const {
-        return Black | channels_[0].widen(pixel) << 16 | channels_[1].widen(pixel) << 8 |
-               channels_[2].widen(pixel);
-    }
-
     unsigned bitCount_;
     int width_;
-    const ColourTable& table_;
     std::array<Channel, 3> channels_;
-    bool plainRgb32_;
 };
 
-Bitmap decodeRows(Source& source, const Header& h, const ColourTable& table) {
+void reverseRows(Bitmap& image) {
+    std::vector<std::uint8_t> spare(image.stride);
+    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(spare.data(), rowOf(image, top), image.stride);
+        std::memcpy(rowOf(image, top), rowOf(image, bottom), image.stride);
+        std::memcpy(rowOf(image, bottom), spare.data(), image.stride);
+    }
+}
+
+Bitmap decodeRows(Source& source, const Header& h) {
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
-    const std::uint64_t end = h.pixelOffset + stride * static_cast<std::uint64_t>(h.rows());
-    if (end > source.size())
+    const std::uint64_t size = stride * static_cast<std::uint64_t>(h.rows());
+    if (h.pixelOffset + size > source.size())
         refuse();
-    Bitmap image = allocate(h);
-    Stream stream(source, h.pixelOffset, end);
-    const RowDecoder decoder(h, table);
+    Bitmap image = allocate(h, source);
+    if (stride == image.stride && (h.bitCount == 8 || h.bitCount == 24)) {
+        // Stored as the image keeps it: one read, then the rows put top first.
+        if (source.readAt(h.pixelOffset, image.bytes.get(), size) != size)
+            refuse(); // the file shrank while being read
+        if (!h.topDown())
+            reverseRows(image);
+        return image;
+    }
+    Stream stream(source, h.pixelOffset, h.pixelOffset + size);
+    const RowDecoder decoder(h);
+    const std::size_t used =
+        (image.layout == Bitmap::Layout::Indexed8 ? 1 : 3) * static_cast<std::size_t>(image.width);
     for (int stored = 0; stored < image.height; ++stored) {
         const int y = h.topDown() ? stored : image.height - 1 - stored;
         const std::uint8_t* row = stream.take(static_cast<std::size_t>(stride));
         if (!row)
             refuse(); // the file shrank while being read
-        decoder.decode(row, image.pixels.get() + static_cast<std::size_t>(y) * image.width);
+        std::uint8_t* out = rowOf(image, y);
+        decoder.decode(row, out);
+        std::memset(out + used, 0, image.stride - used); // the padding too is defined
     }
     return image;
 }
 
-// Paints an RLE stream's pixels. x and y count from the bottom-left corner, as the stream does.
+// Paints an RLE stream's indices. x and y count from the bottom-left corner, as the stream does.
 class RlePainter {
 public:
-    RlePainter(Bitmap& image, const ColourTable& table) : image_(image), table_(table) {
-        std::fill_n(image.pixels.get(),
-                    static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
-                    table[0]);
+    explicit RlePainter(Bitmap& image) : image_(image) {
+        // What the stream skips keeps index 0, the colour table's first entry.
+        std::memset(image.bytes.get(), 0, image.stride * static_cast<std::size_t>(image.height));
     }
     bool pastLastRow() const { return y_ >= image_.height; }
     void put(unsigned index) {
         if (x_ < image_.width && y_ < image_.height)
-            image_.pixels[static_cast<std::size_t>(image_.height - 1 - y_) * image_.width + x_] =
-                table_[index];
+            rowOf(image_, image_.height - 1 - y_)[x_] = static_cast<std::uint8_t>(index);
         x_ = std::min(x_ + 1, image_.width); // beyond the row's end nothing more is drawn
     }
     void endLine() {
@@ -369,7 +416,6 @@ public:
 
 private:
     Bitmap& image_;
-    const ColourTable& table_;
     int x_ = 0, y_ = 0;
 };
 
@@ -379,9 +425,9 @@ unsigned nibble(const std::uint8_t* bytes, unsigned n) {
 }
 
 // Runs until end-of-bitmap or past the last row; a stream that ends before either is cut short.
-Bitmap decodeRle(Source& source, const Header& h, const ColourTable& table) {
-    Bitmap image = allocate(h);
-    RlePainter painter(image, table);
+Bitmap decodeRle(Source& source, const Header& h) {
+    Bitmap image = allocate(h, source);
+    RlePainter painter(image);
     Stream stream(source, h.pixelOffset, source.size());
     const bool four = h.compression == Rle4;
     while (!painter.pastLastRow()) {
@@ -416,8 +462,7 @@ Bitmap decodeRle(Source& source, const Header& h, const ColourTable& table) {
 
 Bitmap decode(Source& source) {
     const Header h = readHeader(source);
-    const ColourTable table = readColourTable(source, h);
-    return h.isRle() ? decodeRle(source, h, table) : decodeRows(source, h, table);
+    return h.isRle() ? decodeRle(source, h) : decodeRows(source, h);
 }
 
 // Closes the descriptor on every way out.

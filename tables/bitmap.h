@@ -25,6 +25,7 @@
 
 #include "colour.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,14 +35,33 @@
 
 constexpr int MaxBitmapSide = 8192;
 
+// A decoded bitmap, kept the way it is cheapest to read: as 8-bit indices into a table of 256
+// colours (files of 1, 4 and 8 bits a pixel, and RLE), or as 24-bit blue, green, red (all
+// others). Rows run from the top row as displayed, each `stride` bytes, a multiple of 4: the
+// layout of the window toolkit's indexed and BGR images, which can show it without a copy.
 struct Bitmap {
-    int width = 0;                   // 0 with height 0: no image
-    int height = 0;                  // rows from the top row as displayed
-    std::unique_ptr<Rgb32[]> pixels; // width * height, row by row from the top, 0xFFRRGGBB
+    enum class Layout { Indexed8, Bgr24 };
+
+    int width = 0; // 0 with height 0: no image
+    int height = 0;
+    Layout layout = Layout::Bgr24;
+    std::size_t stride = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::array<Rgb32, 256> colours{}; // Indexed8: each index's colour, black past the file's table
 
     bool empty() const { return width == 0; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    Rgb32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const std::uint8_t* row(int y) const {
+        return bytes.get() + static_cast<std::size_t>(y) * stride;
+    }
+    // The pixel's colour, opaque: 0xFFRRGGBB.
+    Rgb32 at(int x, int y) const {
+        const std::uint8_t* p = row(y);
+        if (layout == Layout::Indexed8)
+            return colours[p[x]];
+        p += 3 * static_cast<std::size_t>(x);
+        return 0xFF000000 | static_cast<Rgb32>(p[2]) << 16 | static_cast<Rgb32>(p[1]) << 8 | p[0];
+    }
 };
 
 // The content is not a bitmap that the reader takes; what() is the reason, without a file name.

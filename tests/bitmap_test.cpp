@@ -57,75 +57,21 @@ Palette narrowedPalette(Palette p, int r, int g, int b) {
     return p;
 }
 
-// The eight colours of the asymmetric picture, then black up to `size` entries.
-std::vector<Rgb32> tableOf(const Picture& picture, std::size_t size) {
-    std::vector<Rgb32> table = coloursOf(picture);
-    table.resize(size, 0xFF000000);
-    return table;
-}
-
-struct Variant {
-    const char* name;
-    BmpLayout layout;
-    std::function<Palette(const Palette&)> expected = [](const Palette& p) { return p; };
-};
-
 } // namespace
 
 // Every kind of bitmap the reader takes gives the picture's colours at the 64 sample points.
 TEST(BitmapReader, ReadsEveryVariant) {
     const Picture picture = asymmetricCredits(61, 59);
-    const auto masks = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-        return std::array<std::uint32_t, 3>{r, g, b};
-    };
-    const auto narrow = [](int r, int g, int b) {
-        return [=](const Palette& p) { return narrowedPalette(p, r, g, b); };
-    };
-    const Variant variants[] = {
-        {"24-bit, bottom-up", {}},
-        {"24-bit, top-down", {.topDown = true}},
-        {"24-bit, core header", {.headerSize = 12}},
-        {"24-bit, 52-byte header", {.headerSize = 52}},
-        {"24-bit, 56-byte header", {.headerSize = 56}},
-        {"24-bit, V4 header", {.headerSize = 108}},
-        {"24-bit, V5 header", {.headerSize = 124}},
-        {"8-bit, biClrUsed 8", {.bitCount = 8, .table = tableOf(picture, 8), .coloursUsed = 8}},
-        {"8-bit, full table", {.bitCount = 8, .table = tableOf(picture, 256)}},
-        {"8-bit, top-down", {.bitCount = 8, .topDown = true, .table = tableOf(picture, 256)}},
-        {"8-bit, core header", {.headerSize = 12, .bitCount = 8, .table = tableOf(picture, 256)}},
-        {"4-bit", {.bitCount = 4, .table = tableOf(picture, 16)}},
-        {"4-bit, table beyond 16 entries",
-         {.bitCount = 4, .table = tableOf(picture, 20), .coloursUsed = 20}},
-        {"RLE8", {.bitCount = 8, .compression = 1, .table = tableOf(picture, 8), .coloursUsed = 8}},
-        {"RLE4", {.bitCount = 4, .compression = 2, .table = tableOf(picture, 16)}},
-        {"16-bit 5-5-5", {.bitCount = 16}, narrow(5, 5, 5)},
-        {"16-bit 5-6-5 after a 40-byte header",
-         {.bitCount = 16, .compression = 3, .masks = masks(0xF800, 0x07E0, 0x001F)},
-         narrow(5, 6, 5)},
-        {"16-bit 4-4-4 in a 56-byte header",
-         {.headerSize = 56, .bitCount = 16, .compression = 3, .masks = masks(0xF00, 0xF0, 0xF)},
-         narrow(4, 4, 4)},
-        {"16-bit 1-bit red, 3-bit green, 2-bit blue",
-         {.bitCount = 16, .compression = 3, .masks = masks(0x20, 0x1C, 0x3)},
-         narrow(1, 3, 2)},
-        {"32-bit", {.bitCount = 32}},
-        {"32-bit V5, fourth byte 0", {.headerSize = 124, .bitCount = 32}},
-        {"32-bit 10-10-10",
-         {.bitCount = 32, .compression = 3, .masks = masks(0x3FF00000, 0xFFC00, 0x3FF)}},
-        {"32-bit blue-green-red masks in a V4 header",
-         {.headerSize = 108,
-          .bitCount = 32,
-          .compression = 3,
-          .masks = masks(0xFF, 0xFF00, 0xFF0000)}},
-    };
-    for (const Variant& v : variants) {
+    for (const BmpVariant& v : readableVariants(picture)) {
         SCOPED_TRACE(v.name);
         const Bitmap image = decodeBitmap(bmpOf(picture, v.layout));
         ASSERT_EQ(image.width, 61);
         ASSERT_EQ(image.height, 59);
-        EXPECT_EQ(sampled(image), v.expected(paletteOf(picture)));
-        for (int i = 0; i < 61 * 59; ++i)
-            ASSERT_EQ(image.pixels[i] >> 24, 0xFFu) << "opaque, pixel " << i;
+        EXPECT_EQ(sampled(image), narrowedPalette(paletteOf(picture), v.channelBits[0],
+                                                  v.channelBits[1], v.channelBits[2]));
+        for (int y = 0; y < 59; ++y)
+            for (int x = 0; x < 61; ++x)
+                ASSERT_EQ(image.at(x, y) >> 24, 0xFFu) << "opaque, pixel " << x << "," << y;
     }
 }
 
@@ -210,7 +156,10 @@ TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
                                .table = t,
                                .coloursUsed = static_cast<std::uint32_t>(t.size())};
         const Bitmap image = decodeBitmap(bmpFile(layout, 4, 3, k.stream));
-        std::vector<Rgb32> got(image.pixels.get(), image.pixels.get() + 12);
+        std::vector<Rgb32> got;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                got.push_back(image.at(x, y));
         EXPECT_EQ(got, k.rows);
     }
 }
@@ -228,66 +177,8 @@ TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
               "Bitmap image is too large (10 \u00D7 100000)");
 }
 
-namespace {
-
-Bytes patched(Bytes bytes, std::size_t offset, std::uint32_t value, int size = 4) {
-    for (int i = 0; i < size; ++i)
-        bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return bytes;
-}
-
-Bytes cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
-constexpr std::size_t HeaderSizeField = 14, WidthField = 18, HeightField = 22, BitCountField = 28,
-                      CompressionField = 30;
-
-} // namespace
-
 TEST(BitmapReader, RefusesWhatItDoesNotTake) {
-    const Picture picture = asymmetricCredits(20, 10);
-    const Bytes rgb = bmpOf(picture, {});
-    const Bytes indexed =
-        bmpOf(picture, {.bitCount = 8, .table = tableOf(picture, 8), .coloursUsed = 8});
-    const Bytes rle = bmpOf(
-        picture, {.bitCount = 8, .compression = 1, .table = tableOf(picture, 8), .coloursUsed = 8});
-    const auto fields = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-        return BmpLayout{.bitCount = 16, .compression = 3, .masks = {r, g, b}};
-    };
-    const struct {
-        const char* name;
-        Bytes bytes;
-    } cases[] = {
-        {"empty file", {}},
-        {"wrong magic", patched(rgb, 0, 'M' | 'B' << 8, 2)},
-        {"file header cut short", cut(rgb, 10)},
-        {"info header cut short", cut(rgb, 40)},
-        {"64-byte header", patched(rgb, HeaderSizeField, 64)},
-        {"unknown compression", patched(rgb, CompressionField, 77)},
-        {"7 bits a pixel", patched(rgb, BitCountField, 7, 2)},
-        {"BI_BITFIELDS at 24 bits", patched(rgb, CompressionField, 3)},
-        {"RLE8 at 24 bits", patched(rgb, CompressionField, 1)},
-        {"RLE4 at 8 bits", patched(indexed, CompressionField, 2)},
-        {"an empty mask", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0, 0x1F))},
-        {"overlapping masks", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0x0FE0, 0x1F))},
-        {"a broken mask", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF801, 0x07E0, 0x1E))},
-        {"a mask beyond 16 bits",
-         bmpOf(Picture{1, 1, {0xFF000000}}, fields(0x1F0000, 0x07E0, 0x1F))},
-        {"masks past the end",
-         cut(bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0x7E0, 0x1F)), 60)},
-        {"zero width", patched(rgb, WidthField, 0)},
-        {"negative width", patched(rgb, WidthField, static_cast<std::uint32_t>(-20))},
-        {"zero height", patched(rgb, HeightField, 0)},
-        {"top-down RLE", patched(rle, HeightField, static_cast<std::uint32_t>(-10))},
-        {"colour table past the end", cut(indexed, 14 + 40 + 20)},
-        {"rows past the end", cut(rgb, rgb.size() - 1)},
-        {"RLE stream cut short", cut(rle, rle.size() - 4)},
-        {"RLE absolute run cut short",
-         bmpFile({.bitCount = 8, .compression = 1, .table = {0xFF000000}}, 4, 1, {0, 4, 0, 0})},
-    };
-    for (const auto& k : cases)
+    for (const RefusedBitmap& k : refusedBitmaps())
         EXPECT_EQ(decodeError(k.bytes), "Bitmap image is not valid") << k.name;
 }
 

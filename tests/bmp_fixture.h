@@ -45,4 +45,21 @@ Bytes rleRows(const Picture& picture, const std::vector<Rgb32>& table, bool four
 // The distinct colours of `picture`, in order of first appearance.
 std::vector<Rgb32> coloursOf(const Picture& picture);
 
+// The kinds of bitmap the reader takes, each storing `picture` (whose colours are the eight of
+// the asymmetric credits) in its own way. `channelBits`: how many bits of each 8-bit channel,
+// red, green and blue, the kind keeps.
+struct BmpVariant {
+    const char* name;
+    BmpLayout layout;
+    std::array<int, 3> channelBits{8, 8, 8};
+};
+std::vector<BmpVariant> readableVariants(const Picture& picture);
+
+// Files the reader must refuse as not valid, one for each kind of fault.
+struct RefusedBitmap {
+    const char* name;
+    Bytes bytes;
+};
+std::vector<RefusedBitmap> refusedBitmaps();
+
 } // namespace testing_support

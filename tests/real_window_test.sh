@@ -1,39 +1,52 @@
 #!/usr/bin/env bash
-# invmap in a real X window under Xvfb: the files exist when the window appears, "Generate"
-# shows the exact frame, "Test" advances the counter, and closing the window exits with 0.
+# invmap in a real X window under Xvfb: the files exist when the window appears, the window
+# shows invmap's icon, "Generate" (clicked, or Return on the focused button) shows the exact
+# frame, "Test" advances the counter, closing the window exits with 0, and on a screen too
+# small for the designed place the window is moved to fit.
 # usage: real_window_test.sh INVMAP FRAME_CHECK CLOSE_WINDOW CREDITS [SCREENSHOT_OUT]
 set -euo pipefail
 invmap=$(realpath "$1") frame_check=$(realpath "$2") close_window=$(realpath "$3")
 credits=$(realpath "$4") keep=${5:-}
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import xprop; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
 work=$(mktemp -d -t invmap-window.XXXXXX)
-xvfb_pid="" app_pid=""
+xvfb_pids=() app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A display of our own; Xvfb reports its number once it accepts clients.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+# A display of our own of the given size; Xvfb reports its number once it accepts clients.
+start_display() {
+    rm -f "$work/display"
+    exec 3> "$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+    xvfb_pids+=($!)
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(cat "$work/display")"
+}
 export QT_QPA_PLATFORM=xcb
 
-cp "$credits" "$work/credits3.bmp"
-(cd "$work" && exec "$invmap") &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) || true
-[ -n "$window" ] || { echo "FAIL: no window appeared"; exit 1; }
-for f in map mapodd tex; do
-    [ -f "$work/$f" ] || { echo "FAIL: \"$f\" not written before the window appeared"; exit 1; }
-done
+start_invmap() {
+    (cd "$work" && exec "$invmap") &
+    app_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) || true
+    [ -n "$window" ] || { echo "FAIL: no window appeared"; exit 1; }
+}
+stop_invmap() {
+    "$close_window" "$window"
+    status=0
+    timeout 10 tail --pid="$app_pid" -f /dev/null || { echo "FAIL: invmap did not exit"; exit 1; }
+    wait "$app_pid" || status=$?
+    app_pid=""
+    echo "invmap exited with $status"
+    [ "$status" -eq 0 ] || exit 1
+}
 
 # Image3's top-left corner in client coordinates; without a window manager the X window is the
 # client area.
@@ -45,11 +58,22 @@ expect_frame() {
     done
     cat "$work/check.log"
     echo "FAIL: frame for counter $1 not shown"
-    return 1
+    exit 1
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 generate() { click 120 284; }
 press_test() { click 216 284; }
+
+start_display 1024x800x24
+cp "$credits" "$work/credits3.bmp"
+start_invmap
+for f in map mapodd tex; do
+    [ -f "$work/$f" ] || { echo "FAIL: \"$f\" not written before the window appeared"; exit 1; }
+done
+xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
+    { echo "FAIL: the window has no icon"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$X,$Y" = "192,107" ] || { echo "FAIL: window at $X,$Y, not at its designed 192,107"; exit 1; }
 
 generate
 expect_frame 0
@@ -57,11 +81,18 @@ for _ in $(seq 23); do press_test; done
 generate
 expect_frame 24
 [ -n "$keep" ] && cp "$work/shot.png" "$keep"
+# Return on the focused "Generate" presses it, as a click does.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers Return
+expect_frame 25
+stop_invmap
 
-"$close_window" "$window"
-status=0
-timeout 10 tail --pid="$app_pid" -f /dev/null || { echo "FAIL: invmap did not exit"; exit 1; }
-wait "$app_pid" || status=$?
-app_pid=""
-echo "invmap exited with $status"
-[ "$status" -eq 0 ]
+# 1280 x 1024 at a scale of 1.5 is 853 x 682 in the window's units: the designed place does not
+# fit, so the window is moved, just enough, to lie on the screen.
+start_display 1280x1024x24
+QT_SCALE_FACTOR=1.5 start_invmap
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "scaled window at $X,$Y, $WIDTH x $HEIGHT"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
+    { echo "FAIL: the window does not fit the screen"; exit 1; }
+stop_invmap

@@ -2,6 +2,7 @@
 #include "window_support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -164,4 +165,141 @@ TEST(StartupWindow, VanishedWorkingDirectory) {
               "\"credits3.bmp\": No such file or directory (in the working directory)");
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     EXPECT_EQ(run.form.Memo1->toPlainText(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
+}
+
+namespace {
+
+struct Ran {
+    int exitCode; // -1: did not exit normally
+    QByteArray err;
+};
+
+// Runs a program with the environment changed as given ("NAME" alone removes NAME).
+Ran runWith(const QString& program, const QStringList& arguments, const QStringList& environment,
+            const QString& directory) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            env.remove(entry);
+        else
+            env.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(directory);
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardError()};
+}
+
+// Starts invmap offscreen and waits until `file` in `dir` holds `bytes`; the process is left
+// running for the caller to look at.
+void startUntil(QProcess& program, const QStringList& arguments, const std::filesystem::path& file,
+                std::uintmax_t bytes, const QString& directory) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(directory);
+    program.start(arguments.front(), arguments.mid(1));
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!(std::filesystem::exists(file) && std::filesystem::file_size(file) == bytes) &&
+           waited.elapsed() < 20000)
+        QThread::msleep(10);
+    QThread::msleep(100);
+}
+
+} // namespace
+
+// Without a display, one line says so and names the way to write the tables without one.
+TEST(StartupWindow, NoDisplayIsOneLineAndExitOne) {
+    ScratchDir dir;
+    const QStringList noDisplay[] = {
+        {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+         QStringLiteral("QT_QPA_PLATFORM")},
+        {QStringLiteral("DISPLAY=:4711"), QStringLiteral("WAYLAND_DISPLAY"),
+         QStringLiteral("QT_QPA_PLATFORM=xcb")},
+    };
+    for (const QStringList& environment : noDisplay) {
+        SCOPED_TRACE(environment.join(QLatin1Char(' ')).toStdString());
+        const Ran run = runWith(QStringLiteral(INVMAP_BINARY), {}, environment, dir.dir.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("invmap: no usable display")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("invmap-tables")) << run.err.toStdString();
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no core file, no tables";
+    }
+}
+
+// Under a file-size limit the window reports the failed write and stays open.
+TEST(StartupWindow, FileSizeLimitLeavesTheWindowOpen) {
+    ScratchWorkingDir dir;
+    placeCredits(dir, bitmapBytes(asymmetricCredits(448, 320)));
+    QProcess program;
+    startUntil(
+        program,
+        {QStringLiteral("prlimit"), QStringLiteral("--fsize=20000"), QStringLiteral(INVMAP_BINARY)},
+        dir / "map", 20000, dir.scratch.dir.path());
+    EXPECT_EQ(program.state(), QProcess::Running) << "the error box keeps the program waiting";
+    EXPECT_EQ(std::filesystem::file_size(dir / "map"), 20000u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
+    program.kill();
+    program.waitForFinished();
+}
+
+// "Open with invmap" on a credits3.bmp: the desktop entry's command, with the file's path,
+// works in that file's folder whatever the working directory.
+TEST(StartupWindow, DesktopEntryOpensACreditsImageInItsFolder) {
+    QFile entry(QStringLiteral(INVMAP_DESKTOP_FILE));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString exec;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Exec=")))
+            exec = line.mid(5);
+    QStringList command = exec.split(QLatin1Char(' '));
+    ASSERT_EQ(command, (QStringList{QStringLiteral("invmap"), QStringLiteral("%f")}));
+
+    ScratchDir art, elsewhere;
+    const auto credits = art / "credits3.bmp";
+    writeBytes(credits, bitmapBytes(asymmetricCredits(448, 320)));
+    command = {QStringLiteral(INVMAP_BINARY), QString::fromStdString(credits.string())};
+    QProcess program;
+    startUntil(program, command, art / "tex", 128 * 256, elsewhere.dir.path());
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+    EXPECT_EQ(readBytes(art / "map").size(), 144 * 224);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
+// A folder that cannot be used is reported like any failed start-up, and the window opens.
+TEST(StartupWindow, UnusableFolderArgumentIsReported) {
+    ScratchWorkingDir dir;
+    placeCredits(dir, bitmapBytes(asymmetricCredits()));
+    const struct {
+        QStringList arguments;
+        const char* text;
+    } cases[] = {
+        {{QStringLiteral("nowhere")}, "\"nowhere\": No such file or directory"},
+        {{QStringLiteral("credits3.bmp/x")}, "\"credits3.bmp/x\": Not a folder or a credits3.bmp"},
+        {{QStringLiteral("a"), QStringLiteral("b")}, "usage: invmap [DIR]"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        MessageBoxAnswerer answerer;
+        auto state = std::make_unique<GeneratorState>();
+        TForm1 form(*state, k.arguments);
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
+        EXPECT_FALSE(std::filesystem::exists(dir / "map"));
+        EXPECT_TRUE(form.Image2->picture().isNull());
+    }
+    MessageBoxAnswerer answerer;
+    auto state = std::make_unique<GeneratorState>();
+    TForm1 form(*state, {QString::fromStdString((dir / "credits3.bmp").string())});
+    EXPECT_TRUE(answerer.seen().empty());
+    EXPECT_EQ(readBytes(dir / "tex").size(), 128 * 256);
 }

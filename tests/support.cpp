@@ -70,8 +70,17 @@ Bitmap bitmapOf(const Picture& picture) {
     Bitmap bitmap;
     bitmap.width = picture.width;
     bitmap.height = picture.height;
-    bitmap.pixels = std::make_unique<Rgb32[]>(picture.pixels.size());
-    std::copy(picture.pixels.begin(), picture.pixels.end(), bitmap.pixels.get());
+    bitmap.layout = Bitmap::Layout::Bgr24;
+    bitmap.stride = (3 * static_cast<std::size_t>(picture.width) + 3) & ~std::size_t{3};
+    bitmap.bytes = std::make_unique<std::uint8_t[]>(bitmap.stride * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            std::uint8_t* p = bitmap.bytes.get() + y * bitmap.stride + 3 * x;
+            const Rgb32 c = picture.at(x, y);
+            p[0] = static_cast<std::uint8_t>(c);
+            p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(c >> 16);
+        }
     return bitmap;
 }
 
