@@ -28,6 +28,8 @@ std::uint32_t indexOf(const std::vector<Rgb32>& table, Rgb32 colour) {
 
 // An 8-bit channel stored in a mask: its top bits, as many as the mask holds.
 std::uint32_t intoMask(std::uint32_t channel, std::uint32_t mask) {
+    if (mask == 0)
+        return 0;
     const int bits = std::popcount(mask);
     const std::uint32_t value = bits >= 8 ? channel << (bits - 8) : channel >> (8 - bits);
     return value << std::countr_zero(mask);
