@@ -1,12 +1,13 @@
 // Times whole processes from start to exit, taking turns run by run so that the machine's drift
 // hits every program alike; prints each program's median in ms and its ratio to the first's.
 // usage: process_time RUNS DIRECTORY PROGRAM... [-- PROGRAM...]...
+#include "programs.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,22 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Program {
-    std::vector<char*> argv; // null-terminated
-    std::vector<double> times;
-};
-
 double runOnce(const Program& program, const char* directory) {
     const auto started = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        if (chdir(directory) != 0)
-            _exit(126);
-        execv(program.argv[0], program.argv.data());
-        _exit(127);
-    }
+    const pid_t pid = startProgram(program, directory, true);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -39,29 +27,15 @@ double runOnce(const Program& program, const char* directory) {
     return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
     const int runs = argc > 3 ? std::atoi(argv[1]) : 0;
-    std::vector<Program> programs(1);
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            programs.emplace_back();
-        else
-            programs.back().argv.push_back(argv[i]);
-    }
-    if (runs < 1 || std::any_of(programs.begin(), programs.end(),
-                                [](const Program& p) { return p.argv.empty(); })) {
+    std::vector<Program> programs = programsFrom(argc, argv);
+    if (runs < 1 || programs.empty()) {
         std::fprintf(stderr, "usage: process_time RUNS DIRECTORY PROGRAM... [-- PROGRAM...]...\n");
         return 2;
     }
-    for (Program& program : programs)
-        program.argv.push_back(nullptr);
     for (int i = 0; i < runs; ++i)
         for (Program& program : programs) {
             const double ms = runOnce(program, argv[2]);

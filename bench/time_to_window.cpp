@@ -3,6 +3,8 @@
 // Starts each PROGRAM in DIRECTORY RUNS times on the current display (one without a window
 // manager, such as Xvfb), taking turns so that the machine's drift hits every program alike. Each
 // run ends once the window is mapped; prints each program's median and all its times in ms.
+#include "programs.h"
+
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <chrono>
@@ -18,22 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Program {
-    std::vector<char*> argv; // null-terminated
-    std::vector<double> times;
-};
-
-pid_t start(const Program& program, const char* directory) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(directory) != 0)
-            _exit(126);
-        execv(program.argv[0], program.argv.data());
-        _exit(127);
-    }
-    return pid;
-}
 
 // Milliseconds until a top-level window is mapped; negative if none within 20 s.
 double waitForMap(Display* display, Clock::time_point started) {
@@ -54,27 +40,12 @@ double waitForMap(Display* display, Clock::time_point started) {
     return -1;
 }
 
-std::vector<Program> programsFrom(int argc, char* argv[]) {
-    std::vector<Program> programs(1);
-    for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            programs.emplace_back();
-        else
-            programs.back().argv.push_back(argv[i]);
-    }
-    for (Program& program : programs)
-        program.argv.push_back(nullptr);
-    return programs;
-}
-
 void report(const Program& program) {
     std::string name;
     for (char* const* word = program.argv.data(); *word; ++word)
         name += std::string(name.empty() ? "" : " ") + *word;
-    std::vector<double> sorted = program.times;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("%s: median %.1f ms over %zu runs:", name.c_str(), sorted[sorted.size() / 2],
-                sorted.size());
+    std::printf("%s: median %.1f ms over %zu runs:", name.c_str(), median(program.times),
+                program.times.size());
     for (double t : program.times)
         std::printf(" %.1f", t);
     std::printf("\n");
@@ -85,8 +56,7 @@ void report(const Program& program) {
 int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
     std::vector<Program> programs = programsFrom(argc, argv);
-    if (argc < 4 || runs < 1 ||
-        std::any_of(programs.begin(), programs.end(), [](auto& p) { return p.argv.size() < 2; })) {
+    if (argc < 4 || runs < 1 || programs.empty()) {
         std::fprintf(stderr,
                      "usage: time_to_window RUNS DIRECTORY PROGRAM... [-- PROGRAM...]...\n");
         return 2;
@@ -101,7 +71,7 @@ int main(int argc, char* argv[]) {
         for (Program& program : programs) {
             XSync(display, True); // drop what earlier runs left
             const auto started = Clock::now();
-            const pid_t child = start(program, argv[2]);
+            const pid_t child = startProgram(program, argv[2]);
             const double ms = waitForMap(display, started);
             kill(child, SIGTERM);
             waitpid(child, nullptr, 0);

@@ -330,7 +330,7 @@ public:
     void decode(const std::uint8_t* row, std::uint8_t* out) const {
         const int width = width_;
         if (bitCount_ == 16 || bitCount_ == 32) {
-            const int bytes = bitCount_ / 8;
+            const unsigned bytes = bitCount_ / 8;
             for (int x = 0; x < width; ++x, row += bytes, out += 3) {
                 const std::uint32_t pixel = bytes == 2 ? le16(row) : le32(row);
                 putBgr(out, channels_[0].widen(pixel), channels_[1].widen(pixel),

@@ -31,7 +31,7 @@ std::filesystem::path tablesFolder(const std::filesystem::path& argument) {
     if (isFolder(argument, error))
         return argument;
     if (argument.filename() == CreditsFileName) { // missing or not: its folder is searched
-        const std::filesystem::path folder =
+        std::filesystem::path folder =
             argument.has_parent_path() ? argument.parent_path() : std::filesystem::path(".");
         if (!isFolder(folder, error))
             throw FileError::fromErrno(folder, error);
