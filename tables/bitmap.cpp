@@ -186,8 +186,10 @@ bool knownDepth(unsigned bits) {
 bool validMasks(const std::array<std::uint32_t, 3>& masks, unsigned bitCount) {
     const std::uint64_t limit = std::uint64_t{1} << bitCount;
     for (const std::uint32_t mask : masks) {
+        if (mask == 0 || mask >= limit)
+            return false;
         const std::uint64_t run = mask >> std::countr_zero(mask);
-        if (mask == 0 || mask >= limit || (run & (run + 1)) != 0)
+        if ((run & (run + 1)) != 0)
             return false;
     }
     return (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
