@@ -1,5 +1,6 @@
 #include "bytesink.h"
 #include "child.h"
+#include "failing_close.h"
 #include "filesize_limit.h"
 #include "mapfiles.h"
 #include "startup.h"
@@ -23,29 +24,6 @@ std::unique_ptr<TableState> loadedState() {
     state->credits = bitmapOf(asymmetricCredits());
     return state;
 }
-
-// Makes the close of the n-th file from now on fail with EIO, after really closing it, for the
-// lifetime of the guard.
-class FailingClose {
-public:
-    explicit FailingClose(int closesBefore) {
-        closesLeft = closesBefore;
-        ByteSink::closeFunction = failingClose;
-    }
-    ~FailingClose() { ByteSink::closeFunction = ::close; }
-    FailingClose(const FailingClose&) = delete;
-    FailingClose& operator=(const FailingClose&) = delete;
-
-private:
-    static int failingClose(int fd) {
-        ::close(fd);
-        if (closesLeft-- != 0)
-            return 0;
-        errno = EIO;
-        return -1;
-    }
-    static inline int closesLeft = 0;
-};
 
 std::vector<std::string> namesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;

@@ -1,3 +1,4 @@
+#include "failing_close.h"
 #include "filesize_limit.h"
 #include "window_support.h"
 
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace testing_support;
 
@@ -35,6 +37,29 @@ TEST(StartupWindow, RunsTheWholeSequenceBeforeTheWindowIsShown) {
     EXPECT_EQ(readBytes(dir / "tex").size(), 128 * 256);
 }
 
+// Image2 shows the very pixels the palette was sampled from, whichever way the reader keeps them.
+TEST(StartupWindow, PaletteAndImage2ShowTheSamePixels) {
+    const Picture credits = asymmetricCredits(448, 320);
+    const struct {
+        const char* name;
+        BmpLayout layout;
+    } kinds[] = {{"24-bit", {}},
+                 {"indexed", {.bitCount = 8, .table = coloursOf(credits), .coloursUsed = 8}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        writeBytes(dir / "credits3.bmp", bmpOf(credits, k.layout));
+        Started run;
+        const QImage shown = run.form.Image2->picture().toImage();
+        for (int i = 0; i < TextureSize; ++i)
+            for (int j = 0; j < TextureSize; ++j) {
+                const TColor c = run.state->tables.palette[i][j];
+                EXPECT_EQ(shown.pixel(8 * j, 8 * i), qRgb(redOf(c), greenOf(c), blueOf(c)));
+            }
+        EXPECT_EQ(shown.pixel(447, 319), CreditsBackground);
+    }
+}
+
 // A failed start-up is reported once, in a stop box with the error's text, and the window
 // still opens over whatever the sequence had reached.
 TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
@@ -55,6 +80,8 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
          "\"credits3.bmp\": Bitmap image is not valid (in @)", false, false},
         {"map not creatable", bitmapBytes(asymmetricCredits()), "map", "\"map\": Is a directory",
          true, true},
+        {"map fails to close", bitmapBytes(asymmetricCredits()), nullptr,
+         "\"map\": Input/output error", true, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -64,7 +91,11 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
         if (k.blocked)
             std::filesystem::create_directory(dir / k.blocked);
         MessageBoxAnswerer answerer;
+        std::optional<FailingClose> closing;
+        if (std::string(k.name) == "map fails to close")
+            closing.emplace(0);
         Started run;
+        closing.reset();
 
         ASSERT_EQ(answerer.seen().size(), 1u);
         const SeenBox& box = answerer.seen().front();
@@ -77,10 +108,8 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
         EXPECT_EQ(run.form.Image2->picture().isNull(), !k.imageShown);
         EXPECT_EQ(mapByte(run.state->tables.inversion, 0, 0), k.tablesComputed ? 20 : 0);
         EXPECT_EQ(run.state->tables.codes[0][0], 0);
-        for (const char* name : {"map", "mapodd", "tex"})
-            EXPECT_TRUE(std::filesystem::is_directory(dir / name) ||
-                        !std::filesystem::exists(dir / name))
-                << name;
+        for (const char* name : {"mapodd", "tex"})
+            EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
 
         run.form.show();
         EXPECT_TRUE(run.form.isVisible());

@@ -274,6 +274,36 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
 }
 
+// A close that fails is a failure like any other: reported, and the sequence stops there.
+TEST(TablesCommand, FailedCloseIsReported) {
+    const struct {
+        const char* file;
+        bool texWritten;
+    } cases[] = {{"map", false}, {"mapodd", false}, {"tex", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        ScratchDir dir;
+        placeCredits(dir.path());
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_CLOSE_LIBRARY));
+        environment.insert(QStringLiteral("INVMAP_FAIL_CLOSE"), QLatin1String(k.file));
+        // A sanitizer's runtime would otherwise insist on coming before the preloaded library.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":verify_asan_link_order=0"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.dir.path());
+        process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
+        process.waitForFinished(20000);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+                  "invmap-tables: \"" + std::string(k.file) + "\": Input/output error\n");
+        EXPECT_EQ(readBytes(dir / k.file), expectedFiles()[k.file]) << "every byte was written";
+        EXPECT_EQ(std::filesystem::exists(dir / "tex"), k.texWritten);
+    }
+}
+
 // However a run is cut off, each file holds a prefix of its bytes and nothing else appears.
 TEST(TablesCommand, KilledRunsLeaveOnlyPrefixes) {
     ScratchDir dir;
