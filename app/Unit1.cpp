@@ -33,6 +33,14 @@ Control* place(Control* control, const char* name, const QRect& geometry) {
     return control;
 }
 
+// invmap's icon at the sizes the program carries (see app/CMakeLists.txt).
+QIcon invmapIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/invmap-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 QRect availableArea() {
     const QScreen* screen = QGuiApplication::screenAt(DesignedFrame.topLeft());
     if (!screen)
@@ -104,8 +112,7 @@ TForm1::TForm1(GeneratorState& state, QStringList arguments, QWidget* parent)
     : QWidget(parent), state_(state), arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
-    setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("invmap"), QIcon(QStringLiteral(":/invmap.svg"))));
+    setWindowIcon(invmapIcon());
     setFont(windowFont());
     move(fittedPosition(DesignedFrame, availableArea()));
     resize(ClientSize);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -137,6 +138,28 @@ void BM_Generate(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_Generate)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Heap growth over a long session: 100 000 presses of "Generate", reported a line of Memo1.
+void BM_GenerateHeapPerLine(benchmark::State& bench) {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(scratch().path());
+    std::filesystem::copy_file(creditsFolder() / CreditsFileName, scratchPath() / CreditsFileName,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto state = std::make_unique<GeneratorState>();
+    TForm1 form(*state);
+    QDir::setCurrent(previous);
+    constexpr int Presses = 100000;
+    for (auto _ : bench) {
+        const std::size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < Presses; ++i) {
+            form.Button1->click();
+            QApplication::processEvents();
+        }
+        bench.counters["heap_bytes_per_line"] =
+            (static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before)) / Presses;
+    }
+}
+BENCHMARK(BM_GenerateHeapPerLine)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The animated preview of 128 frames at scale 1, as invmap-tables --preview writes it.
 void BM_PreviewGif(benchmark::State& bench) {

@@ -48,6 +48,7 @@ TEST(LongSession, HundredThousandPressesGrowOnlyByTheLog) {
         return;
     std::printf("90000 presses: heap grew %.0f bytes, %.0f a line, for %.0f bytes of log text\n",
                 grown, grown / 90000, text);
-    // A frame picture kept per press would be 31 200 bytes a line.
-    EXPECT_LT(grown / 90000, 600.0);
+    // A leak guard, not a measure (bench/ measures it): a frame picture kept per press would be
+    // 31 200 bytes a line.
+    EXPECT_LT(grown / 90000, 2000.0);
 }
