@@ -195,7 +195,7 @@ bool validMasks(const std::array<std::uint32_t, 3>& masks, unsigned bitCount) {
     return (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
 }
 
-std::array<std::uint32_t, 3> readMasks(Source& source, Header& h, const std::uint8_t* info) {
+std::array<std::uint32_t, 3> readMasks(Source& source, const Header& h, const std::uint8_t* info) {
     if (h.compression != BitFields)
         return h.bitCount == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
                                 : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
