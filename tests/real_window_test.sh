@@ -70,8 +70,9 @@ start_invmap
 for f in map mapodd tex; do
     [ -f "$work/$f" ] || { echo "FAIL: \"$f\" not written before the window appeared"; exit 1; }
 done
-xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
-    { echo "FAIL: the window has no icon"; exit 1; }
+has_icon() { [[ $(xprop -id "$window" _NET_WM_ICON) == "_NET_WM_ICON(CARDINAL) = "* ]]; }
+for _ in $(seq 50); do has_icon && break; sleep 0.1; done
+has_icon || { echo "FAIL: the window has no icon"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X,$Y" = "192,107" ] || { echo "FAIL: window at $X,$Y, not at its designed 192,107"; exit 1; }
 
