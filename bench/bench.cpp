@@ -7,7 +7,6 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -118,15 +117,17 @@ void BM_RenderFrame(benchmark::State& bench) {
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 
+// A window started on the 8-bit credits image, working in that image's folder.
+struct StartedWindow {
+    StartedWindow() : form(*state, {QString::fromStdString(creditsFolder().string())}) {}
+    std::unique_ptr<GeneratorState> state = std::make_unique<GeneratorState>();
+    TForm1 form;
+};
+
 // One "Generate" press through the window, with Memo1 already holding `range(0)` lines.
 void BM_Generate(benchmark::State& bench) {
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(scratch().path());
-    std::filesystem::copy_file(creditsFolder() / CreditsFileName, scratchPath() / CreditsFileName,
-                               std::filesystem::copy_options::overwrite_existing);
-    auto state = std::make_unique<GeneratorState>();
-    TForm1 form(*state);
-    QDir::setCurrent(previous);
+    StartedWindow window;
+    TForm1& form = window.form;
     form.show();
     const std::string line = offsetsLine(frameOffsets(0));
     for (std::int64_t i = 0; i < bench.range(0); ++i)
@@ -141,13 +142,8 @@ BENCHMARK(BM_Generate)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicros
 
 // Heap growth over a long session: 100 000 presses of "Generate", reported a line of Memo1.
 void BM_GenerateHeapPerLine(benchmark::State& bench) {
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(scratch().path());
-    std::filesystem::copy_file(creditsFolder() / CreditsFileName, scratchPath() / CreditsFileName,
-                               std::filesystem::copy_options::overwrite_existing);
-    auto state = std::make_unique<GeneratorState>();
-    TForm1 form(*state);
-    QDir::setCurrent(previous);
+    StartedWindow window;
+    TForm1& form = window.form;
     constexpr int Presses = 100000;
     for (auto _ : bench) {
         const std::size_t before = mallinfo2().uordblks;
