@@ -2,6 +2,7 @@
 // Runs from any working directory; every file goes to a scratch directory of its own.
 
 #include "Unit1.h"
+#include "bitmap.h"
 #include "export.h"
 #include "mapfiles.h"
 #include "startup.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,62 @@ void BM_LoadCredits(benchmark::State& bench) {
         benchmark::DoNotOptimize(loadCreditsImage(folder));
 }
 BENCHMARK(BM_LoadCredits)->Arg(0)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// A bitmap file in memory: a 40-byte header, `table` colour-table entries, then `pixels`.
+std::vector<std::uint8_t> bitmapFile(int width, int height, int bits, int compression, int table,
+                                     const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> file;
+    const auto put = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const auto offset = static_cast<std::uint32_t>(54 + 4 * table);
+    file.insert(file.end(), {'B', 'M'});
+    put(offset + static_cast<std::uint32_t>(pixels.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    for (const std::uint32_t field :
+         {40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+        put(field, 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(bits), 2);
+    for (const std::uint32_t field : {static_cast<std::uint32_t>(compression), 0u, 2835u, 2835u,
+                                      static_cast<std::uint32_t>(table), 0u})
+        put(field, 4);
+    for (int i = 0; i < table; ++i)
+        put(static_cast<std::uint32_t>(i * 0x010101), 4);
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+}
+
+constexpr std::size_t HostileSize = 16 << 20;
+
+// The RLE stream that costs the most a byte: runs of 255 far past the end of a row, 16 MiB of
+// them, then the end-of-bitmap mark.
+void BM_DecodeRleRunsPastTheRow(benchmark::State& bench) {
+    std::vector<std::uint8_t> stream(HostileSize);
+    for (std::size_t i = 0; i < stream.size(); i += 2) {
+        stream[i] = 0xFF;
+        stream[i + 1] = 0x05;
+    }
+    stream.insert(stream.end(), {0, 1});
+    const auto file = bitmapFile(8192, 1, 8, 1, 256, stream);
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(decodeBitmap(file));
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
+}
+BENCHMARK(BM_DecodeRleRunsPastTheRow)->Unit(benchmark::kMillisecond);
+
+// The same size of 24-bit rows, the cheapest bytes there are.
+void BM_DecodeRows24(benchmark::State& bench) {
+    constexpr int Width = 8192, Height = HostileSize / (3 * Width);
+    const auto file = bitmapFile(Width, Height, 24, 0, 0,
+                                 std::vector<std::uint8_t>(std::size_t{3} * Width * Height, 7));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(decodeBitmap(file));
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
+}
+BENCHMARK(BM_DecodeRows24)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeInversionTables(benchmark::State& bench) {
     auto tables = std::make_unique<InversionTables>();

@@ -21,9 +21,31 @@ constexpr Rgb32 Black = 0xFF000000;
 
 enum Compression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
-[[noreturn]] void refuse() {
-    throw BitmapError(NotValid);
+// Every refusal says which rule the file breaks, after the one text all refusals share.
+[[noreturn]] void refuse(const char* reason) {
+    throw BitmapError(std::string(NotValid) + ": " + reason);
 }
+
+namespace why {
+constexpr const char* Magic = "it does not start with the bitmap signature \"BM\"";
+constexpr const char* HeaderCut = "the header is cut short";
+constexpr const char* HeaderSize = "the header is of a size the reader does not know";
+constexpr const char* Planes = "the number of planes is not 1";
+constexpr const char* Compression = "the compression is of a kind the reader does not know";
+constexpr const char* Depth = "the number of bits a pixel is not one the reader takes";
+constexpr const char* CompressionDepth =
+    "the compression is not allowed at this number of bits a pixel";
+constexpr const char* Masks =
+    "the colour masks are empty, broken, overlapping or wider than a pixel";
+constexpr const char* MasksCut = "the colour masks run past the end of the file";
+constexpr const char* Size = "the width or the height is zero, or the width negative";
+constexpr const char* TopDownRle = "RLE data cannot be stored top-down";
+constexpr const char* PixelOffset = "the pixel data starts inside the headers";
+constexpr const char* TableCut = "the colour table runs past the end of the file";
+constexpr const char* RowsCut = "the rows run past the end of the file";
+constexpr const char* RleCut = "the RLE data ends before the end-of-bitmap mark";
+constexpr const char* Shrank = "the file was cut short while it was read";
+} // namespace why
 
 // Where the decoder's bytes come from: a file, read with pread, or bytes in memory.
 class Source {
@@ -33,11 +55,11 @@ public:
     // Up to `n` bytes from `offset`; fewer only where the source ends.
     virtual std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t n) = 0;
 
-    // Exactly `n` bytes from `offset`, or the bitmap is cut short.
-    std::vector<std::uint8_t> readExactly(std::uint64_t offset, std::size_t n) {
+    // Exactly `n` bytes from `offset`, or the bitmap is refused for `reason`.
+    std::vector<std::uint8_t> readExactly(std::uint64_t offset, std::size_t n, const char* reason) {
         std::vector<std::uint8_t> bytes(n);
         if (readAt(offset, bytes.data(), n) != n)
-            refuse();
+            refuse(reason);
         return bytes;
     }
 };
@@ -47,7 +69,7 @@ public:
     explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint64_t size() const override { return bytes_.size(); }
     std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t n) override {
-        if (offset >= bytes_.size())
+        if (n == 0 || offset >= bytes_.size()) // an empty read may come with no buffer
             return 0;
         n = std::min<std::uint64_t>(n, bytes_.size() - offset);
         std::memcpy(to, bytes_.data() + offset, n);
@@ -163,6 +185,7 @@ struct Header {
     std::uint32_t pixelOffset = 0;
     std::uint32_t size = 0; // of the info header
     std::int64_t width = 0, height = 0;
+    unsigned planes = 1;
     unsigned bitCount = 0;
     std::uint32_t compression = Rgb;
     std::uint32_t coloursUsed = 0;
@@ -172,14 +195,23 @@ struct Header {
     int rows() const { return static_cast<int>(height < 0 ? -height : height); }
     int columns() const { return static_cast<int>(width); }
     bool isRle() const { return compression == Rle8 || compression == Rle4; }
+    bool core() const { return size == 12; }
+    bool masksAfterHeader() const { return compression == BitFields && size == 40; }
+    // Where the colour table starts: after the headers and the masks that follow them.
+    std::uint64_t headersEnd() const {
+        return FileHeaderSize + size + (masksAfterHeader() ? 12 : 0);
+    }
 };
 
 bool knownHeaderSize(std::uint32_t size) {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-bool knownDepth(unsigned bits) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+// A core header knows no compression and no 16 or 32 bits a pixel.
+bool knownDepth(unsigned bits, bool core) {
+    if (bits == 1 || bits == 4 || bits == 8 || bits == 24)
+        return true;
+    return !core && (bits == 16 || bits == 32);
 }
 
 // Contiguous, non-empty, within the pixel's bits, and no two sharing a bit.
@@ -201,15 +233,14 @@ std::array<std::uint32_t, 3> readMasks(Source& source, const Header& h, const st
                                 : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
     // After a 40-byte header the three masks follow it; the longer headers hold them.
     const std::vector<std::uint8_t> after =
-        h.size == 40 ? source.readExactly(FileHeaderSize + 40, 12) : std::vector<std::uint8_t>();
-    const std::uint8_t* m = h.size == 40 ? after.data() : info + 40;
+        h.masksAfterHeader() ? source.readExactly(FileHeaderSize + 40, 12, why::MasksCut)
+                             : std::vector<std::uint8_t>();
+    const std::uint8_t* m = h.masksAfterHeader() ? after.data() : info + 40;
     return {le32(m), le32(m + 4), le32(m + 8)};
 }
 
 bool compressionFitsDepth(const Header& h) {
     switch (h.compression) {
-    case Rgb:
-        return true;
     case Rle8:
         return h.bitCount == 8;
     case Rle4:
@@ -217,59 +248,91 @@ bool compressionFitsDepth(const Header& h) {
     case BitFields:
         return h.bitCount == 16 || h.bitCount == 32;
     default:
-        return false;
+        return true;
     }
 }
 
 void checkSize(const Header& h) {
-    if (h.width <= 0 || h.height == 0 || (h.topDown() && h.isRle()))
-        refuse();
+    if (h.width <= 0 || h.height == 0)
+        refuse(why::Size);
+    if (h.topDown() && h.isRle())
+        refuse(why::TopDownRle);
     const std::int64_t rows = h.height < 0 ? -h.height : h.height;
     if (h.width > MaxBitmapSide || rows > MaxBitmapSide)
         throw BitmapError("Bitmap image is too large (" + std::to_string(h.width) + " \u00D7 " +
                           std::to_string(rows) + ")");
 }
 
+// The file header and the start of the info header: its signature first, so that a file of
+// another format is named as such rather than as cut short.
+std::vector<std::uint8_t> readStart(Source& source) {
+    std::vector<std::uint8_t> start(FileHeaderSize + 4);
+    const std::size_t got = source.readAt(0, start.data(), start.size());
+    if (got >= 2 && (start[0] != 'B' || start[1] != 'M'))
+        refuse(why::Magic);
+    if (got < start.size())
+        refuse(why::HeaderCut);
+    return start;
+}
+
+void readInfoFields(Header& h, const std::vector<std::uint8_t>& info) {
+    if (h.core()) {
+        h.width = le16(&info[4]);
+        h.height = le16(&info[6]);
+        h.planes = le16(&info[8]);
+        h.bitCount = le16(&info[10]);
+        return;
+    }
+    h.width = static_cast<std::int32_t>(le32(&info[4]));
+    h.height = static_cast<std::int32_t>(le32(&info[8]));
+    h.planes = le16(&info[12]);
+    h.bitCount = le16(&info[14]);
+    h.compression = le32(&info[16]);
+    h.coloursUsed = le32(&info[32]);
+}
+
 Header readHeader(Source& source) {
-    const std::vector<std::uint8_t> start = source.readExactly(0, FileHeaderSize + 4);
-    if (start[0] != 'B' || start[1] != 'M')
-        refuse();
+    const std::vector<std::uint8_t> start = readStart(source);
     Header h;
     h.pixelOffset = le32(&start[10]);
     h.size = le32(&start[14]);
     if (!knownHeaderSize(h.size))
-        refuse();
-    const std::vector<std::uint8_t> info = source.readExactly(FileHeaderSize, h.size);
-    if (h.size == 12) {
-        h.width = le16(&info[4]);
-        h.height = le16(&info[6]);
-        h.bitCount = le16(&info[10]);
-    } else {
-        h.width = static_cast<std::int32_t>(le32(&info[4]));
-        h.height = static_cast<std::int32_t>(le32(&info[8]));
-        h.bitCount = le16(&info[14]);
-        h.compression = le32(&info[16]);
-        h.coloursUsed = le32(&info[32]);
-    }
-    if (!knownDepth(h.bitCount) || !compressionFitsDepth(h))
-        refuse();
+        refuse(why::HeaderSize);
+    const std::vector<std::uint8_t> info =
+        source.readExactly(FileHeaderSize, h.size, why::HeaderCut);
+    readInfoFields(h, info);
+    if (h.planes != 1)
+        refuse(why::Planes);
+    if (!knownDepth(h.bitCount, h.core()))
+        refuse(why::Depth);
+    if (h.compression > BitFields)
+        refuse(why::Compression);
+    if (!compressionFitsDepth(h))
+        refuse(why::CompressionDepth);
     checkSize(h);
     h.masks = readMasks(source, h, info.data());
     if (h.bitCount >= 16 && h.bitCount != 24 && !validMasks(h.masks, h.bitCount))
-        refuse();
+        refuse(why::Masks);
+    if (h.pixelOffset < h.headersEnd())
+        refuse(why::PixelOffset);
     return h;
 }
 
+// The declared entries (0: 2^bits; never more than 2^bits), as many of them as lie before the
+// pixel data: the same rule at every image size. Indices past what was read stay black.
 std::array<Rgb32, 256> readColourTable(Source& source, const Header& h) {
     std::array<Rgb32, 256> table;
     table.fill(Black);
     if (h.bitCount > 8)
         return table;
     const std::uint32_t capacity = 1u << h.bitCount;
-    const std::uint32_t count = h.coloursUsed == 0 ? capacity : std::min(h.coloursUsed, capacity);
-    const std::size_t entrySize = h.size == 12 ? 3 : 4;
+    const std::uint32_t declared =
+        h.coloursUsed == 0 ? capacity : std::min(h.coloursUsed, capacity);
+    const std::size_t entrySize = h.core() ? 3 : 4;
+    const std::uint64_t room = (h.pixelOffset - h.headersEnd()) / entrySize;
+    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(declared, room));
     const std::vector<std::uint8_t> bytes =
-        source.readExactly(FileHeaderSize + h.size, count * entrySize);
+        source.readExactly(h.headersEnd(), count * entrySize, why::TableCut);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* e = &bytes[i * entrySize];
         table[i] = Black | static_cast<Rgb32>(e[2]) << 16 | static_cast<Rgb32>(e[1]) << 8 | e[0];
@@ -278,14 +341,13 @@ std::array<Rgb32, 256> readColourTable(Source& source, const Header& h) {
 }
 
 // The image with its rows allocated: indices for up to 8 bits a pixel, blue-green-red above.
-Bitmap allocate(const Header& h, Source& source) {
+Bitmap allocate(const Header& h) {
     Bitmap image;
     image.width = h.columns();
     image.height = h.rows();
     image.layout = h.bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Bgr24;
     const std::size_t bytesPerPixel = image.layout == Bitmap::Layout::Indexed8 ? 1 : 3;
     image.stride = (bytesPerPixel * static_cast<std::size_t>(image.width) + 3) & ~std::size_t{3};
-    image.colours = readColourTable(source, h);
     image.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(
         image.stride * static_cast<std::size_t>(image.height));
     return image;
@@ -368,12 +430,12 @@ Bitmap decodeRows(Source& source, const Header& h) {
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
     const std::uint64_t size = stride * static_cast<std::uint64_t>(h.rows());
     if (h.pixelOffset + size > source.size())
-        refuse();
-    Bitmap image = allocate(h, source);
+        refuse(why::RowsCut);
+    Bitmap image = allocate(h);
     if (stride == image.stride && (h.bitCount == 8 || h.bitCount == 24)) {
         // Stored as the image keeps it: one read, then the rows put top first.
         if (source.readAt(h.pixelOffset, image.bytes.get(), size) != size)
-            refuse(); // the file shrank while being read
+            refuse(why::Shrank);
         if (!h.topDown())
             reverseRows(image);
         return image;
@@ -386,7 +448,7 @@ Bitmap decodeRows(Source& source, const Header& h) {
         const int y = h.topDown() ? stored : image.height - 1 - stored;
         const std::uint8_t* row = stream.take(static_cast<std::size_t>(stride));
         if (!row)
-            refuse(); // the file shrank while being read
+            refuse(why::Shrank);
         std::uint8_t* out = rowOf(image, y);
         decoder.decode(row, out);
         std::memset(out + used, 0, image.stride - used); // the padding too is defined
@@ -395,6 +457,8 @@ Bitmap decodeRows(Source& source, const Header& h) {
 }
 
 // Paints an RLE stream's indices. x and y count from the bottom-left corner, as the stream does.
+// A run that reaches the row's end draws no further and costs nothing more, so the time taken
+// grows with the stream and the image, whatever counts the stream holds.
 class RlePainter {
 public:
     explicit RlePainter(Bitmap& image) : image_(image) {
@@ -402,10 +466,13 @@ public:
         std::memset(image.bytes.get(), 0, image.stride * static_cast<std::size_t>(image.height));
     }
     bool pastLastRow() const { return y_ >= image_.height; }
-    void put(unsigned index) {
-        if (x_ < image_.width && y_ < image_.height)
-            rowOf(image_, image_.height - 1 - y_)[x_] = static_cast<std::uint8_t>(index);
-        x_ = std::min(x_ + 1, image_.width); // beyond the row's end nothing more is drawn
+    // `count` indices from the current place: index(i) gives the i-th.
+    template <typename Index> void paint(unsigned count, Index index) {
+        const int drawn = std::min(static_cast<int>(count), image_.width - x_);
+        std::uint8_t* out = rowOf(image_, image_.height - 1 - y_) + x_;
+        for (int i = 0; i < drawn; ++i)
+            out[i] = index(static_cast<unsigned>(i));
+        x_ += drawn;
     }
     void endLine() {
         x_ = 0;
@@ -422,25 +489,27 @@ private:
 };
 
 // The n-th index of a run of 4-bit indices: high nibble first.
-unsigned nibble(const std::uint8_t* bytes, unsigned n) {
-    return n % 2 == 0 ? bytes[n / 2] >> 4 : bytes[n / 2] & 0x0F;
+std::uint8_t nibble(const std::uint8_t* bytes, unsigned n) {
+    return static_cast<std::uint8_t>(n % 2 == 0 ? bytes[n / 2] >> 4 : bytes[n / 2] & 0x0F);
 }
 
 // Runs until end-of-bitmap or past the last row; a stream that ends before either is cut short.
 Bitmap decodeRle(Source& source, const Header& h) {
-    Bitmap image = allocate(h, source);
+    Bitmap image = allocate(h);
     RlePainter painter(image);
     Stream stream(source, h.pixelOffset, source.size());
     const bool four = h.compression == Rle4;
     while (!painter.pastLastRow()) {
         const std::uint8_t* code = stream.take(2);
         if (!code)
-            refuse();
-        const unsigned count = code[0], value = code[1];
+            refuse(why::RleCut);
+        const unsigned count = code[0];
+        const std::uint8_t value = code[1];
         if (count > 0) { // a run of one index, or for RLE4 two alternating
-            const std::uint8_t pair[1] = {static_cast<std::uint8_t>(value)};
-            for (unsigned i = 0; i < count; ++i)
-                painter.put(four ? nibble(pair, i % 2) : value);
+            if (four)
+                painter.paint(count, [&](unsigned i) { return nibble(&value, i % 2); });
+            else
+                painter.paint(count, [&](unsigned) { return value; });
         } else if (value == 0) {
             painter.endLine();
         } else if (value == 1) {
@@ -448,15 +517,17 @@ Bitmap decodeRle(Source& source, const Header& h) {
         } else if (value == 2) {
             const std::uint8_t* delta = stream.take(2);
             if (!delta)
-                refuse();
+                refuse(why::RleCut);
             painter.move(delta[0], delta[1]);
         } else { // `value` indices as they are, padded to a 16-bit boundary
-            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            const std::size_t bytes = four ? (value + 1u) / 2 : value;
             const std::uint8_t* run = stream.take(bytes + bytes % 2);
             if (!run)
-                refuse();
-            for (unsigned i = 0; i < value; ++i)
-                painter.put(four ? nibble(run, i) : run[i]);
+                refuse(why::RleCut);
+            if (four)
+                painter.paint(value, [&](unsigned i) { return nibble(run, i); });
+            else
+                painter.paint(value, [&](unsigned i) { return run[i]; });
         }
     }
     return image;
@@ -464,7 +535,11 @@ Bitmap decodeRle(Source& source, const Header& h) {
 
 Bitmap decode(Source& source) {
     const Header h = readHeader(source);
-    return h.isRle() ? decodeRle(source, h) : decodeRows(source, h);
+    // The colour table lies before the pixels: a file cut short there is refused for it.
+    const std::array<Rgb32, 256> colours = readColourTable(source, h);
+    Bitmap image = h.isRle() ? decodeRle(source, h) : decodeRows(source, h);
+    image.colours = colours;
+    return image;
 }
 
 // Closes the descriptor on every way out.

@@ -3,25 +3,45 @@
 // pixel of every file it accepts.
 //
 // Reads
-//   headers      12 bytes (core), 40, 52, 56, 108 and 124
+//   headers      12 bytes (core), 40, 52, 56, 108 and 124; one plane
 //   1, 4, 8 bpp  a colour table of 3-byte entries after a core header, 4-byte ones after the
-//                others; biClrUsed entries (0: 2^bpp), those beyond 2^bpp ignored
-//   16 bpp       BI_RGB as 5-5-5, BI_BITFIELDS with any contiguous masks
+//                others: biClrUsed entries (0 or more than 2^bpp: 2^bpp), as many of them as
+//                lie before the pixel data
+//   16 bpp       BI_RGB as 5-5-5, BI_BITFIELDS with any contiguous masks (not in a core header)
 //   24 bpp
 //   32 bpp       BI_RGB with its fourth byte unused, BI_BITFIELDS with any contiguous masks
+//                (not in a core header)
 //   RLE8, RLE4   with deltas, early end-of-line and early end-of-bitmap
 //   rows stored bottom-up or (uncompressed only) top-down
 // Defined values
 //   a pixel that an RLE file skips takes colour-table entry 0
-//   an index past the colour table reads as black
+//   an index past the colour table read reads as black
 //   an n-bit channel widens to 8 bits by repeating its bits, so a full channel reads 255
 //   alpha is ignored: every pixel is opaque
-// Refuses, as "Bitmap image is not valid": a wrong magic; a header cut short; an unknown header
-// size, compression or depth; BI_BITFIELDS at a depth other than 16 or 32, RLE8 other than at 8
-// and RLE4 other than at 4; empty, broken or overlapping masks, or masks beyond the pixel; zero
-// or negative width, zero height; top-down RLE; a colour table, masks, uncompressed rows or an
-// RLE stream that run past the end of the file. Images wider or higher than MaxBitmapSide are
-// "Bitmap image is too large (W × H)", refused before their pixels are allocated.
+// Time grows with the file and the image alone: RLE runs past a row's end cost nothing more.
+// Refuses, as "Bitmap image is not valid: " and the reason:
+//   a wrong magic                          it does not start with the bitmap signature "BM"
+//   a header cut short                     the header is cut short
+//   an unknown header size                 the header is of a size the reader does not know
+//   planes other than 1                    the number of planes is not 1
+//   an unknown depth, 16 or 32 in a core   the number of bits a pixel is not one the reader takes
+//   an unknown compression                 the compression is of a kind the reader does not know
+//   BI_BITFIELDS other than at 16 or 32,   the compression is not allowed at this number of bits
+//     RLE8 other than at 8, RLE4 at 4        a pixel
+//   empty, broken, overlapping masks, or   the colour masks are empty, broken, overlapping or
+//     masks beyond the pixel               wider than a pixel
+//   masks past the end of the file         the colour masks run past the end of the file
+//   zero or negative width, zero height    the width or the height is zero, or the width negative
+//   top-down RLE                           RLE data cannot be stored top-down
+//   a pixel offset inside the headers      the pixel data starts inside the headers
+//     or masks
+//   a colour table past the end            the colour table runs past the end of the file
+//   uncompressed rows past the end         the rows run past the end of the file
+//   an RLE stream that ends before its     the RLE data ends before the end-of-bitmap mark
+//     end-of-bitmap mark or last row
+// Images wider or higher than MaxBitmapSide are "Bitmap image is too large (W × H)", refused
+// before their pixels are allocated. An RLE image allocates its whole size, up to 64 MiB, from a
+// stream of any length: that is the largest allocation any file can cause.
 
 #include "colour.h"
 

@@ -13,7 +13,14 @@ using namespace testing_support;
 
 namespace {
 
-constexpr const char* NotValid = "\"credits3.bmp\": Bitmap image is not valid";
+std::string notValid(const char* reason) {
+    return std::string("\"credits3.bmp\": Bitmap image is not valid: ") + reason;
+}
+constexpr const char* Cut = "the header is cut short";
+constexpr const char* NotBm = "it does not start with the bitmap signature \"BM\"";
+constexpr const char* RowsCut = "the rows run past the end of the file";
+constexpr const char* Depth = "the number of bits a pixel is not one the reader takes";
+constexpr const char* Size = "the width or the height is zero, or the width negative";
 
 QByteArray smallBitmap() {
     return bitmapBytes(asymmetricCredits(61, 59));
@@ -45,7 +52,7 @@ void sparseFile(const std::filesystem::path& file, const QByteArray& head, off_t
 struct BadCredits {
     const char* name;
     std::function<void(const std::filesystem::path&)> make; // makes "credits3.bmp"
-    const char* error;
+    std::string error;
 };
 
 } // namespace
@@ -56,7 +63,7 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
     const auto bytes = [](QByteArray b) { return [b](const auto& f) { writeBytes(f, b); }; };
     const BadCredits cases[] = {
         {"absent", [](const auto&) {}, "\"credits3.bmp\": No such file or directory"},
-        {"empty", bytes({}), NotValid},
+        {"empty", bytes({}), notValid(Cut)},
         {"a directory", [](const auto& f) { std::filesystem::create_directory(f); },
          "\"credits3.bmp\": Is a directory"},
         {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
@@ -71,19 +78,21 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
          "\"credits3.bmp\": Too many levels of symbolic links"},
         {"a dangling link", [](const auto& f) { std::filesystem::create_symlink("gone.bmp", f); },
          "\"credits3.bmp\": No such file or directory"},
-        {"file header cut short", bytes(smallBitmap().left(10)), NotValid},
-        {"info header cut short", bytes(smallBitmap().left(40)), NotValid},
-        {"pixel data cut short", bytes(smallBitmap().left(54 + 100)), NotValid},
-        {"wrong magic", bytes(patched(smallBitmap(), 0, 'M' | 'B' << 8, 2)), NotValid},
-        {"PNG content", bytes(QByteArray("\x89PNG\r\n\x1a\n").append(smallBitmap())), NotValid},
+        {"file header cut short", bytes(smallBitmap().left(10)), notValid(Cut)},
+        {"info header cut short", bytes(smallBitmap().left(40)), notValid(Cut)},
+        {"pixel data cut short", bytes(smallBitmap().left(54 + 100)), notValid(RowsCut)},
+        {"wrong magic", bytes(patched(smallBitmap(), 0, 'M' | 'B' << 8, 2)), notValid(NotBm)},
+        {"PNG content", bytes(QByteArray("\x89PNG\r\n\x1a\n").append(smallBitmap())),
+         notValid(NotBm)},
         {"100000 x 100000",
          bytes(patched(patched(smallBitmap(), WidthField, 100000), HeightField, 100000)),
          "\"credits3.bmp\": Bitmap image is too large (100000 \u00D7 100000)"},
-        {"zero width", bytes(patched(smallBitmap(), WidthField, 0)), NotValid},
-        {"negative width", bytes(patched(smallBitmap(), WidthField, -61)), NotValid},
-        {"7 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 7, 2)), NotValid},
-        {"64 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 64, 2)), NotValid},
-        {"unknown compression", bytes(patched(smallBitmap(), CompressionField, 77)), NotValid},
+        {"zero width", bytes(patched(smallBitmap(), WidthField, 0)), notValid(Size)},
+        {"negative width", bytes(patched(smallBitmap(), WidthField, -61)), notValid(Size)},
+        {"7 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 7, 2)), notValid(Depth)},
+        {"64 bits per pixel", bytes(patched(smallBitmap(), BitCountField, 64, 2)), notValid(Depth)},
+        {"unknown compression", bytes(patched(smallBitmap(), CompressionField, 77)),
+         notValid("the compression is of a kind the reader does not know")},
         {"400 MB of pixels, sparse",
          [](const auto& f) {
              const QByteArray head =
@@ -97,7 +106,7 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
                  patched(patched(smallBitmap().left(54), WidthField, 8192), HeightField, 8192);
              sparseFile(f, head, 54 + off_t{8192} * 3 * 8192 - 1);
          },
-         NotValid},
+         notValid(RowsCut)},
     };
     for (const BadCredits& k : cases) {
         SCOPED_TRACE(k.name);
@@ -107,7 +116,7 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
         Started run;
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen().front().text.toStdString(),
-                  std::string(k.error) + " (in " + dir.scratch.path().string() + ")");
+                  k.error + " (in " + dir.scratch.path().string() + ")");
         for (const char* name : {"map", "mapodd", "tex"})
             EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
         QTest::mouseClick(run.form.Button1, Qt::LeftButton);

@@ -64,10 +64,10 @@ TEST(BitmapReader, ReadsEveryVariant) {
     const Picture picture = asymmetricCredits(61, 59);
     for (const BmpVariant& v : readableVariants(picture)) {
         SCOPED_TRACE(v.name);
-        const Bitmap image = decodeBitmap(bmpOf(picture, v.layout));
+        const Bitmap image = decodeBitmap(v.file(picture));
         ASSERT_EQ(image.width, 61);
         ASSERT_EQ(image.height, 59);
-        EXPECT_EQ(sampled(image), narrowedPalette(paletteOf(picture), v.channelBits[0],
+        EXPECT_EQ(sampled(image), narrowedPalette(paletteOf(v.stored(picture)), v.channelBits[0],
                                                   v.channelBits[1], v.channelBits[2]));
         for (int y = 0; y < 59; ++y)
             for (int x = 0; x < 61; ++x)
@@ -145,6 +145,14 @@ TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
          true,
          {3, 0x12, 0, 0, 0, 4, 0x21, 0x02, 0, 1},
          {E, E, E, E, R, G, E, R, G, R, G, E}},
+        {"RLE4 absolute run of odd length, padded",
+         true,
+         {0, 3, 0x12, 0x10, 1, 0x20, 0, 0, 0, 0, 0, 1},
+         {E, E, E, E, E, E, E, E, G, R, G, R}},
+        {"RLE4 absolute run of five, padded to four bytes",
+         true,
+         {0, 0, 0, 5, 0x12, 0x12, 0x00, 0x00, 0, 0, 2, 0x22, 0, 1},
+         {R, R, E, E, G, R, G, R, E, E, E, E}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -177,9 +185,33 @@ TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
               "Bitmap image is too large (10 \u00D7 100000)");
 }
 
-TEST(BitmapReader, RefusesWhatItDoesNotTake) {
+TEST(BitmapReader, RefusesWhatItDoesNotTakeAndSaysWhy) {
     for (const RefusedBitmap& k : refusedBitmaps())
-        EXPECT_EQ(decodeError(k.bytes), "Bitmap image is not valid") << k.name;
+        EXPECT_EQ(decodeError(k.bytes), std::string("Bitmap image is not valid: ") + k.reason)
+            << k.name;
+}
+
+// The colour table holds what is declared or what fits before the pixel data, whichever is
+// less, at every image size; the pixels are never read as colours.
+TEST(BitmapReader, ColourTableEndsAtThePixelData) {
+    std::vector<Rgb32> sixteen;
+    for (Rgb32 i = 0; i < 16; ++i)
+        sixteen.push_back(0xFF000000 | (i + 1) * 0x0A0B0C);
+    for (const std::uint32_t headerSize : {12u, 40u})
+        for (const int side : {16, 32}) {
+            SCOPED_TRACE(std::to_string(headerSize) + "-byte header, " + std::to_string(side));
+            Bytes rows(static_cast<std::size_t>(side) * side, 20); // index 20: past the table
+            rows[static_cast<std::size_t>(side) * (side - 1)] = 3; // the top-left pixel
+            const Bitmap image = decodeBitmap(bmpFile(
+                {.headerSize = headerSize, .bitCount = 8, .table = sixteen}, side, side, rows));
+            EXPECT_EQ(image.at(0, 0), sixteen[3]);
+            EXPECT_EQ(image.at(1, 0), 0xFF000000u);
+            EXPECT_EQ(image.at(side - 1, side - 1), 0xFF000000u);
+        }
+    // No room at all: every index is black.
+    const Bitmap none = decodeBitmap(bmpFile({.bitCount = 8}, 2, 1, {0, 1, 0, 0}));
+    EXPECT_EQ(none.at(0, 0), 0xFF000000u);
+    EXPECT_EQ(none.at(1, 0), 0xFF000000u);
 }
 
 // The bundled sample's texture, as the reader gives it, is the one it was drawn with.

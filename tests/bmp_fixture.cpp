@@ -164,6 +164,19 @@ std::vector<Rgb32> coloursOf(const Picture& picture) {
     return colours;
 }
 
+Picture monochromeOf(const Picture& picture) {
+    const std::vector<Rgb32> colours = coloursOf(picture);
+    Picture mono = picture;
+    for (Rgb32& p : mono.pixels)
+        p = (std::find(colours.begin(), colours.end(), p) - colours.begin()) % 2 == 0 ? 0xFF000000
+                                                                                      : 0xFFFFFFFF;
+    return mono;
+}
+
+Picture BmpVariant::stored(const Picture& picture) const {
+    return monochrome ? monochromeOf(picture) : picture;
+}
+
 namespace {
 
 // The eight colours of the picture, then black up to `size` entries.
@@ -188,8 +201,10 @@ Bytes cut(Bytes bytes, std::size_t size) {
     return bytes;
 }
 
-constexpr std::size_t HeaderSizeField = 14, WidthField = 18, HeightField = 22, BitCountField = 28,
-                      CompressionField = 30;
+constexpr std::size_t PixelOffsetField = 10, HeaderSizeField = 14, WidthField = 18,
+                      HeightField = 22, PlanesField = 26, BitCountField = 28, CompressionField = 30;
+
+constexpr std::uint32_t Black = 0xFF000000, White = 0xFFFFFFFF;
 
 } // namespace
 
@@ -206,12 +221,29 @@ std::vector<BmpVariant> readableVariants(const Picture& picture) {
         {"8-bit, full table", {.bitCount = 8, .table = tableOf(picture, 256)}},
         {"8-bit, top-down", {.bitCount = 8, .topDown = true, .table = tableOf(picture, 256)}},
         {"8-bit, core header", {.headerSize = 12, .bitCount = 8, .table = tableOf(picture, 256)}},
+        {"8-bit, V4 header", {.headerSize = 108, .bitCount = 8, .table = tableOf(picture, 256)}},
+        {"8-bit, V5 header, biClrUsed 8",
+         {.headerSize = 124, .bitCount = 8, .table = tableOf(picture, 8), .coloursUsed = 8}},
+        {"8-bit, biClrUsed beyond 256",
+         {.bitCount = 8, .table = tableOf(picture, 300), .coloursUsed = 300}},
         {"4-bit", {.bitCount = 4, .table = tableOf(picture, 16)}},
+        {"4-bit, top-down", {.bitCount = 4, .topDown = true, .table = tableOf(picture, 16)}},
+        {"4-bit, V4 header", {.headerSize = 108, .bitCount = 4, .table = tableOf(picture, 16)}},
         {"4-bit, table beyond 16 entries",
          {.bitCount = 4, .table = tableOf(picture, 20), .coloursUsed = 20}},
+        {"1-bit", {.bitCount = 1, .table = {Black, White}}, {8, 8, 8}, true},
+        {"1-bit, top-down",
+         {.bitCount = 1, .topDown = true, .table = {Black, White}},
+         {8, 8, 8},
+         true},
+        {"1-bit, core header",
+         {.headerSize = 12, .bitCount = 1, .table = {Black, White}},
+         {8, 8, 8},
+         true},
         {"RLE8", {.bitCount = 8, .compression = 1, .table = tableOf(picture, 8), .coloursUsed = 8}},
         {"RLE4", {.bitCount = 4, .compression = 2, .table = tableOf(picture, 16)}},
         {"16-bit 5-5-5", {.bitCount = 16}, {5, 5, 5}},
+        {"16-bit 5-5-5, top-down", {.bitCount = 16, .topDown = true}, {5, 5, 5}},
         {"16-bit 5-6-5 after a 40-byte header",
          {.bitCount = 16, .compression = 3, .masks = masks(0xF800, 0x07E0, 0x001F)},
          {5, 6, 5}},
@@ -222,6 +254,12 @@ std::vector<BmpVariant> readableVariants(const Picture& picture) {
          {.bitCount = 16, .compression = 3, .masks = masks(0x20, 0x1C, 0x3)},
          {1, 3, 2}},
         {"32-bit", {.bitCount = 32}},
+        {"32-bit, top-down", {.bitCount = 32, .topDown = true}},
+        {"32-bit 10-10-10, top-down",
+         {.bitCount = 32,
+          .compression = 3,
+          .topDown = true,
+          .masks = masks(0x3FF00000, 0xFFC00, 0x3FF)}},
         {"32-bit V5, fourth byte 0", {.headerSize = 124, .bitCount = 32}},
         {"32-bit 10-10-10",
          {.bitCount = 32, .compression = 3, .masks = masks(0x3FF00000, 0xFFC00, 0x3FF)}},
@@ -240,36 +278,72 @@ std::vector<RefusedBitmap> refusedBitmaps() {
         bmpOf(picture, {.bitCount = 8, .table = tableOf(picture, 8), .coloursUsed = 8});
     const Bytes rle = bmpOf(
         picture, {.bitCount = 8, .compression = 1, .table = tableOf(picture, 8), .coloursUsed = 8});
-    const auto fields = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-        return BmpLayout{.bitCount = 16, .compression = 3, .masks = {r, g, b}};
+    const Picture dot{1, 1, {Black}};
+    const auto fields = [&dot](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return bmpOf(dot, BmpLayout{.bitCount = 16, .compression = 3, .masks = {r, g, b}});
     };
+    const Bytes largest = cut(patched(patched(rgb, WidthField, 8192), HeightField, 8192), 54);
+
+    constexpr const char* Magic = "it does not start with the bitmap signature \"BM\"";
+    constexpr const char* HeaderCut = "the header is cut short";
+    constexpr const char* Depth = "the number of bits a pixel is not one the reader takes";
+    constexpr const char* NotAtDepth =
+        "the compression is not allowed at this number of bits a pixel";
+    constexpr const char* Masks =
+        "the colour masks are empty, broken, overlapping or wider than a pixel";
+    constexpr const char* Size = "the width or the height is zero, or the width negative";
+    constexpr const char* Offset = "the pixel data starts inside the headers";
+    constexpr const char* RleCut = "the RLE data ends before the end-of-bitmap mark";
     return {
-        {"empty file", {}},
-        {"wrong magic", patched(rgb, 0, 'M' | 'B' << 8, 2)},
-        {"file header cut short", cut(rgb, 10)},
-        {"info header cut short", cut(rgb, 40)},
-        {"64-byte header", patched(rgb, HeaderSizeField, 64)},
-        {"unknown compression", patched(rgb, CompressionField, 77)},
-        {"7 bits a pixel", patched(rgb, BitCountField, 7, 2)},
-        {"BI_BITFIELDS at 24 bits", patched(rgb, CompressionField, 3)},
-        {"RLE8 at 24 bits", patched(rgb, CompressionField, 1)},
-        {"RLE4 at 8 bits", patched(indexed, CompressionField, 2)},
-        {"an empty mask", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0, 0x1F))},
-        {"overlapping masks", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0x0FE0, 0x1F))},
-        {"a broken mask", bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF801, 0x07E0, 0x1E))},
-        {"a mask beyond 16 bits",
-         bmpOf(Picture{1, 1, {0xFF000000}}, fields(0x1F0000, 0x07E0, 0x1F))},
-        {"masks past the end",
-         cut(bmpOf(Picture{1, 1, {0xFF000000}}, fields(0xF800, 0x7E0, 0x1F)), 60)},
-        {"zero width", patched(rgb, WidthField, 0)},
-        {"negative width", patched(rgb, WidthField, static_cast<std::uint32_t>(-20))},
-        {"zero height", patched(rgb, HeightField, 0)},
-        {"top-down RLE", patched(rle, HeightField, static_cast<std::uint32_t>(-10))},
-        {"colour table past the end", cut(indexed, 14 + 40 + 20)},
-        {"rows past the end", cut(rgb, rgb.size() - 1)},
-        {"RLE stream cut short", cut(rle, rle.size() - 4)},
+        {"empty file", {}, HeaderCut},
+        {"wrong magic", patched(rgb, 0, 'M' | 'B' << 8, 2), Magic},
+        {"PNG content", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, Magic},
+        {"file header cut short", cut(rgb, 10), HeaderCut},
+        {"info header cut short", cut(rgb, 40), HeaderCut},
+        {"64-byte header", patched(rgb, HeaderSizeField, 64),
+         "the header is of a size the reader does not know"},
+        {"two planes", patched(rgb, PlanesField, 2, 2), "the number of planes is not 1"},
+        {"no plane, core header", patched(bmpOf(picture, {.headerSize = 12}), 22, 0, 2),
+         "the number of planes is not 1"},
+        {"unknown compression", patched(rgb, CompressionField, 77),
+         "the compression is of a kind the reader does not know"},
+        {"2 bits a pixel", patched(indexed, BitCountField, 2, 2), Depth},
+        {"7 bits a pixel", patched(rgb, BitCountField, 7, 2), Depth},
+        {"16 bits in a core header", bmpOf(dot, {.headerSize = 12, .bitCount = 16}), Depth},
+        {"32 bits in a core header", bmpOf(dot, {.headerSize = 12, .bitCount = 32}), Depth},
+        {"BI_BITFIELDS at 24 bits", patched(rgb, CompressionField, 3), NotAtDepth},
+        {"RLE8 at 24 bits", patched(rgb, CompressionField, 1), NotAtDepth},
+        {"RLE8 at 1 bit", patched(rle, BitCountField, 1, 2), NotAtDepth},
+        {"RLE8 at 4 bits", patched(rle, BitCountField, 4, 2), NotAtDepth},
+        {"RLE4 at 8 bits", patched(indexed, CompressionField, 2), NotAtDepth},
+        {"an empty mask", fields(0xF800, 0, 0x1F), Masks},
+        {"overlapping red and green masks", fields(0xF800, 0x0FE0, 0x1F), Masks},
+        {"overlapping green and blue masks", fields(0xF800, 0x07E0, 0x3F), Masks},
+        {"a broken mask", fields(0xF801, 0x07E0, 0x1E), Masks},
+        {"a mask of bit 16 at 16 bits", fields(0x10000, 0x07E0, 0x1F), Masks},
+        {"a mask beyond 16 bits", fields(0x1F0000, 0x07E0, 0x1F), Masks},
+        {"masks past the end", cut(fields(0xF800, 0x7E0, 0x1F), 60),
+         "the colour masks run past the end of the file"},
+        {"zero width", patched(rgb, WidthField, 0), Size},
+        {"negative width", patched(rgb, WidthField, static_cast<std::uint32_t>(-20)), Size},
+        {"zero height", patched(rgb, HeightField, 0), Size},
+        {"top-down RLE", patched(rle, HeightField, static_cast<std::uint32_t>(-10)),
+         "RLE data cannot be stored top-down"},
+        {"pixel offset 0", patched(rgb, PixelOffsetField, 0), Offset},
+        {"pixel offset 20", patched(rgb, PixelOffsetField, 20), Offset},
+        {"pixel offset 70 after a V4 header",
+         patched(bmpOf(picture, {.headerSize = 108}), PixelOffsetField, 70), Offset},
+        {"pixel offset inside the masks",
+         patched(fields(0xF800, 0x7E0, 0x1F), PixelOffsetField, 60), Offset},
+        {"colour table past the end", cut(indexed, 14 + 40 + 20),
+         "the colour table runs past the end of the file"},
+        {"rows past the end", cut(rgb, rgb.size() - 1), "the rows run past the end of the file"},
+        {"8192 x 8192 with no rows", largest, "the rows run past the end of the file"},
+        {"RLE stream cut short", cut(rle, rle.size() - 4), RleCut},
         {"RLE absolute run cut short",
-         bmpFile({.bitCount = 8, .compression = 1, .table = {0xFF000000}}, 4, 1, {0, 4, 0, 0})},
+         bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {0, 4, 0, 0}), RleCut},
+        {"RLE delta cut short",
+         bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {0, 2, 1}), RleCut},
     };
 }
 

@@ -52,13 +52,22 @@ struct BmpVariant {
     const char* name;
     BmpLayout layout;
     std::array<int, 3> channelBits{8, 8, 8};
+    bool monochrome = false; // stores the picture in black and white, for 1 bit a pixel
+
+    Picture stored(const Picture& picture) const;
+    Bytes file(const Picture& picture) const { return bmpOf(stored(picture), layout); }
 };
 std::vector<BmpVariant> readableVariants(const Picture& picture);
 
-// Files the reader must refuse as not valid, one for each kind of fault.
+// The picture in black and white: its colours alternately, in order of first appearance.
+Picture monochromeOf(const Picture& picture);
+
+// Files the reader must refuse as not valid, one for each kind of fault, with the reason it
+// gives.
 struct RefusedBitmap {
     const char* name;
     Bytes bytes;
+    const char* reason;
 };
 std::vector<RefusedBitmap> refusedBitmaps();
 

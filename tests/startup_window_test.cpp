@@ -77,7 +77,9 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
          false,
          false},
         {"invalid image", "not a bitmap", nullptr,
-         "\"credits3.bmp\": Bitmap image is not valid (in @)", false, false},
+         "\"credits3.bmp\": Bitmap image is not valid: it does not start with the bitmap signature "
+         "\"BM\" (in @)",
+         false, false},
         {"map not creatable", bitmapBytes(asymmetricCredits()), "map", "\"map\": Is a directory",
          true, true},
         {"map fails to close", bitmapBytes(asymmetricCredits()), nullptr,

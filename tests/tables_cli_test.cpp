@@ -131,7 +131,8 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          BadCredits,
          1,
          "",
-         "invmap-tables: \"credits3.bmp\": Bitmap image is not valid (in @)\n",
+         "invmap-tables: \"credits3.bmp\": Bitmap image is not valid: the header is cut short "
+         "(in @)\n",
          nullptr},
         {{}, TexBlocked, 1, "", "invmap-tables: \"tex\": Is a directory\n", nullptr},
         {{"--preview"}, Credits, 2, "", "invmap-tables: --preview needs a value\nusage:", nullptr},

@@ -111,7 +111,8 @@ TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
               "\"credits3.bmp\": No such file or directory (in " + folder + ")");
     writeBytes(scratch / "credits3.bmp", QByteArray("BM"));
     EXPECT_EQ(loadError(scratch.path() / "." / ""),
-              "\"credits3.bmp\": Bitmap image is not valid (in " + folder + ")");
+              "\"credits3.bmp\": Bitmap image is not valid: the header is cut short (in " + folder +
+                  ")");
 }
 
 // The bundled sample shows a real effect only if its texture uses every coded colour, some

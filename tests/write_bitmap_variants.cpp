@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     int number = 0;
     const Picture picture = asymmetricCredits(61, 59);
     for (const BmpVariant& v : readableVariants(picture))
-        writeBytes(folder / fileName(++number, "read", v.name), bmpOf(picture, v.layout));
+        writeBytes(folder / fileName(++number, "read", v.name), v.file(picture));
     for (const RefusedBitmap& r : refusedBitmaps())
         writeBytes(folder / fileName(++number, "refused", r.name), r.bytes);
     return 0;
