@@ -1,13 +1,13 @@
 #include "Unit1.h"
+#include "platform.h"
 
 #include <QApplication>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,7 +28,7 @@ constexpr const char* NoDisplay =
 void holdWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         std::fputs(NoDisplay, stderr);
-        ::_exit(1);
+        std::_Exit(1);
     }
     heldMessages.push_back({type, context.category ? context.category : "", text});
 }
@@ -54,7 +54,7 @@ QStringList folderArguments() {
 int main(int argc, char* argv[]) {
     // A file-size limit makes an over-long write fail with "File too large", reported like any
     // other write failure, instead of killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::reportFileSizeLimitAsError();
     // Qt reads the system's font configuration only when the first control with text is made,
     // after it has connected to the display; reading it meanwhile on a helper thread takes it off
     // the way to a visible window. Fontconfig's initialisation is thread-safe, and the join

@@ -215,13 +215,16 @@ void BM_GenerateHeapPerLine(benchmark::State& bench) {
 }
 BENCHMARK(BM_GenerateHeapPerLine)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The animated preview of 128 frames at scale 1, as invmap-tables --preview writes it.
+// The animated preview at scale 1, as invmap-tables --preview writes it: 128 frames, and the
+// default loop from counter 0, 384.
 void BM_PreviewGif(benchmark::State& bench) {
     const TableState& state = builtState();
+    const auto frames = static_cast<int>(bench.range(0));
     for (auto _ : bench)
-        writePreviewGif(state.inversion, state.palette, {0, 128, 1}, scratchPath() / "preview.gif");
+        writePreviewGif(state.inversion, state.palette, {0, frames, 1},
+                        scratchPath() / "preview.gif");
 }
-BENCHMARK(BM_PreviewGif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewGif)->Arg(128)->Arg(384)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,39 +4,57 @@
 // Exit status 0 on success, 1 when the work fails, 2 for a command line it does not take.
 
 #include "export.h"
+#include "platform.h"
 #include "startup.h"
+#include "terminal.h"
 
 #include <cerrno>
 #include <charconv>
-#include <csignal>
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <getopt.h>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-// 126 counter steps hold one whole period of the column swing (2 pi * 20 = 125.7 steps) and
-// with it more than two of the row swing (2 pi * 7.6234 = 47.9 steps).
-constexpr int DefaultPreviewFrames = 126;
+constexpr const char* Program = "invmap-tables";
 constexpr int MaxPreviewFrames = 100000;
 
-constexpr const char* Usage =
-    "usage: invmap-tables [DIR] [--preview FILE [--frames N] [--first C] [--scale K]]\n"
-    "       invmap-tables --help | --version\n"
+constexpr const char* Help =
+    "Usage: invmap-tables [OPTION]... [DIR]\n"
+    "Write the lookup tables of invmap's texture effect, and on request a preview of it,\n"
+    "without a window.\n"
+    "\n"
     "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
     "credits3.bmp itself) and writes the effect's tables there: map (144 x 224 bytes),\n"
     "mapodd (144 x 112 bytes) and tex (128 x 256 bytes).\n"
-    "  --preview FILE  then writes the preview: FILE.gif, an animated GIF of N frames at\n"
-    "                  50 frames a second, looping; FILE.png, the single frame C\n"
-    "  --frames N      frames in the GIF, 1 to 100000 (default 126: one whole swing of the\n"
-    "                  column centre, 2 pi * 20 steps, and more than two of the row centre)\n"
-    "  --first C       frame counter of the first frame, a 32-bit signed integer (default 0)\n"
-    "  --scale K       each pixel drawn as K x K, 1 to 8 (default 1)\n";
+    "\n"
+    "      --preview=FILE  then write the preview: FILE.gif, an animated GIF at 50 frames\n"
+    "                        a second, looping; FILE.png, the single frame C\n"
+    "      --frames=N      frames in the GIF, 1 to 100000; by default the shortest loop\n"
+    "                        from C that closes without a jump: the fewest frames, a\n"
+    "                        multiple of 8 and at most 2000, whose last frame is no\n"
+    "                        farther from the first than neighbouring frames are from\n"
+    "                        each other (384 from 0)\n"
+    "      --first=C       frame counter of the first frame, a 32-bit signed integer\n"
+    "                        (default 0)\n"
+    "      --scale=K       each pixel drawn as K x K, 1 to 8 (default 1)\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does not take.\n";
+
+constexpr const char* Version = "invmap-tables (invmap) " INVMAP_VERSION "\n"
+                                "Copyright 2026 the invmap developers\n"
+                                "License: MIT <https://opensource.org/license/mit>\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -45,8 +63,9 @@ struct UsageError : std::runtime_error {
 struct Command {
     std::optional<std::string> folder;
     std::optional<std::string> preview;
-    PreviewFrames frames{0, DefaultPreviewFrames, 1};
+    PreviewFrames frames{0, 0, 1};
     bool framesGiven = false;
+    bool frameOption = false; // --frames, --first or --scale
 };
 
 long long number(std::string_view option, const char* text, long long low, long long high) {
@@ -59,44 +78,55 @@ long long number(std::string_view option, const char* text, long long low, long 
     return value;
 }
 
-Command parse(int argc, char* argv[]) {
-    Command command;
-    bool previewOption = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        const bool takesValue =
-            word == "--preview" || word == "--frames" || word == "--first" || word == "--scale";
-        if (takesValue && i + 1 == argc)
-            throw UsageError(std::string(word) + " needs a value");
-        if (word == "--help" || word == "--version")
-            throw UsageError(std::string(word) + " goes alone");
-        if (word == "--preview") {
-            command.preview = argv[++i];
-        } else if (word == "--frames") {
-            command.frames.count = static_cast<int>(number(word, argv[++i], 1, MaxPreviewFrames));
-            command.framesGiven = true;
-        } else if (word == "--first") {
-            command.frames.first =
-                static_cast<std::int32_t>(number(word, argv[++i], INT32_MIN, INT32_MAX));
-        } else if (word == "--scale") {
-            command.frames.scale = static_cast<int>(number(word, argv[++i], 1, MaxPreviewScale));
-        } else if (word.starts_with("--") || command.folder) {
-            throw UsageError("unexpected \"" + std::string(word) + '"');
-        } else {
-            command.folder = word;
-        }
-        previewOption = previewOption || (takesValue && word != "--preview");
+enum Option {
+    PreviewOption = 1,
+    FramesOption,
+    FirstOption,
+    ScaleOption,
+    HelpOption,
+    VersionOption
+};
+
+constexpr option LongOptions[] = {
+    {"preview", required_argument, nullptr, PreviewOption},
+    {"frames", required_argument, nullptr, FramesOption},
+    {"first", required_argument, nullptr, FirstOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What an option does to the command; false for --help and --version, which end the parsing.
+void take(Command& command, int option, const char* value) {
+    switch (option) {
+    case PreviewOption:
+        command.preview = value;
+        return;
+    case FramesOption:
+        command.frames.count = static_cast<int>(number("--frames", value, 1, MaxPreviewFrames));
+        command.framesGiven = true;
+        break;
+    case FirstOption:
+        command.frames.first =
+            static_cast<std::int32_t>(number("--first", value, INT32_MIN, INT32_MAX));
+        break;
+    case ScaleOption:
+        command.frames.scale = static_cast<int>(number("--scale", value, 1, MaxPreviewScale));
+        break;
+    default:
+        throw UsageError(""); // getopt_long has said what is wrong
     }
-    if (previewOption && !command.preview)
-        throw UsageError("--frames, --first and --scale go with --preview");
-    return command;
+    command.frameOption = true;
 }
 
 bool endsWith(const std::string& text, std::string_view suffix) {
     return text.size() > suffix.size() && std::string_view(text).ends_with(suffix);
 }
 
-void checkPreviewName(const Command& command) {
+void checkPreview(const Command& command) {
+    if (command.frameOption && !command.preview)
+        throw UsageError("--frames, --first and --scale go with --preview");
     if (!command.preview)
         return;
     const std::string& file = *command.preview;
@@ -106,26 +136,56 @@ void checkPreviewName(const Command& command) {
         throw UsageError("--frames goes with a .gif preview; a .png holds the frame --first");
 }
 
+// Either the command, or what to print and exit with: --help and --version.
+struct Parsed {
+    Command command;
+    const char* print = nullptr;
+};
+
+Parsed parse(int argc, char* argv[]) {
+    Parsed parsed;
+    ::optind = 1;
+    for (int option; (option = ::getopt_long(argc, argv, "", LongOptions, nullptr)) != -1;) {
+        if (option == HelpOption || option == VersionOption) {
+            parsed.print = option == HelpOption ? Help : Version;
+            return parsed;
+        }
+        take(parsed.command, option, ::optarg);
+    }
+    if (::optind < argc)
+        parsed.command.folder = argv[::optind++];
+    if (::optind < argc)
+        throw UsageError(std::string("extra operand '") + argv[::optind] + '\'');
+    checkPreview(parsed.command);
+    if (!parsed.command.framesGiven)
+        parsed.command.frames.count = seamlessLoopFrames(parsed.command.frames.first);
+    return parsed;
+}
+
 void writePreview(const TableState& state, const Command& command) {
-    const std::filesystem::path file = *command.preview;
-    if (endsWith(*command.preview, ".gif"))
-        writePreviewGif(state.inversion, state.palette, command.frames, file);
-    else
+    const std::filesystem::path file = platform::pathFromUtf8(*command.preview);
+    if (endsWith(*command.preview, ".gif")) {
+        ProgressLine progress(Program, command.frames.count);
+        writePreviewGif(state.inversion, state.palette, command.frames, file,
+                        [&progress](int written) { progress.show(written); });
+    } else {
         writePreviewPng(state.inversion, state.palette, command.frames.first, command.frames.scale,
                         file);
+    }
 }
 
 int run(const Command& command) {
     auto state = std::make_unique<TableState>();
     try {
         const std::filesystem::path folder =
-            command.folder ? tablesFolder(*command.folder) : std::filesystem::path();
+            command.folder ? tablesFolder(platform::pathFromUtf8(*command.folder))
+                           : std::filesystem::path();
         state->credits = loadCreditsImage(folder);
         buildTables(*state, folder);
         if (command.preview)
             writePreview(*state, command);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "invmap-tables: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", Program, inLocaleCharset(error.what()).c_str());
         return 1;
     }
     return 0;
@@ -134,29 +194,38 @@ int run(const Command& command) {
 // --help and --version fail like any other write when their output cannot be written.
 int print(const char* text) {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "invmap-tables: cannot write to standard output: %s\n",
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", Program,
                      std::strerror(errno));
         return 1;
     }
     return 0;
 }
 
+int usageError(const char* problem) {
+    if (*problem)
+        std::fprintf(stderr, "%s: %s\n", Program, inLocaleCharset(problem).c_str());
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", Program);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A file-size limit makes an over-long write fail with "File too large", reported like any
-    // other write failure, instead of killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-        return print(Usage);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-        return print("invmap-tables " INVMAP_VERSION "\n");
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string> arguments = platform::commandLine(argc, argv);
+    platform::reportFileSizeLimitAsError();
+    // getopt_long names the program as its first argument does: as the program calls itself.
+    arguments.front() = Program;
+    std::vector<char*> words;
+    for (std::string& argument : arguments)
+        words.push_back(argument.data());
+    words.push_back(nullptr);
     try {
-        const Command command = parse(argc, argv);
-        checkPreviewName(command);
-        return run(command);
+        const Parsed parsed = parse(static_cast<int>(arguments.size()), words.data());
+        if (parsed.print)
+            return print(parsed.print);
+        return run(parsed.command);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "invmap-tables: %s\n%s", error.what(), Usage);
-        return 2;
+        return usageError(error.what());
     }
 }

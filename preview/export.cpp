@@ -2,57 +2,90 @@
 
 #include "bytesink.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cstdlib>
 #include <exception>
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <optional>
 #include <png.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// A file written beside `file` and renamed over it once complete; removed if never completed.
+// A preview file that only ever appears complete. It is written as an unnamed file in the
+// target's folder and given its name at the end, so that no signal, not even SIGKILL, leaves
+// anything behind. Where the folder's file system cannot make unnamed files it is written under
+// a short temporary name beside the target, removed on failure and on SIGINT, SIGTERM and
+// SIGHUP. An older file of the target's name is replaced in one step.
 class PendingFile {
 public:
-    explicit PendingFile(const std::filesystem::path& file) : file_(file) {
-        for (int serial = 0;; ++serial) {
-            temporary_ = file;
-            temporary_.replace_filename('.' + file.filename().string() + '.' +
-                                        std::to_string(::getpid()) + '-' + std::to_string(serial) +
-                                        ".part");
-            const int fd =
-                ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                sink_.emplace(file, fd);
-                return;
-            }
-            if (errno != EEXIST)
-                throw FileError::fromErrno(file, errno);
-        }
+    explicit PendingFile(const std::filesystem::path& file)
+        : file_(file), folder_(file.has_parent_path() ? file.parent_path() : ".") {
+        int fd = platform::openUnnamed(folder_, file_);
+        if (fd < 0)
+            fd = createTemporary();
+        sink_.emplace(file_, fd);
     }
     ~PendingFile() {
-        if (!renamed_)
-            ::unlink(temporary_.c_str());
+        if (done_)
+            return;
+        if (!temporary_.empty())
+            platform::removeFile(temporary_);
+        if (namedTarget_)
+            platform::removeFile(file_);
+        platform::keepOnSignal();
     }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     ByteSink& sink() { return *sink_; }
     void complete() {
+        sink_->flush();
+        if (temporary_.empty())
+            nameAtTheEnd();
         sink_->close();
-        if (::rename(temporary_.c_str(), file_.c_str()) != 0)
-            throw FileError::fromErrno(file_, errno);
-        renamed_ = true;
+        if (!temporary_.empty())
+            platform::replaceFile(temporary_, file_, file_);
+        done_ = true;
+        platform::keepOnSignal();
     }
 
 private:
-    std::filesystem::path file_, temporary_;
+    // A name of its own length, whatever the target's: every name the folder can hold works.
+    std::filesystem::path temporaryName(int serial) const {
+        return folder_ / (".invmap-" + std::to_string(platform::processId()) + '-' +
+                          std::to_string(serial) + ".part");
+    }
+    int createTemporary() {
+        for (int serial = 0;; ++serial) {
+            temporary_ = temporaryName(serial);
+            platform::removeOnSignal(temporary_);
+            const int fd = platform::createNew(temporary_, file_);
+            if (fd >= 0)
+                return fd;
+        }
+    }
+    // The unnamed file takes the target's name, or, where an older file holds it, a temporary
+    // name that then replaces it.
+    void nameAtTheEnd() {
+        const int fd = sink_->fd();
+        if (platform::nameUnnamed(fd, file_, file_)) {
+            namedTarget_ = true;
+            return;
+        }
+        for (int serial = 0;; ++serial) {
+            temporary_ = temporaryName(serial);
+            platform::removeOnSignal(temporary_);
+            if (platform::nameUnnamed(fd, temporary_, file_))
+                return;
+        }
+    }
+
+    std::filesystem::path file_, folder_, temporary_;
     std::optional<ByteSink> sink_;
-    bool renamed_ = false;
+    bool namedTarget_ = false, done_ = false;
 };
 
 // The texture's distinct colours, in texel order, and each texel's place among them.
@@ -86,8 +119,7 @@ int writeGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
     if (out->failure)
         return 0;
     try {
-        for (int i = 0; i < length; ++i)
-            out->sink.put(bytes[i]);
+        out->sink.put({bytes, static_cast<std::size_t>(length)});
     } catch (...) {
         out->failure = std::current_exception();
         return 0;
@@ -176,18 +208,44 @@ void putFrame(GifWriter& gif, const Frame& indices, int scale) {
     }
 }
 
+// How far the lookup centres move from one frame to another: the larger of the two swings'
+// changes, which are the changes of the first lookup's row and column.
+int swingStep(const FrameOffsets& from, const FrameOffsets& to) {
+    return std::max(std::abs(to.v10 - from.v10), std::abs(to.u10 - from.u10));
+}
+
 } // namespace
 
+int seamlessLoopFrames(std::int32_t first) {
+    const FrameOffsets start = frameOffsets(first);
+    FrameOffsets previous = start;
+    int largestStep = 0;
+    std::int32_t counter = first;
+    for (int n = 2; n <= MaxLoopFrames; ++n) {
+        counter = nextFrameCounter(counter);
+        const FrameOffsets next = frameOffsets(counter);
+        largestStep = std::max(largestStep, swingStep(previous, next));
+        previous = next;
+        if (n % LoopFrameMultiple == 0 && swingStep(next, start) <= largestStep)
+            return n;
+    }
+    return MaxLoopFrames;
+}
+
 void writePreviewGif(const InversionTables& tables, const Palette& texture,
-                     const PreviewFrames& frames, const std::filesystem::path& file) {
+                     const PreviewFrames& frames, const std::filesystem::path& file,
+                     const FrameProgress& progress) {
     const ColourMap map = colourMapOf(texture);
     PendingFile pending(file);
     GifWriter gif(pending.sink(), file);
     putScreen(gif, map.colours, frames.scale);
     putLooping(gif);
     std::int32_t counter = frames.first;
-    for (int i = 0; i < frames.count; ++i, counter = nextFrameCounter(counter))
+    for (int i = 0; i < frames.count; ++i, counter = nextFrameCounter(counter)) {
         putFrame(gif, renderFrame(tables, map.indexTexture, counter), frames.scale);
+        if (progress)
+            progress(i + 1);
+    }
     gif.close();
     pending.complete();
 }
@@ -217,7 +275,6 @@ void writePreviewPng(const InversionTables& tables, const Palette& texture, std:
     png_image_free(&image);
 
     PendingFile pending(file);
-    for (std::size_t i = 0; i < size; ++i)
-        pending.sink().put(encoded[i]);
+    pending.sink().put({encoded.data(), size});
     pending.complete();
 }

@@ -7,10 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,19 +83,7 @@ public:
         : fd_(fd), size_(size), file_(file) {}
     std::uint64_t size() const override { return size_; }
     std::size_t readAt(std::uint64_t offset, std::uint8_t* to, std::size_t n) override {
-        std::size_t done = 0;
-        while (done < n) {
-            const ssize_t got =
-                ::pread(fd_, to + done, n - done, static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw FileError::fromErrno(file_, errno);
-            if (got == 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        return done;
+        return platform::readAt(fd_, offset, to, n, file_);
     }
 
 private:
@@ -545,7 +530,7 @@ Bitmap decode(Source& source) {
 // Closes the descriptor on every way out.
 struct Descriptor {
     int fd;
-    ~Descriptor() { ::close(fd); }
+    ~Descriptor() { platform::closeFile(fd); }
 };
 
 } // namespace
@@ -556,18 +541,14 @@ Bitmap decodeBitmap(std::span<const std::uint8_t> bytes) {
 }
 
 Bitmap readBitmap(const std::filesystem::path& file) {
-    // O_NONBLOCK: a FIFO would wait for a writer; it is refused below without being read.
-    const Descriptor opened{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (opened.fd < 0)
-        throw FileError::fromErrno(file, errno);
-    struct stat info {};
-    if (::fstat(opened.fd, &info) != 0)
-        throw FileError::fromErrno(file, errno);
-    if (S_ISDIR(info.st_mode))
+    const Descriptor opened{platform::openForReading(file)};
+    std::uint64_t size = 0;
+    const platform::FileKind kind = platform::kindOf(opened.fd, size, file);
+    if (kind == platform::FileKind::Folder)
         throw FileError::fromErrno(file, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        throw FileError(file, "Not a regular file");
-    FileSource source(opened.fd, static_cast<std::uint64_t>(info.st_size), file);
+    if (kind != platform::FileKind::Regular)
+        throw FileError(file, "Not a regular file"); // a FIFO or device is never read
+    FileSource source(opened.fd, size, file);
     try {
         return decode(source);
     } catch (const BitmapError& error) {

@@ -1,28 +1,19 @@
 #pragma once
 // The one way table files reach the disk: a file opened for writing through its name, truncated
-// (created with 0666 less the umask when absent), and written one byte at a time. Writing through
-// the name keeps what users keep in the file system: a symbolic link is written through, hard
-// links go on sharing the file, mode and owner stay. Bytes are buffered, so a file costs a
-// handful of system calls instead of one per byte; every open, write and close is checked, and a
-// failure throws a FileError naming the file and the system's reason. Whatever reached the file
-// before a failure stays there.
+// (created with 0666 less the umask when absent), and written in the order its bytes are put.
+// Writing through the name keeps what users keep in the file system: a symbolic link is written
+// through, hard links go on sharing the file, mode and owner stay. Bytes are buffered, so a file
+// costs a handful of system calls instead of one per byte; every open, write and close is
+// checked, and a failure throws a FileError naming the file and the system's reason. Whatever
+// reached the file before a failure stays there.
+
+#include "platform.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
-#include <string>
-
-class FileError : public std::runtime_error {
-public:
-    FileError(const std::filesystem::path& file, const std::string& reason);
-    static FileError fromErrno(const std::filesystem::path& file, int error);
-    const std::string& reason() const { return reason_; } // the text after the file's name
-
-private:
-    std::string reason_;
-};
+#include <span>
 
 class ByteSink {
 public:
@@ -38,15 +29,17 @@ public:
             flush();
         buffer_[used_++] = byte;
     }
+    void put(std::span<const std::uint8_t> bytes);
+    void flush(); // hands what is buffered to the file
     void close(); // flushes what is buffered and closes the file
+    int fd() const { return fd_; }
 
-    // How every sink closes its file: ::close, unless a test puts a failing one in its place.
+    // How every sink closes its file: the system's close, unless a test puts a failing one in
+    // its place.
     using CloseFunction = int (*)(int fd);
     static CloseFunction closeFunction;
 
 private:
-    void flush();
-
     std::filesystem::path file_;
     int fd_ = -1;
     std::size_t used_ = 0;

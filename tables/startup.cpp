@@ -4,7 +4,6 @@
 #include "mapfiles.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 void buildTables(TableState& state, const std::filesystem::path& dir) {
     sampleTexturePalette(state.credits, state.palette);
@@ -18,23 +17,24 @@ void buildTables(TableState& state, const std::filesystem::path& dir) {
 
 namespace {
 
-bool isFolder(const std::filesystem::path& path, int& error) {
-    struct stat info {};
-    error = ::stat(path.c_str(), &info) == 0 ? (S_ISDIR(info.st_mode) ? 0 : ENOTDIR) : errno;
-    return error == 0;
+// 0 for a folder, otherwise why not: the system's error, or ENOTDIR for anything else there.
+int notFolder(const std::filesystem::path& path) {
+    int error = 0;
+    const platform::FileKind kind = platform::kindOf(path, error);
+    return kind == platform::FileKind::Folder ? 0 : (error != 0 ? error : ENOTDIR);
 }
 
 } // namespace
 
 std::filesystem::path tablesFolder(const std::filesystem::path& argument) {
-    int error = 0;
-    if (isFolder(argument, error))
+    const int error = notFolder(argument);
+    if (error == 0)
         return argument;
     if (argument.filename() == CreditsFileName) { // missing or not: its folder is searched
         std::filesystem::path folder =
             argument.has_parent_path() ? argument.parent_path() : std::filesystem::path(".");
-        if (!isFolder(folder, error))
-            throw FileError::fromErrno(folder, error);
+        if (const int folderError = notFolder(folder); folderError != 0)
+            throw FileError::fromErrno(folder, folderError);
         return folder;
     }
     if (error == ENOTDIR)

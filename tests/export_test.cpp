@@ -3,10 +3,13 @@
 #include "filesize_limit.h"
 #include "support.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <png.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -31,6 +34,8 @@ struct Decoded {
 struct DecodedGif {
     std::vector<Decoded> frames;
     bool loops = false;
+    bool transparent = false; // some frame has a transparent colour
+    int colourMapSize = 0;    // of the global colour map
 };
 
 DecodedGif decodeGif(const std::filesystem::path& file) {
@@ -51,8 +56,10 @@ DecodedGif decodeGif(const std::filesystem::path& file) {
             frame.pixels.push_back({c.Red, c.Green, c.Blue});
         }
         GraphicsControlBlock control{};
-        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK)
+        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
             frame.delay = control.DelayTime;
+            decoded.transparent |= control.TransparentColor != NO_TRANSPARENT_COLOR;
+        }
         for (int e = 0; e < image.ExtensionBlockCount; ++e) {
             const ExtensionBlock& block = image.ExtensionBlocks[e];
             if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
@@ -65,6 +72,7 @@ DecodedGif decodeGif(const std::filesystem::path& file) {
         }
         decoded.frames.push_back(std::move(frame));
     }
+    decoded.colourMapSize = gif->SColorMap ? gif->SColorMap->ColorCount : 0;
     DGifCloseFile(gif, &error);
     return decoded;
 }
@@ -92,6 +100,60 @@ void expectFrame(const Decoded& picture, const Frame& frame, int scale) {
 }
 
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+
+// A texture of exactly `colours` distinct colours.
+Palette textureOfColours(int colours) {
+    Palette texture{};
+    for (int t = 0; t < 64; ++t)
+        texture[t / 8][t % 8] = static_cast<TColor>(0x0A1B2C * (t % colours + 1));
+    return texture;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Both ways a preview reaches its name: as an unnamed file, and under a temporary name where the
+// file system has no unnamed files.
+struct TemporaryFileWay {
+    const char* name;
+    bool unnamed;
+};
+constexpr TemporaryFileWay Ways[] = {{"unnamed file", true}, {"temporary name", false}};
+
+class WayOfWriting {
+public:
+    explicit WayOfWriting(const TemporaryFileWay& way) {
+        if (!way.unnamed)
+            ::setenv("INVMAP_NO_UNNAMED_FILES", "1", 1);
+    }
+    ~WayOfWriting() { ::unsetenv("INVMAP_NO_UNNAMED_FILES"); }
+    WayOfWriting(const WayOfWriting&) = delete;
+    WayOfWriting& operator=(const WayOfWriting&) = delete;
+};
+
+// The shortest seamless loop as defined, the long way: every count and every pair of frames.
+int loopByDefinition(std::int32_t first) {
+    const auto at = [first](int i) {
+        return frameOffsets(static_cast<std::int32_t>(static_cast<std::uint32_t>(first) +
+                                                      static_cast<std::uint32_t>(i)));
+    };
+    const auto step = [](const FrameOffsets& a, const FrameOffsets& b) {
+        return std::max(std::abs(a.v10 - b.v10), std::abs(a.u10 - b.u10));
+    };
+    for (int n = 8; n <= 2000; n += 8) {
+        int largest = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            largest = std::max(largest, step(at(i), at(i + 1)));
+        if (step(at(n - 1), at(0)) <= largest)
+            return n;
+    }
+    return 2000;
+}
 
 } // namespace
 
@@ -135,27 +197,116 @@ TEST(PreviewPng, TheFrameAsRendered) {
 
 // A preview appears only complete: a failed write leaves the earlier file and nothing beside.
 TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
-    for (const char* name : {"p.gif", "p.png"}) {
-        SCOPED_TRACE(name);
-        ScratchDir dir;
-        writeBytes(dir / name, QByteArray("earlier preview"));
-        std::string error;
-        {
-            FileSizeLimit limit(1000);
-            try {
-                if (std::string(name).ends_with(".gif"))
-                    writePreviewGif(computedTables(), distinctTexture(), {0, 3, 2}, dir / name);
-                else
-                    writePreviewPng(computedTables(), distinctTexture(), 0, 8, dir / name);
-            } catch (const FileError& e) {
-                error = e.what();
+    for (const TemporaryFileWay& way : Ways)
+        for (const char* name : {"p.gif", "p.png"}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + name);
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            writeBytes(dir / name, QByteArray("earlier preview"));
+            std::string error;
+            {
+                FileSizeLimit limit(1000);
+                try {
+                    if (std::string(name).ends_with(".gif"))
+                        writePreviewGif(computedTables(), distinctTexture(), {0, 3, 2}, dir / name);
+                    else
+                        writePreviewPng(computedTables(), distinctTexture(), 0, 8, dir / name);
+                } catch (const FileError& e) {
+                    error = e.what();
+                }
             }
+            EXPECT_EQ(error, '"' + (dir / name).string() + "\": File too large");
+            EXPECT_EQ(readBytes(dir / name), QByteArray("earlier preview"));
+            int files = 0;
+            for ([[maybe_unused]] const auto& entry :
+                 std::filesystem::directory_iterator(dir.path()))
+                ++files;
+            EXPECT_EQ(files, 1) << "nothing left beside it";
         }
-        EXPECT_EQ(error, '"' + (dir / name).string() + "\": File too large");
-        EXPECT_EQ(readBytes(dir / name), QByteArray("earlier preview"));
-        int files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            ++files;
-        EXPECT_EQ(files, 1) << "nothing left beside it";
+}
+
+TEST(PreviewGif, DefaultLoopIsTheShortestThatClosesWithoutAJump) {
+    EXPECT_EQ(seamlessLoopFrames(0), 384);
+    for (const std::int32_t first : {0, 1, 24, -1000, 123456, Max - 100, Max}) {
+        SCOPED_TRACE(first);
+        EXPECT_EQ(seamlessLoopFrames(first), loopByDefinition(first));
     }
+}
+
+// "GIF89a", a logical screen of the frame's size, the smallest power-of-two colour map that
+// holds the texture's colours, and no transparent colour.
+TEST(PreviewGif, HeaderScreenAndColourMap) {
+    const struct {
+        int colours, mapSize;
+    } cases[] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {8, 8}, {9, 16}, {33, 64}, {64, 64}};
+    for (const auto& k : cases)
+        for (const int scale : {1, 3}) {
+            SCOPED_TRACE(std::to_string(k.colours) + " colours, scale " + std::to_string(scale));
+            ScratchDir dir;
+            writePreviewGif(computedTables(), textureOfColours(k.colours), {0, 2, scale},
+                            dir / "p.gif");
+            const QByteArray bytes = readBytes(dir / "p.gif");
+            ASSERT_GT(bytes.size(), 13);
+            EXPECT_EQ(bytes.left(6), QByteArray("GIF89a"));
+            const auto le16 = [&bytes](int at) {
+                return static_cast<unsigned char>(bytes[at]) |
+                       static_cast<unsigned char>(bytes[at + 1]) << 8;
+            };
+            EXPECT_EQ(le16(6), FrameWidth * scale);
+            EXPECT_EQ(le16(8), FrameHeight * scale);
+            const auto packed = static_cast<unsigned char>(bytes[10]);
+            EXPECT_TRUE(packed & 0x80) << "a global colour map";
+            EXPECT_EQ(2 << (packed & 7), k.mapSize);
+            const DecodedGif gif = decodeGif(dir / "p.gif");
+            EXPECT_EQ(gif.colourMapSize, k.mapSize);
+            EXPECT_FALSE(gif.transparent);
+        }
+}
+
+// The preview is written in the target's folder, so a folder on another file system than the
+// working directory works: the last step is a rename within one file system.
+TEST(PreviewFiles, WrittenInTheTargetsFolder) {
+    const std::filesystem::path shm = "/dev/shm";
+    struct stat here {
+    }, there{};
+    if (::stat(".", &here) != 0 || ::stat(shm.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to write to";
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        const std::filesystem::path folder = shm / ("invmap-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directory(folder);
+        std::string error;
+        try {
+            writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, folder / "p.gif");
+            writePreviewPng(computedTables(), distinctTexture(), 0, 1, folder / "p.png");
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        const std::vector<std::string> names = namesIn(folder);
+        std::filesystem::remove_all(folder);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(names, (std::vector<std::string>{"p.gif", "p.png"}));
+    }
+}
+
+// Every name the folder can hold works, and an older file of that name is replaced, leaving
+// nothing beside it.
+TEST(PreviewFiles, EveryNameTheFolderCanHoldReplacingAnOlderFile) {
+    for (const TemporaryFileWay& way : Ways)
+        for (const std::size_t length : {200u, 242u, 255u}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(length) + " bytes");
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            const std::string gif = std::string(length - 4, 'g') + ".gif";
+            const std::string png = std::string(length - 4, 'p') + ".png";
+            writeBytes(dir / gif.c_str(), QByteArray("older"));
+            writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / gif.c_str());
+            writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / png.c_str());
+            EXPECT_EQ(decodeGif(dir / gif.c_str()).frames.size(), 2u);
+            EXPECT_EQ(decodePng(dir / png.c_str()).width, FrameWidth);
+            std::vector<std::string> expected{gif, png};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(namesIn(dir.path()), expected);
+        }
 }

@@ -213,15 +213,21 @@ TEST(TableFiles, WrittenThroughLinksKeepingModeAndNothingBeside) {
     EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"map", "mapodd", "tex"}));
 }
 
+// New files are created 0666 less the umask, whatever the umask.
 TEST(TableFiles, CreatedWithTheUmaskApplied) {
-    ScratchDir scratch;
-    const mode_t previous = ::umask(027);
-    auto state = loadedState();
-    buildTables(*state, scratch.path());
-    ::umask(previous);
-    struct stat info {};
-    ASSERT_EQ(::stat((scratch / "map").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    for (const mode_t umask : {mode_t{0}, mode_t{022}, mode_t{027}}) {
+        SCOPED_TRACE(umask);
+        ScratchDir scratch;
+        const mode_t previous = ::umask(umask);
+        auto state = loadedState();
+        buildTables(*state, scratch.path());
+        ::umask(previous);
+        for (const char* name : {"map", "mapodd", "tex"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat((scratch / name).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0666u & ~umask) << name;
+        }
+    }
 }
 
 // Run as the file's unprivileged owner, even when the tests run as root.

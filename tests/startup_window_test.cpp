@@ -265,6 +265,36 @@ TEST(StartupWindow, NoDisplayIsOneLineAndExitOne) {
     }
 }
 
+// What Qt says while connecting to the display is held back, then replayed once connected;
+// after that its messages go straight to standard error.
+TEST(StartupWindow, QtMessagesReachStandardError) {
+    ScratchWorkingDir dir;
+    placeCredits(dir, bitmapBytes(asymmetricCredits()));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Platform plugins load while connecting; the accessibility cache fills as controls appear.
+    environment.insert(
+        QStringLiteral("QT_LOGGING_RULES"),
+        QStringLiteral("qt.qpa.plugin.debug=true;qt.accessibility.cache.debug=true"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir.scratch.dir.path());
+    program.start(QStringLiteral(INVMAP_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray err;
+    for (int i = 0; i < 100 && !err.contains("qt.accessibility.cache:"); ++i) {
+        program.waitForReadyRead(100);
+        err += program.readAllStandardError();
+    }
+    program.kill();
+    program.waitForFinished();
+    err += program.readAllStandardError();
+    const qsizetype connecting = err.indexOf("qt.qpa.plugin:");
+    const qsizetype after = err.indexOf("qt.accessibility.cache:");
+    EXPECT_GE(connecting, 0) << "held while connecting, then replayed";
+    EXPECT_GT(after, connecting) << "after start-up, straight through";
+}
+
 // Under a file-size limit the window reports the failed write and stays open.
 TEST(StartupWindow, FileSizeLimitLeavesTheWindowOpen) {
     ScratchWorkingDir dir;
@@ -274,6 +304,9 @@ TEST(StartupWindow, FileSizeLimitLeavesTheWindowOpen) {
         program,
         {QStringLiteral("prlimit"), QStringLiteral("--fsize=20000"), QStringLiteral(INVMAP_BINARY)},
         dir / "map", 20000, dir.scratch.dir.path());
+    // A signal the write raised would end the program within this time; the error box instead
+    // keeps it waiting.
+    EXPECT_FALSE(program.waitForFinished(500));
     EXPECT_EQ(program.state(), QProcess::Running) << "the error box keeps the program waiting";
     EXPECT_EQ(std::filesystem::file_size(dir / "map"), 20000u);
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));

@@ -3,8 +3,16 @@
 
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -69,33 +77,41 @@ TEST(TablesCommand, WritesTheSameFilesAsTheWindow) {
 // directory the command runs in.
 TEST(TablesCommand, ArgumentsAndOutcomes) {
     enum Setup { Credits, NoCredits, BadCredits, CreditsInArt, TexBlocked };
+    const std::string Try = "Try 'invmap-tables --help' for more information.\n";
+    const std::string Gone = "invmap-tables: \"gone/p.gif\": No such file or directory\n";
+    const auto usage = [&Try](const std::string& problem) {
+        return "invmap-tables: " + problem + "\n" + Try;
+    };
     const struct {
         QStringList arguments;
         Setup setup;
         int exitCode;
         const char* out;      // the start of standard output
-        const char* err;      // the start of standard error
+        std::string err;      // all of standard error
         const char* tablesIn; // where map, mapodd and tex appear; null: nowhere
     } cases[] = {
         {{}, Credits, 0, "", "", "."},
-        {{"--help"}, Credits, 0, "usage: invmap-tables", "", nullptr},
-        {{"--version"}, Credits, 0, "invmap-tables 1.", "", nullptr},
-        {{"--help", "extra"}, Credits, 2, "", "invmap-tables: --help goes alone\nusage:", nullptr},
-        {{"art", "--help"}, CreditsInArt, 2, "", "invmap-tables: --help goes alone", nullptr},
-        {{"--version", "--help"}, Credits, 2, "", "invmap-tables: --version goes alone", nullptr},
-        {{"--preview", "p.gif", "--version"},
-         Credits,
-         2,
-         "",
-         "invmap-tables: --version goes",
-         nullptr},
-        {{"--fast"}, Credits, 2, "", "invmap-tables: unexpected \"--fast\"\nusage:", nullptr},
-        {{"art", "art"}, CreditsInArt, 2, "", "invmap-tables: unexpected \"art\"", nullptr},
+        {{"--help"}, Credits, 0, "Usage: invmap-tables [OPTION]... [DIR]\n", "", nullptr},
+        {{"--version"}, Credits, 0, "invmap-tables (invmap) 1.", "", nullptr},
+        // --help and --version win wherever they stand, and nothing is written.
+        {{"--help", "extra"}, Credits, 0, "Usage: ", "", nullptr},
+        {{"art", "--help"}, CreditsInArt, 0, "Usage: ", "", nullptr},
+        {{"--preview", "p.gif", "--version"}, Credits, 0, "invmap-tables (invmap)", "", nullptr},
+        {{"--fast"}, Credits, 2, "", usage("unrecognized option '--fast'"), nullptr},
+        {{"art", "art"}, CreditsInArt, 2, "", usage("extra operand 'art'"), nullptr},
         {{"art"}, CreditsInArt, 0, "", "", "art"},
         {{"art/"}, CreditsInArt, 0, "", "", "art"},
         {{"art/credits3.bmp"}, CreditsInArt, 0, "", "", "art"},
         {{"@/art"}, CreditsInArt, 0, "", "", "art"},
         {{"credits3.bmp"}, Credits, 0, "", "", "."},
+        {{"--", "art"}, CreditsInArt, 0, "", "", "art"},
+        {{"--preview=p.png", "--", "art"}, CreditsInArt, 0, "", "", "art"},
+        {{"--", "--preview"},
+         Credits,
+         1,
+         "",
+         "invmap-tables: \"--preview\": No such file or directory\n",
+         nullptr},
         {{"art/credits3.bmp"},
          Credits,
          1,
@@ -135,66 +151,105 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          "(in @)\n",
          nullptr},
         {{}, TexBlocked, 1, "", "invmap-tables: \"tex\": Is a directory\n", nullptr},
-        {{"--preview"}, Credits, 2, "", "invmap-tables: --preview needs a value\nusage:", nullptr},
+        {{"--preview"}, Credits, 2, "", usage("option '--preview' requires an argument"), nullptr},
         {{"--preview", "p.jpg"},
          Credits,
          2,
          "",
-         "invmap-tables: the preview file must end in .gif or .png: \"p.jpg\"",
+         usage("the preview file must end in .gif or .png: \"p.jpg\""),
          nullptr},
         {{"--preview", ".gif"},
          Credits,
          2,
          "",
-         "invmap-tables: the preview file must end",
+         usage("the preview file must end in .gif or .png: \".gif\""),
          nullptr},
+        // Frame options without a preview, wherever they stand.
         {{"--frames", "5"},
          Credits,
          2,
          "",
-         "invmap-tables: --frames, --first and --scale go with",
+         usage("--frames, --first and --scale go with --preview"),
          nullptr},
+        {{"--scale", "2", "art"},
+         CreditsInArt,
+         2,
+         "",
+         usage("--frames, --first and --scale go with --preview"),
+         nullptr},
+        {{"art", "--first=3"},
+         CreditsInArt,
+         2,
+         "",
+         usage("--frames, --first and --scale go with --preview"),
+         nullptr},
+        // Each bound is taken, and the first value past it is refused.
+        {{"--preview", "gone/p.gif", "--frames", "100000"}, Credits, 1, "", Gone, "."},
+        {{"--preview=p.gif", "--frames=100001"},
+         Credits,
+         2,
+         "",
+         usage("--frames takes a whole number from 1 to 100000, not \"100001\""),
+         nullptr},
+        {{"--preview", "gone/p.gif", "--frames", "1"}, Credits, 1, "", Gone, "."},
         {{"--preview", "p.gif", "--frames", "0"},
          Credits,
          2,
          "",
-         "invmap-tables: --frames takes a whole number from 1 to 100000, not \"0\"",
+         usage("--frames takes a whole number from 1 to 100000, not \"0\""),
          nullptr},
         {{"--preview", "p.gif", "--frames", "12x"},
          Credits,
          2,
          "",
-         "invmap-tables: --frames takes",
+         usage("--frames takes a whole number from 1 to 100000, not \"12x\""),
          nullptr},
-        {{"--preview", "p.gif", "--frames", ""},
+        {{"--preview", "p.gif", "--frames="},
          Credits,
          2,
          "",
-         "invmap-tables: --frames takes",
+         usage("--frames takes a whole number from 1 to 100000, not \"\""),
          nullptr},
+        {{"--preview", "gone/p.gif", "--scale", "8"}, Credits, 1, "", Gone, "."},
         {{"--preview", "p.gif", "--scale", "9"},
          Credits,
          2,
          "",
-         "invmap-tables: --scale takes a whole number from 1 to 8, not \"9\"",
+         usage("--scale takes a whole number from 1 to 8, not \"9\""),
          nullptr},
         {{"--preview", "p.gif", "--scale", "0"},
          Credits,
          2,
          "",
-         "invmap-tables: --scale takes",
+         usage("--scale takes a whole number from 1 to 8, not \"0\""),
          nullptr},
+        {{"--preview", "gone/p.gif", "--first", "2147483647"}, Credits, 1, "", Gone, "."},
         {{"--preview", "p.gif", "--first", "2147483648"},
          Credits,
          2,
          "",
-         "invmap-tables: --first takes a whole number from -2147483648 to 2147483647",
+         usage("--first takes a whole number from -2147483648 to 2147483647, not \"2147483648\""),
          nullptr},
+        {{"--preview", "gone/p.gif", "--first=-2147483648"}, Credits, 1, "", Gone, "."},
+        {{"--preview", "p.gif", "--first=-2147483649"},
+         Credits,
+         2,
+         "",
+         usage("--first takes a whole number from -2147483648 to 2147483647, not "
+               "\"-2147483649\""),
+         nullptr},
+        // A .png holds one frame, so any --frames is refused, the default count too.
         {{"--preview", "p.png", "--frames", "3"},
          Credits,
          2,
          "",
-         "invmap-tables: --frames goes with a .gif preview",
+         usage("--frames goes with a .gif preview; a .png holds the frame --first"),
+         nullptr},
+        {{"--preview", "p.png", "--frames", "384"},
+         Credits,
+         2,
+         "",
+         usage("--frames goes with a .gif preview; a .png holds the frame --first"),
          nullptr},
         {{"--preview", "p.gif", "--frames", "3", "--first", "-2147483648", "--scale", "2"},
          Credits,
@@ -202,14 +257,15 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          "",
          "",
          "."},
+        {{"--preview=p.gif", "--frames=3", "--first=7", "--scale=2"}, Credits, 0, "", "", "."},
         {{"--preview", "p.png", "--first", "24"}, Credits, 0, "", "", "."},
-        {{"--preview", "gone/p.gif"},
-         Credits,
+        {{"--preview", "gone/p.gif"}, Credits, 1, "", Gone, "."},
+        {{"--preview", "p.gif"},
+         NoCredits,
          1,
          "",
-         "invmap-tables: \"gone/p.gif\": No such file or directory\n",
-         "."},
-        {{"--preview", "p.gif"}, NoCredits, 1, "", "invmap-tables: \"credits3.bmp\"", nullptr},
+         "invmap-tables: \"credits3.bmp\": No such file or directory (in @)\n",
+         nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.arguments.join(QLatin1Char(' ')).toStdString());
@@ -231,11 +287,8 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         EXPECT_EQ(run.exitCode, k.exitCode);
         EXPECT_TRUE(run.out.startsWith(k.out)) << run.out.toStdString();
         const std::string err =
-            QString::fromUtf8(k.err).replace(QLatin1Char('@'), here).toStdString();
-        EXPECT_EQ(run.err.toStdString().substr(0, err.size()), err);
-        if (err.empty()) {
-            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-        }
+            QString::fromStdString(k.err).replace(QLatin1Char('@'), here).toStdString();
+        EXPECT_EQ(run.err.toStdString(), err);
         for (const char* where : {".", "art"}) {
             const bool expected = k.tablesIn && std::string(k.tablesIn) == where;
             if (k.setup == TexBlocked)
@@ -330,5 +383,200 @@ TEST(TablesCommand, KilledRunsLeaveOnlyPrefixes) {
                     << name << " is not a prefix of its bytes after run " << run;
             }
         }
+    }
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Waits until `ready` holds, up to ten seconds.
+bool waitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 1000; ++i) {
+        if (ready())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+bool hasTemporaryFile(const std::filesystem::path& folder) {
+    for (const std::string& name : namesIn(folder))
+        if (name.ends_with(".part"))
+            return true;
+    return false;
+}
+
+// What invmap-tables shows on a terminal: its standard error on a pseudo-terminal, read until
+// it ends, or until `stopAt` appears, when the program is terminated.
+struct TerminalRun {
+    std::string shown;
+    int status = -1;
+};
+
+TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> arguments,
+                          const std::string& stopAt = {}, const char* fileSizeLimit = nullptr) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return {};
+    arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
+    if (fileSizeLimit)
+        arguments.insert(arguments.begin(), {"prlimit", fileSizeLimit});
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int none = ::open("/dev/null", O_RDWR);
+        if (::chdir(dir.path().c_str()) != 0 || ::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 ||
+            ::dup2(slave, 2) < 0)
+            ::_exit(126);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    TerminalRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline || ::poll(&ready, 1, 100) < 0)
+            break;
+        char buffer[4096];
+        const ssize_t n =
+            (ready.revents & (POLLIN | POLLHUP)) ? ::read(master, buffer, sizeof buffer) : 0;
+        if (n < 0 || (n == 0 && (ready.revents & POLLHUP)))
+            break; // the terminal's other side is closed: the program has ended
+        run.shown.append(buffer, static_cast<std::size_t>(n));
+        if (!stopAt.empty() && run.shown.find(stopAt) != std::string::npos) {
+            ::kill(child, SIGTERM);
+            break;
+        }
+    }
+    ::close(master);
+    ::waitpid(child, &run.status, 0);
+    return run;
+}
+
+} // namespace
+
+// A long export cut off by a signal leaves exactly the files that were there before it, the
+// older preview as it was: as an unnamed file nothing else is there to remove, not even after
+// SIGKILL; under a temporary name, the catchable signals remove it.
+TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
+    const struct {
+        const char* name;
+        int signal;
+        bool unnamed;
+    } cases[] = {
+        {"SIGINT", SIGINT, true},
+        {"SIGTERM", SIGTERM, true},
+        {"SIGHUP", SIGHUP, true},
+        {"SIGKILL", SIGKILL, true},
+        {"SIGINT, temporary name", SIGINT, false},
+        {"SIGTERM, temporary name", SIGTERM, false},
+        {"SIGHUP, temporary name", SIGHUP, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir dir;
+        placeCredits(dir.path());
+        writeBytes(dir / "o.gif", QByteArray("older"));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!k.unnamed)
+            environment.insert(QStringLiteral("INVMAP_NO_UNNAMED_FILES"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.dir.path());
+        process.start(QStringLiteral(INVMAP_TABLES_BINARY),
+                      {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+        ASSERT_TRUE(process.waitForStarted());
+        // Mid-export: the tables are written and the preview is under way.
+        ASSERT_TRUE(waitFor([&] {
+            return std::filesystem::exists(dir / "tex") &&
+                   std::filesystem::file_size(dir / "tex") == 128 * 256 &&
+                   (k.unnamed || hasTemporaryFile(dir.path()));
+        }));
+        QThread::msleep(200);
+        ASSERT_EQ(process.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(process.processId()), k.signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "o.gif", "tex"}));
+        EXPECT_EQ(readBytes(dir / "o.gif"), QByteArray("older"));
+    }
+}
+
+// On a terminal a long export shows one line of progress, updated in place and cleared at the
+// end; a short one shows nothing, and off a terminal nothing is shown at all.
+TEST(TablesCommand, ProgressOnATerminalOnly) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const TerminalRun longRun =
+        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, " of 100000");
+    EXPECT_NE(longRun.shown.find("\rinvmap-tables: frame "), std::string::npos) << longRun.shown;
+    EXPECT_EQ(longRun.shown.find('\n'), std::string::npos) << "updated in place";
+
+    const TerminalRun shortRun = runOnTerminal(dir, {"--preview=o.gif", "--frames=2"});
+    EXPECT_EQ(shortRun.shown, "");
+    EXPECT_TRUE(WIFEXITED(shortRun.status) && WEXITSTATUS(shortRun.status) == 0);
+
+    // Cut short by a file-size limit after a few seconds: the line is cleared before the error.
+    const TerminalRun failed =
+        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, "--fsize=25000000");
+    EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
+    const std::string error = "invmap-tables: \"o.gif\": File too large\r\n";
+    ASSERT_TRUE(failed.shown.ends_with(error)) << failed.shown;
+    const std::string before = failed.shown.substr(0, failed.shown.size() - error.size());
+    const std::size_t line = before.rfind("\rinvmap-tables: frame ");
+    ASSERT_NE(line, std::string::npos) << failed.shown;
+    const std::size_t lineEnd = before.find('\r', line + 1);
+    ASSERT_NE(lineEnd, std::string::npos);
+    EXPECT_EQ(before.substr(lineEnd), '\r' + std::string(lineEnd - line - 1, ' ') + '\r')
+        << "the last line shown, cleared";
+
+    QProcess piped;
+    piped.setWorkingDirectory(dir.dir.path());
+    piped.start(QStringLiteral(INVMAP_TABLES_BINARY),
+                {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+    ASSERT_TRUE(piped.waitForStarted());
+    QThread::msleep(1500);
+    piped.kill();
+    piped.waitForFinished();
+    EXPECT_EQ(piped.readAllStandardError(), QByteArray());
+}
+
+// Texts follow the locale's character set: "×" where it is UTF-8, "x" where it is not.
+TEST(TablesCommand, TimesSignFollowsTheLocale) {
+    ScratchDir dir;
+    QByteArray large = bitmapBytes(asymmetricCredits());
+    for (const int field : {18, 22}) // width and height: 10000
+        for (int i = 0; i < 4; ++i)
+            large[field + i] = static_cast<char>((10000 >> (8 * i)) & 0xFF);
+    writeBytes(dir / "credits3.bmp", large);
+    const struct {
+        const char* locale;
+        const char* text;
+    } cases[] = {{"C", "10000 x 10000"}, {"C.UTF-8", "10000 \u00D7 10000"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.locale);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QLatin1String(k.locale));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.dir.path());
+        process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
+        process.waitForFinished(20000);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+                  "invmap-tables: \"credits3.bmp\": Bitmap image is too large (" +
+                      std::string(k.text) + ") (in " + dir.path().string() + ")\n");
     }
 }
