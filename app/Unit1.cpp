@@ -1,12 +1,15 @@
 #include "Unit1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QTextDocument>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -48,13 +51,37 @@ QRect availableArea() {
     return screen ? screen->availableGeometry() : DesignedFrame;
 }
 
+constexpr const char* UsageLine = "Usage: invmap [OPTION]... [DIR]";
+
+std::filesystem::path localPath(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
 // The folder to work in, from what the command line gave after the toolkit took its own.
 std::filesystem::path folderOf(const QStringList& arguments) {
-    if (arguments.isEmpty())
+    QStringList operands;
+    bool options = true;
+    for (const QString& argument : arguments) {
+        if (options && argument == QLatin1String("--"))
+            options = false;
+        else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
+            throw std::runtime_error("unrecognized option '" + argument.toStdString() + "'\n" +
+                                     UsageLine);
+        else
+            operands.append(argument);
+    }
+    if (operands.isEmpty())
         return {};
-    if (arguments.size() > 1)
-        throw std::runtime_error("usage: invmap [DIR]");
-    return tablesFolder(QFile::encodeName(arguments.front()).toStdString());
+    if (operands.size() > 1)
+        throw std::runtime_error("extra operand '" + operands[1].toStdString() + "'\n" + UsageLine);
+    return tablesFolder(localPath(operands.front()));
+}
+
+QString folderShown(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(folder.empty() ? "." : folder, error);
+    return QFile::decodeName(QByteArray::fromStdString((error ? folder : absolute).string()));
 }
 
 } // namespace
@@ -102,10 +129,40 @@ void TButton::keyPressEvent(QKeyEvent* event) {
         QPushButton::keyPressEvent(event);
 }
 
+const char* const InvmapHelp =
+    "Usage: invmap [OPTION]... [DIR]\n"
+    "Prepare the lookup tables of an inversion-map texture effect and preview its frames.\n"
+    "\n"
+    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
+    "credits3.bmp itself), writes map, mapodd and tex beside it, and opens the window.\n"
+    "\n"
+    "In the window:\n"
+    "  Generate  log the coming frame's offsets in the text area and show the frame\n"
+    "  Test      advance the frame counter\n"
+    "  F5        read credits3.bmp again, after it was saved again, and write the tables\n"
+    "  Ctrl+O    open another credits3.bmp and write the tables in its folder\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "Qt's own options, such as -platform or -display, are taken as well.\n"
+    "\n"
+    "invmap-tables writes the same tables, and previews of the effect, without a window.\n";
+
 void showErrorReport(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool showCreditsErrorReport(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.setInformativeText(QStringLiteral(
+        "Press F5 to read credits3.bmp again once it is there, or Ctrl+O (Open\u2026) to open a "
+        "credits3.bmp in another folder."));
+    const QPushButton* open = box.addButton(QStringLiteral("&Open\u2026"), QMessageBox::ActionRole);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 TForm1::TForm1(GeneratorState& state, QStringList arguments, QWidget* parent)
@@ -118,7 +175,7 @@ TForm1::TForm1(GeneratorState& state, QStringList arguments, QWidget* parent)
     resize(ClientSize);
     createControls();
     connectEvents();
-    runGuarded(&TForm1::FormCreate, this);
+    FormCreate(this);
 }
 
 void TForm1::createControls() {
@@ -150,6 +207,14 @@ void TForm1::connectEvents() {
             [this] { runGuarded(&TForm1::Button1Click, Button1); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded(&TForm1::Button2Click, Button2); });
+    // Reached by the keyboard only: the window keeps its eight controls.
+    auto* open = new QAction(this);
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &TForm1::OpenCreditsImage);
+    auto* reload = new QAction(this);
+    reload->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(reload, &QAction::triggered, this, &TForm1::ReloadCreditsImage);
+    addActions({open, reload});
 }
 
 // No exception may cross the event loop: whatever a handler throws ends that handler only.
@@ -163,17 +228,78 @@ template <typename Handler> void TForm1::runGuarded(Handler handler, QObject* se
     }
 }
 
-void TForm1::FormCreate(QObject*) {
-    const std::filesystem::path folder = folderOf(arguments_);
-    state_.tables.credits = loadCreditsImage(folder);
-    Image2->setPicture(creditsPicture(state_.tables.credits));
-    buildTables(state_.tables, folder);
+// The start-up's errors get the default report; one that left no credits image read also
+// offers the way on.
+void TForm1::startUpGuarded() {
+    try {
+        startUp();
+    } catch (const std::exception& error) {
+        const QString text = QString::fromStdString(error.what());
+        if (!state_.tables.credits.empty())
+            showErrorReport(this, text);
+        else if (showCreditsErrorReport(this, text))
+            OpenCreditsImage();
+    } catch (...) {
+        showErrorReport(this, QStringLiteral("Unknown error"));
+    }
+}
+
+void TForm1::clearGeneratorState() {
+    clearTables(state_.tables);
     state_.frameCounter = 0;
+    state_.frameTexture = {};
+    state_.framePicture.reset();
+    Image2->setPicture({});
+    Image3->setPicture({});
+}
+
+// The sequence from a zero state, as at the program's start, keeping Memo1's lines.
+void TForm1::startUp() {
+    clearGeneratorState();
+    state_.tables.credits = loadCreditsImage(folder_);
+    Image2->setPicture(creditsPicture(state_.tables.credits));
+    buildTables(state_.tables, folder_);
+    state_.frameCounter = 0;
+}
+
+void TForm1::FormCreate(QObject*) {
+    try {
+        folder_ = folderOf(arguments_);
+    } catch (const std::exception& error) {
+        if (showCreditsErrorReport(this, QString::fromStdString(error.what())))
+            OpenCreditsImage();
+        return;
+    }
+    startUpGuarded();
+}
+
+void TForm1::OpenCreditsImage() {
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open credits image"), folderShown(folder_),
+        QStringLiteral("Credits image (credits3.bmp);;Bitmaps (*.bmp)"));
+    if (chosen.isEmpty())
+        return; // cancelled: nothing changes
+    try {
+        folder_ = tablesFolder(localPath(chosen));
+    } catch (const std::exception& error) {
+        showErrorReport(this, QString::fromStdString(error.what()));
+        return;
+    }
+    startUpGuarded();
+}
+
+void TForm1::ReloadCreditsImage() {
+    startUpGuarded();
 }
 
 void TForm1::Button1Click(QObject*) {
     state_.frameTexture = state_.tables.palette;
+    // The program's lines are no edit of the user's: appended without an undo step, as the
+    // classic edit control does. Turning undo off clears what the user could undo so far.
+    QTextDocument* log = Memo1->document();
+    log->setUndoRedoEnabled(false);
     Memo1->appendPlainText(QString::fromStdString(offsetsLine(frameOffsets(state_.frameCounter))));
+    log->setUndoRedoEnabled(true);
     // A fresh picture for each frame; the one it replaces is released.
     state_.framePicture = std::make_unique<Frame>(
         renderFrame(state_.tables.inversion, state_.frameTexture, state_.frameCounter));

@@ -53,12 +53,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The artist's loop: the start-up sequence runs again on request, in the same folder (F5, after
+// credits3.bmp was saved again) or in another one (Ctrl+O, or "Open..." in the box that says
+// the credits image could not be read). Each run starts from a zero generator state, as a new
+// program would, and keeps Memo1's lines.
 class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
     // Runs the start-up sequence before returning, so before the window is first shown.
-    // `arguments`: none for the working directory, or one naming the folder to work in.
+    // `arguments`: none for the working directory, or one naming the folder to work in, after
+    // an optional "--".
     explicit TForm1(GeneratorState& state, QStringList arguments = {}, QWidget* parent = nullptr);
 
     TImage* Image1 = nullptr;
@@ -73,18 +78,32 @@ public:
     void FormCreate(QObject* sender);
     void Button1Click(QObject* sender);
     void Button2Click(QObject* sender);
+    void OpenCreditsImage();   // Ctrl+O: asks for a credits3.bmp and starts again in its folder
+    void ReloadCreditsImage(); // F5: starts again in the same folder
+
+    const std::filesystem::path& folder() const { return folder_; } // empty: the working one
 
 private:
     void createControls();
     void connectEvents();
     template <typename Handler> void runGuarded(Handler handler, QObject* sender);
+    void startUpGuarded();
+    void startUp();
+    void clearGeneratorState();
 
     GeneratorState& state_;
     const QStringList arguments_;
+    std::filesystem::path folder_;
 };
 
 // The default report of an error that escapes a handler: a modal stop box with its text.
 void showErrorReport(QWidget* parent, const QString& text);
+// The same for a start-up that could not read the credits image, with the way on: its text
+// says what F5 and Ctrl+O do, and an "Open..." button beside OK. True if that was pressed.
+bool showCreditsErrorReport(QWidget* parent, const QString& text);
+
+// What `invmap --help` prints.
+extern const char* const InvmapHelp;
 
 // Where the window goes: its designed place when its outer rectangle fits `available`,
 // otherwise moved just enough to fit, or to the area's top-left corner where it is larger.

@@ -2,8 +2,10 @@
 #include "platform.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <memory>
 #include <string>
@@ -49,9 +51,34 @@ QStringList folderArguments() {
     return arguments;
 }
 
+constexpr const char* Version = "invmap " INVMAP_VERSION "\n"
+                                "Copyright 2026 the invmap developers\n"
+                                "License: MIT <https://opensource.org/license/mit>\n";
+
+// --help or --version anywhere before "--": the text to print, without a window or a display.
+const char* informationAsked(int argc, char* argv[]) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0)
+            return InvmapHelp;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return Version;
+    }
+    return nullptr;
+}
+
+int print(const char* text) {
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "invmap: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const char* text = informationAsked(argc, argv))
+        return print(text);
     // A file-size limit makes an over-long write fail with "File too large", reported like any
     // other write failure, instead of killing the program.
     platform::reportFileSizeLimitAsError();

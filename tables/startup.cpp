@@ -5,6 +5,15 @@
 
 #include <cerrno>
 
+void clearTables(TableState& state) {
+    state.credits = Bitmap{};
+    state.palette = {};
+    state.codes = {};
+    for (InversionTable* table : {&state.inversion.v, &state.inversion.u})
+        for (auto& row : *table)
+            row.fill(0);
+}
+
 void buildTables(TableState& state, const std::filesystem::path& dir) {
     sampleTexturePalette(state.credits, state.palette);
     computeInversionTables(state.inversion);

@@ -14,6 +14,9 @@ struct TableState {
     InversionTables inversion{};
 };
 
+// Back to the zero state of a program's start: no image, palette, codes and tables all zero.
+void clearTables(TableState& state);
+
 // Samples the palette, computes the inversion tables, writes "map" and "mapodd", derives the
 // colour codes and writes "tex" into `dir` (empty: the working directory). A FileError ends
 // the sequence at the failing step; what came before it keeps its effect.

@@ -3,10 +3,13 @@
 # shows invmap's icon, "Generate" (clicked, or Return on the focused button) shows the exact
 # frame, "Test" advances the counter, closing the window exits with 0, and on a screen too
 # small for the designed place the window is moved to fit.
-# usage: real_window_test.sh INVMAP FRAME_CHECK CLOSE_WINDOW CREDITS [SCREENSHOT_OUT]
+# Then the artist's loop: started where there is no credits image, the error box's "Open..."
+# button leads to a real file dialog that takes a typed path; F5 reads a credits image saved
+# again; Ctrl+O opens another.
+# usage: real_window_test.sh INVMAP FRAME_CHECK CLOSE_WINDOW WRITE_VARIANTS CREDITS [SCREENSHOT_OUT]
 set -euo pipefail
 invmap=$(realpath "$1") frame_check=$(realpath "$2") close_window=$(realpath "$3")
-credits=$(realpath "$4") keep=${5:-}
+write_variants=$(realpath "$4") credits=$(realpath "$5") keep=${6:-}
 for tool in Xvfb xdotool import xprop; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -49,11 +52,12 @@ stop_invmap() {
 }
 
 # Image3's top-left corner in client coordinates; without a window manager the X window is the
-# client area.
+# client area. The frame is that of counter $1 from the credits image $2.
 expect_frame() {
+    local from=${2:-$work/credits3.bmp}
     for _ in $(seq 50); do
         import -window "$window" "$work/shot.png"
-        "$frame_check" "$work/shot.png" "$work/credits3.bmp" "$1" 272 336 2>"$work/check.log" && return 0
+        "$frame_check" "$work/shot.png" "$from" "$1" 272 336 2>"$work/check.log" && return 0
         sleep 0.1
     done
     cat "$work/check.log"
@@ -86,6 +90,58 @@ expect_frame 24
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Return
 expect_frame 25
+stop_invmap
+
+visible() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+wait_for_tables() {
+    for _ in $(seq 100); do [ "$(stat -c %s "$1/tex" 2>/dev/null)" = 32768 ] && return 0; sleep 0.05; done
+    echo "FAIL: no tables written in $1"; exit 1
+}
+# Types a path into the file dialog, where it has put the focus, and opens it.
+open_in_dialog() {
+    local dialog
+    dialog=$(visible '^Open credits image$')
+    [ -n "$dialog" ] || { echo "FAIL: no file dialog appeared"; exit 1; }
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 2 "$1"
+    xdotool key --clearmodifiers Escape Return # the completer's list closed first
+}
+mkdir "$work/variants"
+"$write_variants" "$work/variants"
+mkdir "$work/empty" "$work/art" "$work/other"
+cp "$credits" "$work/art/credits3.bmp"
+cp "$credits" "$work/other/credits3.bmp"
+(cd "$work/empty" && exec "$invmap") &
+app_pid=$!
+box=$(visible '^invmap$')
+[ -n "$box" ] || { echo "FAIL: no error box for the missing credits image"; exit 1; }
+xdotool windowfocus --sync "$box"
+xdotool key --clearmodifiers alt+o
+open_in_dialog "$work/art/credits3.bmp"
+wait_for_tables "$work/art"
+window=$(visible '^Form1$')
+[ -n "$window" ] || { echo "FAIL: no window after opening a credits image"; exit 1; }
+generate
+expect_frame 0 "$work/art/credits3.bmp"
+echo "Open... in the error box: tables written in the chosen folder, its frame shown"
+
+cp "$work/variants/01-read-"*.bmp "$work/art/credits3.bmp" # saved again, another texture
+rm "$work/art/tex"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers F5
+wait_for_tables "$work/art"
+generate
+expect_frame 0 "$work/art/credits3.bmp"
+echo "F5: the saved image read again, the counter back at 0"
+
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+o
+open_in_dialog "$work/other/credits3.bmp"
+wait_for_tables "$work/other"
+xdotool windowfocus --sync "$window"
+generate
+expect_frame 0 "$work/other/credits3.bmp"
+echo "Ctrl+O: tables written in the other folder, its frame shown"
 stop_invmap
 
 # 1280 x 1024 at a scale of 1.5 is 853 x 682 in the window's units: the designed place does not
