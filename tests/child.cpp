@@ -79,7 +79,8 @@ ChildOutcome inChild(const std::function<std::string()>& body, std::chrono::mill
 void giveToUnprivileged(const std::filesystem::path& path) {
     if (::geteuid() != 0)
         return;
-    (void)::lchown(path.c_str(), UnprivilegedId, UnprivilegedId);
+    if (::lchown(path.c_str(), UnprivilegedId, UnprivilegedId) != 0)
+        return; // then the child's checks fail and say why
     if (std::filesystem::is_directory(std::filesystem::symlink_status(path)))
         for (const auto& entry : std::filesystem::directory_iterator(path))
             giveToUnprivileged(entry.path());
