@@ -6,10 +6,12 @@
 #include "export.h"
 #include "mapfiles.h"
 #include "startup.h"
+#include "yardsticks.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -142,6 +144,65 @@ void BM_DecodeRows24(benchmark::State& bench) {
 }
 BENCHMARK(BM_DecodeRows24)->Unit(benchmark::kMillisecond);
 
+// A 2048 x 2048 RLE8 stream as drawing programs write them: runs of 1 to 24 pixels and absolute
+// runs of 3 to 34, every row ended, the image too.
+std::vector<std::uint8_t> rle8Stream(int side) {
+    std::vector<std::uint8_t> stream;
+    std::uint32_t random = 20261221;
+    const auto next = [&random](std::uint32_t below) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % below;
+    };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side;) {
+            const int left = side - x;
+            if (next(3) == 0 && left >= 3) {
+                const int n = std::min<int>(3 + static_cast<int>(next(32)), left);
+                stream.insert(stream.end(), {0, static_cast<std::uint8_t>(n)});
+                for (int i = 0; i < n; ++i)
+                    stream.push_back(static_cast<std::uint8_t>(next(256)));
+                if (n % 2 == 1)
+                    stream.push_back(0);
+                x += n;
+            } else {
+                const int n = std::min<int>(1 + static_cast<int>(next(24)), left);
+                stream.insert(stream.end(),
+                              {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(next(256))});
+                x += n;
+            }
+        }
+        stream.insert(stream.end(), {0, 0});
+    }
+    stream.insert(stream.end(), {0, 1});
+    return stream;
+}
+
+constexpr int RleSide = 2048;
+
+// The product's RLE8 decoding of that stream, and the tight decoder it is measured against.
+void BM_DecodeRle8(benchmark::State& bench) {
+    const auto file = bitmapFile(RleSide, RleSide, 8, 1, 256, rle8Stream(RleSide));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(decodeBitmap(file));
+}
+BENCHMARK(BM_DecodeRle8)->Unit(benchmark::kMillisecond);
+
+void BM_YardstickRle8(benchmark::State& bench) {
+    const auto stream = rle8Stream(RleSide);
+    std::vector<std::uint8_t> indices(std::size_t{RleSide} * RleSide);
+    // The yardstick counts only if it gives the product's indices.
+    const Bitmap decoded = decodeBitmap(bitmapFile(RleSide, RleSide, 8, 1, 256, stream));
+    yardstick::rle8(stream, RleSide, RleSide, indices.data());
+    for (int y = 0; y < RleSide; ++y)
+        if (std::memcmp(decoded.row(y), &indices[std::size_t{RleSide} * y], RleSide) != 0)
+            bench.SkipWithError("the yardstick's indices differ");
+    for (auto _ : bench) {
+        yardstick::rle8(stream, RleSide, RleSide, indices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_YardstickRle8)->Unit(benchmark::kMillisecond);
+
 void BM_ComputeInversionTables(benchmark::State& bench) {
     auto tables = std::make_unique<InversionTables>();
     for (auto _ : bench) {
@@ -150,6 +211,22 @@ void BM_ComputeInversionTables(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_ComputeInversionTables)->Unit(benchmark::kMicrosecond);
+
+void BM_YardstickInversion(benchmark::State& bench) {
+    yardstick::MapBytes map;
+    yardstick::inversionMapBytes(map);
+    const auto tables = std::make_unique<InversionTables>();
+    computeInversionTables(*tables);
+    for (int r = 0; r < MapRows; ++r)
+        for (int c = 0; c < MapCols; ++c)
+            if (map[r * MapCols + c] != mapByte(*tables, r, c))
+                bench.SkipWithError("the yardstick's map bytes differ");
+    for (auto _ : bench) {
+        yardstick::inversionMapBytes(map);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_YardstickInversion)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteMapFiles(benchmark::State& bench) {
     const TableState& state = builtState();
@@ -174,6 +251,33 @@ void BM_RenderFrame(benchmark::State& bench) {
         benchmark::DoNotOptimize(renderFrame(state.inversion, state.palette, counter++));
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_YardstickFrame(benchmark::State& bench) {
+    const TableState& state = builtState();
+    yardstick::MapBytes map;
+    yardstick::inversionMapBytes(map);
+    std::array<std::uint8_t, 64 * 3> colours{};
+    for (int t = 0; t < 64; ++t) {
+        const TColor c = state.palette[t / 8][t % 8];
+        colours[3 * t] = redOf(c);
+        colours[3 * t + 1] = greenOf(c);
+        colours[3 * t + 2] = blueOf(c);
+    }
+    Frame frame;
+    for (std::int32_t counter = 0; counter < 64; ++counter) {
+        const FrameOffsets o = frameOffsets(counter);
+        yardstick::frame(map, colours, o.v10, o.u10, scrollRow(counter), &frame.rows[0][0].r);
+        if (!(frame == renderFrame(state.inversion, state.palette, counter)))
+            bench.SkipWithError("the yardstick's frame differs");
+    }
+    std::int32_t counter = 0;
+    for (auto _ : bench) {
+        const FrameOffsets o = frameOffsets(counter);
+        yardstick::frame(map, colours, o.v10, o.u10, scrollRow(counter++), &frame.rows[0][0].r);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_YardstickFrame)->Unit(benchmark::kMicrosecond);
 
 // A window started on the 8-bit credits image, working in that image's folder.
 struct StartedWindow {

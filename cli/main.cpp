@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -175,15 +174,17 @@ void writePreview(const TableState& state, const Command& command) {
 }
 
 int run(const Command& command) {
-    auto state = std::make_unique<TableState>();
+    // Static storage starts zero without being written: the tables' pages are first touched
+    // when they are computed, and nothing is allocated for them.
+    static TableState state;
     try {
         const std::filesystem::path folder =
             command.folder ? tablesFolder(platform::pathFromUtf8(*command.folder))
                            : std::filesystem::path();
-        state->credits = loadCreditsImage(folder);
-        buildTables(*state, folder);
+        state.credits = loadCreditsImage(folder);
+        buildTables(state, folder);
         if (command.preview)
-            writePreview(*state, command);
+            writePreview(state, command);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", Program, inLocaleCharset(error.what()).c_str());
         return 1;
@@ -211,12 +212,12 @@ int usageError(const char* problem) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    std::setlocale(LC_ALL, "");
     std::vector<std::string> arguments = platform::commandLine(argc, argv);
     platform::reportFileSizeLimitAsError();
     // getopt_long names the program as its first argument does: as the program calls itself.
     arguments.front() = Program;
     std::vector<char*> words;
+    words.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         words.push_back(argument.data());
     words.push_back(nullptr);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -15,13 +16,16 @@ int swing(std::int32_t counter, double period, double amplitude) {
     return static_cast<int>(static_cast<std::int64_t>(std::cos(t / period) * amplitude + 0.5));
 }
 
-using TexelColours = std::array<Rgb, 64>; // the texture by texel index, as scanline bytes
+// The texture by texel index, as scanline bytes: red, green, blue and a spare byte, so that a
+// computed pixel goes to the frame in one 4-byte store. Its spare byte lands on the next
+// column's first byte, which the computed pixel there or the mirrored half overwrites.
+using TexelColours = std::array<std::array<std::uint8_t, 4>, 64>;
 
 TexelColours texelColours(const Palette& texture) {
     TexelColours colours{};
     for (int t = 0; t < 64; ++t) {
         const TColor c = texture[t / 8][t % 8];
-        colours[t] = {redOf(c), greenOf(c), blueOf(c)};
+        colours[t] = {redOf(c), greenOf(c), blueOf(c), 0};
     }
     return colours;
 }
@@ -37,9 +41,10 @@ void computeRow(Rgb* line, const InversionTables& tables, const TexelColours& co
     std::array<std::int32_t, FrameWidth> texels;
     for (int x = 0; x < FrameWidth; ++x) // map bytes add as 6-bit numbers, column carrying into row
         texels[x] = ((v1[x] + v2[-x]) * 8 + u1[x] + u2[-x] + scrollBias) & 63;
+    auto* out = &line[0].r;
     for (int x = 0; x < FrameWidth; x += 4) {
-        line[x] = colours[texels[x]];
-        line[x + 1] = colours[texels[x + 1]];
+        std::memcpy(out + 3 * x, colours[texels[x]].data(), 4);
+        std::memcpy(out + 3 * (x + 1), colours[texels[x + 1]].data(), 4);
     }
 }
 

@@ -107,6 +107,18 @@ public:
         return bytes;
     }
 
+    // Passes over the 2-byte codes ahead whose first byte is not 0, the runs of an RLE stream,
+    // stopping at any other code and where the data ends.
+    void skipRuns() {
+        for (;;) {
+            const std::uint8_t* bytes = buffer_.get();
+            while (used_ - at_ >= 2 && bytes[at_] != 0)
+                at_ += 2;
+            if (used_ - at_ >= 2 || !refill(2))
+                return;
+        }
+    }
+
 private:
     static constexpr std::size_t Piece = 128 * 1024;
 
@@ -446,30 +458,52 @@ Bitmap decodeRows(Source& source, const Header& h) {
 // grows with the stream and the image, whatever counts the stream holds.
 class RlePainter {
 public:
-    explicit RlePainter(Bitmap& image) : image_(image) {
+    explicit RlePainter(Bitmap& image)
+        : bottom_(rowOf(image, image.height - 1)), stride_(image.stride), width_(image.width),
+          height_(image.height), row_(bottom_) {
         // What the stream skips keeps index 0, the colour table's first entry.
         std::memset(image.bytes.get(), 0, image.stride * static_cast<std::size_t>(image.height));
     }
-    bool pastLastRow() const { return y_ >= image_.height; }
+    bool pastLastRow() const { return y_ >= height_; }
+    bool rowFull() const { return x_ == width_; }
     // `count` indices from the current place: index(i) gives the i-th.
     template <typename Index> void paint(unsigned count, Index index) {
-        const int drawn = std::min(static_cast<int>(count), image_.width - x_);
-        std::uint8_t* out = rowOf(image_, image_.height - 1 - y_) + x_;
+        const int drawn = room(count);
         for (int i = 0; i < drawn; ++i)
-            out[i] = index(static_cast<unsigned>(i));
+            row_[x_ + i] = index(static_cast<unsigned>(i));
         x_ += drawn;
     }
-    void endLine() {
-        x_ = 0;
-        ++y_;
+    // The same for one index `count` times, and for `count` indices as they are stored.
+    void fill(unsigned count, std::uint8_t index) {
+        const int drawn = room(count);
+        std::memset(row_ + x_, index, static_cast<std::size_t>(drawn));
+        x_ += drawn;
     }
+    void copy(unsigned count, const std::uint8_t* indices) {
+        const int drawn = room(count);
+        std::memcpy(row_ + x_, indices, static_cast<std::size_t>(drawn));
+        x_ += drawn;
+    }
+    void endLine() { moveTo(0, y_ + 1); }
     void move(unsigned dx, unsigned dy) {
-        x_ = std::min(x_ + static_cast<int>(dx), image_.width);
-        y_ = std::min(y_ + static_cast<int>(dy), image_.height);
+        moveTo(std::min(x_ + static_cast<int>(dx), width_),
+               std::min(y_ + static_cast<int>(dy), height_));
     }
 
 private:
-    Bitmap& image_;
+    int room(unsigned count) const { return std::min(static_cast<int>(count), width_ - x_); }
+    void moveTo(int x, int y) {
+        x_ = x;
+        y_ = y;
+        // Rows go up the image from the bottom one; past the last, nothing is drawn any more.
+        row_ = bottom_ - static_cast<std::ptrdiff_t>(std::min(y_, height_ - 1)) *
+                             static_cast<std::ptrdiff_t>(stride_);
+    }
+
+    std::uint8_t* bottom_;
+    std::size_t stride_;
+    int width_, height_;
+    std::uint8_t* row_; // row y, counted from the bottom
     int x_ = 0, y_ = 0;
 };
 
@@ -494,7 +528,9 @@ Bitmap decodeRle(Source& source, const Header& h) {
             if (four)
                 painter.paint(count, [&](unsigned i) { return nibble(&value, i % 2); });
             else
-                painter.paint(count, [&](unsigned) { return value; });
+                painter.fill(count, value);
+            if (painter.rowFull()) // the runs that follow draw nothing more
+                stream.skipRuns();
         } else if (value == 0) {
             painter.endLine();
         } else if (value == 1) {
@@ -512,7 +548,7 @@ Bitmap decodeRle(Source& source, const Header& h) {
             if (four)
                 painter.paint(value, [&](unsigned i) { return nibble(run, i); });
             else
-                painter.paint(value, [&](unsigned i) { return run[i]; });
+                painter.copy(value, run);
         }
     }
     return image;

@@ -25,21 +25,31 @@ std::int32_t texelIndex(double coordinate) {
 
 } // namespace
 
+// The grid is symmetric about its centre, and so are the doubles: x(223 - c) = -x(c) and
+// y(143 - r) = -y(r) exactly, so q is the same in all four quadrants, and p and n, made of a
+// division and a multiplication that round symmetrically, only change sign. Each quadrant cell's
+// p and n thus serve four cells, whose entries are then rounded each on its own, as if every
+// cell had been computed by itself.
 void computeInversionTables(InversionTables& tables) {
+    constexpr int HalfRows = MapRows / 2, HalfCols = MapCols / 2;
     const double k = 1 / std::sqrt(CornerDistanceSquared);
-    std::array<double, MapCols> xs{};
-    for (int c = 0; c < MapCols; ++c)
+    std::array<double, HalfCols> xs{};
+    for (int c = 0; c < HalfCols; ++c)
         xs[c] = cellCoordinate(c, 112, k);
 
-    for (int r = 0; r < MapRows; ++r) {
+    for (int r = 0; r < HalfRows; ++r) {
         const double y = cellCoordinate(r, 72, k);
-        for (int c = 0; c < MapCols; ++c) {
+        const int mirroredRow = MapRows - 1 - r;
+        for (int c = 0; c < HalfCols; ++c) {
             const double x = xs[c];
             const double q = x * x + y * y;
             const double p = (x / q) * Scale;  // column coordinate of 1.5 / (x + iy)
             const double n = (-y / q) * Scale; // row coordinate
-            tables.v[r][c] = texelIndex(n);
-            tables.u[r][c] = texelIndex(p);
+            const int mirroredCol = MapCols - 1 - c;
+            tables.v[r][c] = tables.v[r][mirroredCol] = texelIndex(n);
+            tables.v[mirroredRow][c] = tables.v[mirroredRow][mirroredCol] = texelIndex(-n);
+            tables.u[r][c] = tables.u[mirroredRow][c] = texelIndex(p);
+            tables.u[r][mirroredCol] = tables.u[mirroredRow][mirroredCol] = texelIndex(-p);
         }
     }
 }

@@ -2,7 +2,8 @@
 // The inversion tables: for every cell of a 144 x 224 grid, the texel that the plane
 // inversion z -> 1.5 / z about the grid's centre lands on.
 //
-//   V[r][c], U[r][c]   r = 0..143 (rows), c = 0..223 (columns), each 0..7 once computed
+//   V[r][c], U[r][c]   r = 0..143 (rows), c = 0..223 (columns), 32-bit signed, each 0..7
+//                      once computed
 //   map byte           V * 8 + U, a texel index 0..63
 //
 // The grid's centre lies between rows 71/72 and columns 111/112; its corners lie about

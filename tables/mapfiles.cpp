@@ -2,16 +2,23 @@
 
 #include "bytesink.h"
 
+#include <array>
+#include <cstddef>
+
 namespace {
 
+// The file's bytes in order, built whole and handed to the sink in one piece.
 template <typename KeepColumn>
 void writeMapBytes(const InversionTables& tables, const std::filesystem::path& file,
                    KeepColumn keep) {
-    ByteSink sink(file);
+    std::array<std::uint8_t, MapRows * MapCols> bytes;
+    std::size_t size = 0;
     for (int r = 0; r < MapRows; ++r)
         for (int c = 0; c < MapCols; ++c)
             if (keep(c))
-                sink.put(mapByte(tables, r, c));
+                bytes[size++] = mapByte(tables, r, c);
+    ByteSink sink(file);
+    sink.put({bytes.data(), size});
     sink.close();
 }
 

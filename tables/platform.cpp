@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -422,7 +423,11 @@ bool standardErrorIsTerminal() {
     return ::isatty(2) != 0;
 }
 
+// The user's character set is looked up only when a message needs it: loading the locale costs
+// a start-up that prints nothing as much as the table work.
 bool localeIsUtf8() {
+    static const bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+    (void)loaded;
     const char* set = ::nl_langinfo(CODESET);
     return set && std::strcmp(set, "UTF-8") == 0;
 }

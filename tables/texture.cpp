@@ -2,6 +2,7 @@
 
 #include "bytesink.h"
 
+#include <array>
 #include <system_error>
 
 namespace {
@@ -51,9 +52,12 @@ void deriveColourCodes(const Palette& palette, ColourCodes& codes) {
 
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file) {
     const auto code = [&codes](int texel) { return codes[texel / 8][texel % 8]; };
-    ByteSink sink(file);
+    std::array<std::uint8_t, PixelPairRows * PixelPairCols> bytes;
     for (int k = 0; k < PixelPairRows; ++k)
         for (int l = 0; l < PixelPairCols; ++l)
-            sink.put(static_cast<std::uint8_t>(code(k % 64) * 8 + code(l % 64)));
+            bytes[k * PixelPairCols + l] =
+                static_cast<std::uint8_t>(code(k % 64) * 8 + code(l % 64));
+    ByteSink sink(file);
+    sink.put(bytes);
     sink.close();
 }

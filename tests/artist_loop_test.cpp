@@ -93,7 +93,7 @@ void cancel(QWidget* modal) {
 
 // A credits image whose 64 sample points are all black: "tex" is all 9.
 QByteArray blackCredits() {
-    return bitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)});
+    return qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)});
 }
 
 // A key pressed in the active window, with the focus in Memo1, as a user would.
@@ -118,7 +118,7 @@ void expectStartedIn(const Started& run, const std::filesystem::path& folder,
     expected.credits = loadCreditsImage(written.path());
     buildTables(expected, written.path());
     for (const char* name : {"map", "mapodd", "tex"})
-        EXPECT_EQ(readBytes(folder / name), readBytes(written / name)) << name;
+        EXPECT_EQ(readQBytes(folder / name), readQBytes(written / name)) << name;
     const std::filesystem::path working = run.form.folder().empty() ? "." : run.form.folder();
     EXPECT_TRUE(std::filesystem::equivalent(working, folder)) << working << " " << folder;
     EXPECT_EQ(run.state->tables.palette, expected.palette);
@@ -131,7 +131,7 @@ void expectStartedIn(const Started& run, const std::filesystem::path& folder,
 
 TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
     ScratchWorkingDir dir;
-    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     Started run;
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
@@ -154,7 +154,7 @@ TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
         EXPECT_TRUE(answers.boxes().empty());
     }
     expectStartedIn(run, other.path(), blackCredits());
-    EXPECT_EQ(readBytes(other / "tex"), QByteArray(128 * 256, 9));
+    EXPECT_EQ(readQBytes(other / "tex"), QByteArray(128 * 256, 9));
     EXPECT_EQ(linesOf(run.form).size(), 2) << "Memo1 keeps its lines";
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     EXPECT_EQ(linesOf(run.form).back(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
@@ -179,7 +179,7 @@ TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
 
 TEST(ArtistLoop, F5ReadsTheSavedImageAgain) {
     ScratchWorkingDir dir;
-    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     Started run;
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     writeBytes(dir / "credits3.bmp", blackCredits()); // saved again from the paint program
@@ -192,7 +192,7 @@ TEST(ArtistLoop, F5ReadsTheSavedImageAgain) {
     pressKey(run.form, Qt::Key_F5);
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_TRUE(run.form.Image2->picture().isNull());
-    EXPECT_EQ(readBytes(dir / "tex"), QByteArray(128 * 256, 9)) << "no file written";
+    EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9)) << "no file written";
 }
 
 // When the credits image could not be read the box offers the way on; when a later step failed

@@ -23,7 +23,7 @@ constexpr const char* Depth = "the number of bits a pixel is not one the reader 
 constexpr const char* Size = "the width or the height is zero, or the width negative";
 
 QByteArray smallBitmap() {
-    return bitmapBytes(asymmetricCredits(61, 59));
+    return qBitmapBytes(asymmetricCredits(61, 59));
 }
 
 // The error of loading the credits image from `dir`, or "loaded".

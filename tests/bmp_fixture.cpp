@@ -342,6 +342,9 @@ std::vector<RefusedBitmap> refusedBitmaps() {
         {"RLE stream cut short", cut(rle, rle.size() - 4), RleCut},
         {"RLE absolute run cut short",
          bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {0, 4, 0, 0}), RleCut},
+        {"RLE runs past the row's end, then the data ends",
+         bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {9, 0, 5, 0, 7}),
+         RleCut},
         {"RLE delta cut short",
          bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {0, 2, 1}), RleCut},
     };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -202,7 +203,7 @@ TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
             SCOPED_TRACE(std::string(way.name) + ", " + name);
             const WayOfWriting writing(way);
             ScratchDir dir;
-            writeBytes(dir / name, QByteArray("earlier preview"));
+            writeBytes(dir / name, std::string("earlier preview"));
             std::string error;
             {
                 FileSizeLimit limit(1000);
@@ -216,7 +217,7 @@ TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
                 }
             }
             EXPECT_EQ(error, '"' + (dir / name).string() + "\": File too large");
-            EXPECT_EQ(readBytes(dir / name), QByteArray("earlier preview"));
+            EXPECT_EQ(readBytes(dir / name), std::string("earlier preview"));
             int files = 0;
             for ([[maybe_unused]] const auto& entry :
                  std::filesystem::directory_iterator(dir.path()))
@@ -245,9 +246,9 @@ TEST(PreviewGif, HeaderScreenAndColourMap) {
             ScratchDir dir;
             writePreviewGif(computedTables(), textureOfColours(k.colours), {0, 2, scale},
                             dir / "p.gif");
-            const QByteArray bytes = readBytes(dir / "p.gif");
+            const std::string bytes = readBytes(dir / "p.gif");
             ASSERT_GT(bytes.size(), 13);
-            EXPECT_EQ(bytes.left(6), QByteArray("GIF89a"));
+            EXPECT_EQ(bytes.substr(0, 6), std::string("GIF89a"));
             const auto le16 = [&bytes](int at) {
                 return static_cast<unsigned char>(bytes[at]) |
                        static_cast<unsigned char>(bytes[at + 1]) << 8;
@@ -300,7 +301,7 @@ TEST(PreviewFiles, EveryNameTheFolderCanHoldReplacingAnOlderFile) {
             ScratchDir dir;
             const std::string gif = std::string(length - 4, 'g') + ".gif";
             const std::string png = std::string(length - 4, 'p') + ".png";
-            writeBytes(dir / gif.c_str(), QByteArray("older"));
+            writeBytes(dir / gif.c_str(), std::string("older"));
             writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / gif.c_str());
             writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / png.c_str());
             EXPECT_EQ(decodeGif(dir / gif.c_str()).frames.size(), 2u);

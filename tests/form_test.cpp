@@ -16,7 +16,7 @@ namespace {
 // A started window over the asymmetric credits image, in its own working directory.
 struct Window {
     Window() {
-        writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+        writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
         run = std::make_unique<Started>();
     }
     void generate() { QTest::mouseClick(run->form.Button1, Qt::LeftButton); }
@@ -173,7 +173,7 @@ TEST(MainWindow, InputControlsChangeNothing) {
             w->generate();
     EXPECT_EQ(touched.lines(), plain.lines());
     EXPECT_EQ(touched.shown(), plain.shown());
-    EXPECT_EQ(readBytes(touched.dir / "tex"), readBytes(plain.dir / "tex"));
+    EXPECT_EQ(readQBytes(touched.dir / "tex"), readQBytes(plain.dir / "tex"));
 }
 
 // Pictures are drawn at their own size from the top-left corner, clipped, never stretched.
@@ -182,7 +182,7 @@ TEST(MainWindow, ImagesDrawAtTheirOwnSizeFromTheTopLeft) {
     Picture big{500, 400, std::vector<Rgb32>(500 * 400, 0xFF112233)};
     big.pixels[0] = 0xFFFFFFFF;
     big.pixels[319 * 500 + 447] = 0xFFFF0000;
-    writeBytes(dir / "credits3.bmp", bitmapBytes(big));
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(big));
     Started run;
     run.form.Image2->setAutoFillBackground(false);
     const QImage drawn = run.form.Image2->grab().toImage();

@@ -10,6 +10,13 @@ using namespace testing_support;
 
 namespace {
 
+std::string fromHex(const char* hex) {
+    std::string bytes;
+    for (; hex[0] && hex[1]; hex += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16));
+    return bytes;
+}
+
 struct CellCase {
     int r, c, v, u;
 };
@@ -40,6 +47,23 @@ TEST(InversionTables, EntriesAreTexelIndicesAndUIsAntisymmetric) {
         }
 }
 
+// Every cell as the generator computes it, on its own and in its order of operations: the
+// quadrants that share their intermediates give the same entries.
+TEST(InversionTables, EveryCellAsComputedOnItsOwn) {
+    const double k = 1 / std::sqrt(17728.0);
+    const auto index = [](double d) {
+        return static_cast<int>(static_cast<long long>(800.5 + d) % 8);
+    };
+    for (int r = 0; r < MapRows; ++r)
+        for (int c = 0; c < MapCols; ++c) {
+            const double x = ((c - 112) + 0.5) * k / 3;
+            const double y = ((r - 72) + 0.5) * k / 3;
+            const double q = x * x + y * y;
+            ASSERT_EQ(computedTables().u[r][c], index((x / q) * 1.5)) << r << "," << c;
+            ASSERT_EQ(computedTables().v[r][c], index((-y / q) * 1.5)) << r << "," << c;
+        }
+}
+
 // Extra precision in the root, the squares and their sum must not change a single entry.
 TEST(InversionTables, AgreeWithExtendedPrecision) {
     const long double k = 1 / std::sqrt(17728.0L);
@@ -65,7 +89,7 @@ protected:
         odd = readBytes(scratch / "mapodd");
     }
     ScratchDir scratch;
-    QByteArray map, odd;
+    std::string map, odd;
 };
 
 // Guards the exact bytes the target machine consumes, on every compiler and flag set.
@@ -77,8 +101,8 @@ TEST_F(MapFiles, MatchGoldenDigests) {
 TEST_F(MapFiles, LayoutAndKnownBytes) {
     ASSERT_EQ(map.size(), 144 * 224);
     ASSERT_EQ(odd.size(), 144 * 112);
-    EXPECT_EQ(map.left(16), QByteArray::fromHex("14141c1c1c1c1c1c1c1c1c1c1c1c1c1c"));
-    EXPECT_EQ(odd.left(8), QByteArray::fromHex("141c1c1c1c1c1c1c"));
+    EXPECT_EQ(map.substr(0, 16), fromHex("14141c1c1c1c1c1c1c1c1c1c1c1c1c1c"));
+    EXPECT_EQ(odd.substr(0, 8), fromHex("141c1c1c1c1c1c1c"));
     const CellCase corners[] = {{0, 0, 20, 0}, {0, 223, 20, 0}, {143, 0, 52, 0}, {143, 223, 52, 0}};
     for (const CellCase& k : corners)
         EXPECT_EQ(map[k.r * 224 + k.c], k.v) << k.r << "," << k.c;

@@ -24,7 +24,7 @@ std::size_t heapInUse() {
 // replaced is released (LeakSanitizer checks the rest at exit).
 TEST(LongSession, HundredThousandPressesGrowOnlyByTheLog) {
     ScratchWorkingDir dir;
-    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     Started run;
     // One press at a time, each handled to the end as the event loop would.
     const auto press = [&](int times) {

@@ -43,7 +43,7 @@ struct GoodRun {
         tex = readBytes(scratch / "tex");
     }
     ScratchDir scratch;
-    QByteArray map, odd, tex;
+    std::string map, odd, tex;
 };
 
 const GoodRun& goodRun() {
@@ -76,7 +76,7 @@ TEST(StartupTables, WritesTheThreeFilesIdenticallyEveryRun) {
 TEST(StartupTables, ReplacesExistingFiles) {
     ScratchDir scratch;
     for (const char* name : {"map", "mapodd", "tex"})
-        writeBytes(scratch / name, QByteArray(100000, 'x'));
+        writeBytes(scratch / name, std::string(100000, static_cast<char>('x')));
     auto state = loadedState();
     buildTables(*state, scratch.path());
     EXPECT_EQ(readBytes(scratch / "map"), goodRun().map);
@@ -92,15 +92,15 @@ TEST(TableFiles, WriteFailureKeepsTheBytesBefore) {
     const struct {
         const char* name;
         std::function<void(const std::filesystem::path&)> write;
-        const QByteArray& complete;
+        const std::string& complete;
     } writers[] = {
         {"map", [&](const auto& f) { writeMapFile(state->inversion, f); }, goodRun().map},
         {"mapodd", [&](const auto& f) { writeOddMapFile(state->inversion, f); }, goodRun().odd},
         {"tex", [&](const auto& f) { writePixelPairFile(state->codes, f); }, goodRun().tex},
     };
     for (const auto& writer : writers) {
-        const qsizetype size = writer.complete.size();
-        for (qsizetype cut : {qsizetype{0}, qsizetype{1}, qsizetype{4096}, size - 1}) {
+        const std::size_t size = writer.complete.size();
+        for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, size - 1}) {
             SCOPED_TRACE(testing::Message() << writer.name << " cut at " << cut);
             ScratchDir scratch;
             const auto file = scratch / writer.name;
@@ -110,7 +110,7 @@ TEST(TableFiles, WriteFailureKeepsTheBytesBefore) {
                 error = errorOf([&] { writer.write(file); });
             }
             EXPECT_EQ(error, '"' + file.string() + "\": File too large");
-            EXPECT_EQ(readBytes(file), writer.complete.left(cut));
+            EXPECT_EQ(readBytes(file), writer.complete.substr(0, cut));
         }
     }
 }
@@ -126,14 +126,14 @@ TEST(TableFiles, CreateFailureNamesTheFile) {
 // What a failing step leaves behind: earlier steps keep their effect, later ones never run,
 // and files of an earlier run that the failed run did not reach stay as they were.
 TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
-    const QByteArray old("from an earlier run");
+    const std::string old("from an earlier run");
     const struct {
         const char* name;
         rlim_t limit;        // file size limit for the run
         bool oddIsDirectory; // "mapodd" cannot be created
         int failingClose;    // which close fails with EIO: 0 "map", 1 "mapodd", 2 "tex", -1 none
         const char* failing;
-        qsizetype mapBytes, oddBytes, texBytes; // -1: the earlier run's file is left alone
+        long long mapBytes, oddBytes, texBytes; // -1: the earlier run's file is left alone
         bool codesDerived;
     } cases[] = {
         {"map cut at 0", 0, false, -1, "map", 0, -1, -1, false},
@@ -174,10 +174,12 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
             EXPECT_EQ(error, '"' + (scratch / k.failing).string() + "\": Input/output error");
         }
 
-        const auto expectFile = [&](const char* name, qsizetype bytes, const QByteArray& good) {
+        const auto expectFile = [&](const char* name, long long bytes, const std::string& good) {
             if (k.oddIsDirectory && std::string(name) == "mapodd")
                 return;
-            EXPECT_EQ(readBytes(scratch / name), bytes < 0 ? old : good.left(bytes)) << name;
+            EXPECT_EQ(readBytes(scratch / name),
+                      bytes < 0 ? old : good.substr(0, static_cast<std::size_t>(bytes)))
+                << name;
         };
         expectFile("map", k.mapBytes, goodRun().map);
         expectFile("mapodd", k.oddBytes, goodRun().odd);
@@ -193,11 +195,11 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
 // Table files are written through their names: what users keep in the file system stays.
 TEST(TableFiles, WrittenThroughLinksKeepingModeAndNothingBeside) {
     ScratchDir scratch, elsewhere;
-    writeBytes(elsewhere / "target-map", QByteArray("old"));
+    writeBytes(elsewhere / "target-map", std::string("old"));
     std::filesystem::create_symlink(elsewhere / "target-map", scratch / "map");
-    writeBytes(scratch / "tex", QByteArray("old"));
+    writeBytes(scratch / "tex", std::string("old"));
     std::filesystem::create_hard_link(scratch / "tex", elsewhere / "tex-link");
-    writeBytes(scratch / "mapodd", QByteArray("old"));
+    writeBytes(scratch / "mapodd", std::string("old"));
     ASSERT_EQ(::chmod((scratch / "mapodd").c_str(), 0600), 0);
 
     auto state = loadedState();
@@ -233,7 +235,7 @@ TEST(TableFiles, CreatedWithTheUmaskApplied) {
 // Run as the file's unprivileged owner, even when the tests run as root.
 TEST(TableFiles, ReadOnlyFileFailsAndKeepsItsBytes) {
     ScratchDir scratch;
-    writeBytes(scratch / "map", QByteArray("kept"));
+    writeBytes(scratch / "map", std::string("kept"));
     ASSERT_EQ(::chmod((scratch / "map").c_str(), 0444), 0);
     giveToUnprivileged(scratch.path());
     const ChildOutcome run = inChild(
@@ -244,6 +246,6 @@ TEST(TableFiles, ReadOnlyFileFailsAndKeepsItsBytes) {
         std::chrono::seconds(20), true);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.result, '"' + (scratch / "map").string() + "\": Permission denied");
-    EXPECT_EQ(readBytes(scratch / "map"), QByteArray("kept"));
+    EXPECT_EQ(readBytes(scratch / "map"), std::string("kept"));
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"map"});
 }

@@ -22,7 +22,7 @@ void placeCredits(const ScratchWorkingDir& dir, const QByteArray& bytes) {
 
 TEST(StartupWindow, RunsTheWholeSequenceBeforeTheWindowIsShown) {
     ScratchWorkingDir dir;
-    placeCredits(dir, bitmapBytes(asymmetricCredits(448, 320)));
+    placeCredits(dir, qBitmapBytes(asymmetricCredits(448, 320)));
     MessageBoxAnswerer answerer;
     Started run;
     EXPECT_TRUE(answerer.seen().empty());
@@ -32,9 +32,9 @@ TEST(StartupWindow, RunsTheWholeSequenceBeforeTheWindowIsShown) {
         << "the picture shows the credits' pixels";
     EXPECT_EQ(run.state->tables.codes[0][0], 1);
     EXPECT_EQ(run.state->frameCounter, 0);
-    EXPECT_EQ(readBytes(dir / "map").size(), 144 * 224);
-    EXPECT_EQ(readBytes(dir / "mapodd").size(), 144 * 112);
-    EXPECT_EQ(readBytes(dir / "tex").size(), 128 * 256);
+    EXPECT_EQ(readQBytes(dir / "map").size(), 144 * 224);
+    EXPECT_EQ(readQBytes(dir / "mapodd").size(), 144 * 112);
+    EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
 }
 
 // Image2 shows the very pixels the palette was sampled from, whichever way the reader keeps them.
@@ -80,9 +80,9 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
          "\"credits3.bmp\": Bitmap image is not valid: it does not start with the bitmap signature "
          "\"BM\" (in @)",
          false, false},
-        {"map not creatable", bitmapBytes(asymmetricCredits()), "map", "\"map\": Is a directory",
+        {"map not creatable", qBitmapBytes(asymmetricCredits()), "map", "\"map\": Is a directory",
          true, true},
-        {"map fails to close", bitmapBytes(asymmetricCredits()), nullptr,
+        {"map fails to close", qBitmapBytes(asymmetricCredits()), nullptr,
          "\"map\": Input/output error", true, true},
     };
     for (const auto& k : cases) {
@@ -102,7 +102,7 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
         ASSERT_EQ(answerer.seen().size(), 1u);
         const SeenBox& box = answerer.seen().front();
         QString expected = QString::fromUtf8(k.text);
-        expected.replace(QLatin1Char('@'), dir.scratch.dir.path());
+        expected.replace(QLatin1Char('@'), qPath(dir.scratch));
         EXPECT_EQ(box.text, expected);
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.buttons, QMessageBox::Ok);
@@ -122,9 +122,9 @@ TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
 // same three files as the table code does in-process.
 TEST(StartupWindow, RealProgramWritesTheThreeFiles) {
     ScratchWorkingDir dir;
-    placeCredits(dir, bitmapBytes(asymmetricCredits(448, 320)));
+    placeCredits(dir, qBitmapBytes(asymmetricCredits(448, 320)));
     QProcess program;
-    program.setWorkingDirectory(dir.scratch.dir.path());
+    program.setWorkingDirectory(qPath(dir.scratch));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -147,7 +147,7 @@ TEST(StartupWindow, RealProgramWritesTheThreeFiles) {
     state.credits = bitmapOf(asymmetricCredits(448, 320));
     buildTables(state, expected.path());
     for (const char* name : {"map", "mapodd", "tex"})
-        EXPECT_EQ(readBytes(dir / name), readBytes(expected / name)) << name;
+        EXPECT_EQ(readQBytes(dir / name), readQBytes(expected / name)) << name;
 }
 
 // A write that fails part-way is reported with the file's name; the window then draws the
@@ -166,7 +166,7 @@ TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         ScratchWorkingDir dir;
-        placeCredits(dir, bitmapBytes(asymmetricCredits()));
+        placeCredits(dir, qBitmapBytes(asymmetricCredits()));
         if (k.blocked)
             std::filesystem::create_directory(dir / k.blocked);
         MessageBoxAnswerer answerer;
@@ -187,7 +187,7 @@ TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
 
 TEST(StartupWindow, VanishedWorkingDirectory) {
     auto dir = std::make_unique<ScratchWorkingDir>();
-    placeCredits(*dir, bitmapBytes(asymmetricCredits()));
+    placeCredits(*dir, qBitmapBytes(asymmetricCredits()));
     std::filesystem::remove_all(dir->scratch.path());
     MessageBoxAnswerer answerer;
     Started run;
@@ -256,7 +256,7 @@ TEST(StartupWindow, NoDisplayIsOneLineAndExitOne) {
     };
     for (const QStringList& environment : noDisplay) {
         SCOPED_TRACE(environment.join(QLatin1Char(' ')).toStdString());
-        const Ran run = runWith(QStringLiteral(INVMAP_BINARY), {}, environment, dir.dir.path());
+        const Ran run = runWith(QStringLiteral(INVMAP_BINARY), {}, environment, qPath(dir));
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.startsWith("invmap: no usable display")) << run.err.toStdString();
@@ -269,7 +269,7 @@ TEST(StartupWindow, NoDisplayIsOneLineAndExitOne) {
 // after that its messages go straight to standard error.
 TEST(StartupWindow, QtMessagesReachStandardError) {
     ScratchWorkingDir dir;
-    placeCredits(dir, bitmapBytes(asymmetricCredits()));
+    placeCredits(dir, qBitmapBytes(asymmetricCredits()));
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -278,7 +278,7 @@ TEST(StartupWindow, QtMessagesReachStandardError) {
         QStringLiteral("QT_LOGGING_RULES"),
         QStringLiteral("qt.qpa.plugin.debug=true;qt.accessibility.cache.debug=true"));
     program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(dir.scratch.dir.path());
+    program.setWorkingDirectory(qPath(dir.scratch));
     program.start(QStringLiteral(INVMAP_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
     QByteArray err;
@@ -298,12 +298,12 @@ TEST(StartupWindow, QtMessagesReachStandardError) {
 // Under a file-size limit the window reports the failed write and stays open.
 TEST(StartupWindow, FileSizeLimitLeavesTheWindowOpen) {
     ScratchWorkingDir dir;
-    placeCredits(dir, bitmapBytes(asymmetricCredits(448, 320)));
+    placeCredits(dir, qBitmapBytes(asymmetricCredits(448, 320)));
     QProcess program;
     startUntil(
         program,
         {QStringLiteral("prlimit"), QStringLiteral("--fsize=20000"), QStringLiteral(INVMAP_BINARY)},
-        dir / "map", 20000, dir.scratch.dir.path());
+        dir / "map", 20000, qPath(dir.scratch));
     // A signal the write raised would end the program within this time; the error box instead
     // keeps it waiting.
     EXPECT_FALSE(program.waitForFinished(500));
@@ -328,21 +328,21 @@ TEST(StartupWindow, DesktopEntryOpensACreditsImageInItsFolder) {
 
     ScratchDir art, elsewhere;
     const auto credits = art / "credits3.bmp";
-    writeBytes(credits, bitmapBytes(asymmetricCredits(448, 320)));
+    writeBytes(credits, qBitmapBytes(asymmetricCredits(448, 320)));
     command = {QStringLiteral(INVMAP_BINARY), QString::fromStdString(credits.string())};
     QProcess program;
-    startUntil(program, command, art / "tex", 128 * 256, elsewhere.dir.path());
+    startUntil(program, command, art / "tex", 128 * 256, qPath(elsewhere));
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();
-    EXPECT_EQ(readBytes(art / "map").size(), 144 * 224);
+    EXPECT_EQ(readQBytes(art / "map").size(), 144 * 224);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 // A folder that cannot be used is reported like any failed start-up, and the window opens.
 TEST(StartupWindow, UnusableFolderArgumentIsReported) {
     ScratchWorkingDir dir;
-    placeCredits(dir, bitmapBytes(asymmetricCredits()));
+    placeCredits(dir, qBitmapBytes(asymmetricCredits()));
     const struct {
         QStringList arguments;
         const char* text;
@@ -369,5 +369,5 @@ TEST(StartupWindow, UnusableFolderArgumentIsReported) {
     auto state = std::make_unique<GeneratorState>();
     TForm1 form(*state, {QString::fromStdString((dir / "credits3.bmp").string())});
     EXPECT_TRUE(answerer.seen().empty());
-    EXPECT_EQ(readBytes(dir / "tex").size(), 128 * 256);
+    EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
 }

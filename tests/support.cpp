@@ -1,12 +1,31 @@
 #include "support.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace testing_support {
+
+ScratchDir::ScratchDir() {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("invmap-test-" + std::to_string(random() % 100000000));
+        if (std::filesystem::create_directory(path_))
+            return;
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
 
 const InversionTables& computedTables() {
     static const auto computed = [] {
@@ -17,26 +36,23 @@ const InversionTables& computedTables() {
     return *computed;
 }
 
-QByteArray readBytes(const std::filesystem::path& file) {
-    QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::ReadOnly))
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
         throw std::runtime_error("cannot read " + file.string());
-    return f.readAll();
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const std::filesystem::path& file, const QByteArray& bytes) {
-    QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
         throw std::runtime_error("cannot write " + file.string());
 }
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
-    writeBytes(file, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                static_cast<qsizetype>(bytes.size())));
-}
-
-std::string sha256Hex(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    writeBytes(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 TColor asymmetricTexel(int i, int j) {
@@ -60,10 +76,9 @@ Picture asymmetricCredits(int width, int height) {
     return picture;
 }
 
-QByteArray bitmapBytes(const Picture& picture) {
+std::string bitmapBytes(const Picture& picture) {
     const Bytes bytes = bmpOf(picture, BmpLayout{});
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
+    return {bytes.begin(), bytes.end()};
 }
 
 Bitmap bitmapOf(const Picture& picture) {

@@ -1,33 +1,43 @@
 #pragma once
-// Fixtures shared by invmap's tests: scratch directories, credits images, file contents.
+// Fixtures shared by invmap's tests: scratch directories, credits images, file contents. The
+// standard library alone, so that the core's tests run wherever the core builds.
 
 #include "bitmap.h"
 #include "bmp_fixture.h"
 #include "inversion.h"
 #include "texture.h"
 
-#include <QByteArray>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
 // A scratch directory that disappears with the test.
-struct ScratchDir {
-    QTemporaryDir dir;
-    std::filesystem::path path() const { return dir.path().toStdString(); }
-    std::filesystem::path operator/(const char* name) const { return path() / name; }
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const {
+        return path_ / name;
+    }
+
+private:
+    std::filesystem::path path_;
 };
 
 // The inversion tables, computed once for the whole test binary.
 const InversionTables& computedTables();
 
-QByteArray readBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, const QByteArray& bytes);
+// A file's bytes, as a string of bytes; throws if it cannot be read.
+std::string readBytes(const std::filesystem::path& file);
+void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes);
-std::string sha256Hex(const QByteArray& bytes);
+std::string sha256Hex(std::string_view bytes);
 
 // A credits picture whose sample points carry an asymmetric texture: all five coded colours
 // plus uncoded ones, no two texels that a transposed or flipped read would confuse, on a
@@ -37,7 +47,7 @@ TColor asymmetricTexel(int i, int j);
 constexpr Rgb32 CreditsBackground = 0xFF306090;
 
 // The picture as a 24-bit bottom-up bitmap file, and as the reader's image.
-QByteArray bitmapBytes(const Picture& picture);
+std::string bitmapBytes(const Picture& picture);
 Bitmap bitmapOf(const Picture& picture);
 
 // The texture palette sampled from the picture: its colour at every eighth pixel, or the

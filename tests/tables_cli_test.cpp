@@ -1,5 +1,5 @@
 #include "startup.h"
-#include "support.h"
+#include "window_support.h"
 
 #include <QProcess>
 #include <QThread>
@@ -26,7 +26,7 @@ struct Finished {
 Finished runProgram(const ScratchDir& dir, const QString& program, const QStringList& arguments,
                     const QString& standardOutput = {}) {
     QProcess process;
-    process.setWorkingDirectory(dir.dir.path());
+    process.setWorkingDirectory(qPath(dir));
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
     process.start(program, arguments);
@@ -47,7 +47,7 @@ struct ExpectedFiles {
         state.credits = bitmapOf(asymmetricCredits(448, 320));
         buildTables(state, dir.path());
     }
-    QByteArray operator[](const char* name) const { return readBytes(dir / name); }
+    QByteArray operator[](const char* name) const { return readQBytes(dir / name); }
     ScratchDir dir;
 };
 
@@ -58,7 +58,7 @@ const ExpectedFiles& expectedFiles() {
 
 void placeCredits(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
-    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ TEST(TablesCommand, WritesTheSameFilesAsTheWindow) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, QByteArray());
     for (const char* name : {"map", "mapodd", "tex"})
-        EXPECT_EQ(readBytes(dir / name), expectedFiles()[name]) << name;
+        EXPECT_EQ(readQBytes(dir / name), expectedFiles()[name]) << name;
 }
 
 // Every command line and what comes of it. '@' in an expected text stands for the scratch
@@ -270,7 +270,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.arguments.join(QLatin1Char(' ')).toStdString());
         ScratchDir dir;
-        const QString here = dir.dir.path();
+        const QString here = qPath(dir);
         QStringList arguments = k.arguments;
         for (QString& a : arguments)
             a.replace(QLatin1Char('@'), here);
@@ -297,7 +297,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
                 const auto file = dir.path() / where / name;
                 EXPECT_EQ(std::filesystem::exists(file), expected) << where << "/" << name;
                 if (expected) {
-                    EXPECT_EQ(readBytes(file), expectedFiles()[name]) << where << "/" << name;
+                    EXPECT_EQ(readQBytes(file), expectedFiles()[name]) << where << "/" << name;
                 }
             }
         }
@@ -324,7 +324,7 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
                    {QStringLiteral("--fsize=20000"), QStringLiteral(INVMAP_TABLES_BINARY)});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"map\": File too large\n");
-    EXPECT_EQ(readBytes(dir / "map"), expectedFiles()["map"].left(20000));
+    EXPECT_EQ(readQBytes(dir / "map"), expectedFiles()["map"].left(20000));
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
 }
 
@@ -347,13 +347,13 @@ TEST(TablesCommand, FailedCloseIsReported) {
                            environment.value(QStringLiteral("ASAN_OPTIONS")) +
                                QStringLiteral(":verify_asan_link_order=0"));
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(dir.dir.path());
+        process.setWorkingDirectory(qPath(dir));
         process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
         process.waitForFinished(20000);
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_EQ(process.readAllStandardError().toStdString(),
                   "invmap-tables: \"" + std::string(k.file) + "\": Input/output error\n");
-        EXPECT_EQ(readBytes(dir / k.file), expectedFiles()[k.file]) << "every byte was written";
+        EXPECT_EQ(readQBytes(dir / k.file), expectedFiles()[k.file]) << "every byte was written";
         EXPECT_EQ(std::filesystem::exists(dir / "tex"), k.texWritten);
     }
 }
@@ -366,7 +366,7 @@ TEST(TablesCommand, KilledRunsLeaveOnlyPrefixes) {
     std::uniform_int_distribution<int> delay(0, 4000);
     for (int run = 0; run < 60; ++run) {
         QProcess process;
-        process.setWorkingDirectory(dir.dir.path());
+        process.setWorkingDirectory(qPath(dir));
         process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
         ASSERT_TRUE(process.waitForStarted());
         QThread::usleep(static_cast<unsigned long>(delay(random)));
@@ -378,7 +378,7 @@ TEST(TablesCommand, KilledRunsLeaveOnlyPrefixes) {
                         name == "tex")
                 << "stray file " << name;
             if (name != "credits3.bmp") {
-                const QByteArray bytes = readBytes(entry.path());
+                const QByteArray bytes = readQBytes(entry.path());
                 ASSERT_TRUE(expectedFiles()[name.c_str()].startsWith(bytes))
                     << name << " is not a prefix of its bytes after run " << run;
             }
@@ -429,6 +429,7 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
     if (fileSizeLimit)
         arguments.insert(arguments.begin(), {"prlimit", fileSizeLimit});
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -493,7 +494,7 @@ TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
         if (!k.unnamed)
             environment.insert(QStringLiteral("INVMAP_NO_UNNAMED_FILES"), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(dir.dir.path());
+        process.setWorkingDirectory(qPath(dir));
         process.start(QStringLiteral(INVMAP_TABLES_BINARY),
                       {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
         ASSERT_TRUE(process.waitForStarted());
@@ -510,7 +511,7 @@ TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(namesIn(dir.path()),
                   (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "o.gif", "tex"}));
-        EXPECT_EQ(readBytes(dir / "o.gif"), QByteArray("older"));
+        EXPECT_EQ(readQBytes(dir / "o.gif"), QByteArray("older"));
     }
 }
 
@@ -543,7 +544,7 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
         << "the last line shown, cleared";
 
     QProcess piped;
-    piped.setWorkingDirectory(dir.dir.path());
+    piped.setWorkingDirectory(qPath(dir));
     piped.start(QStringLiteral(INVMAP_TABLES_BINARY),
                 {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
     ASSERT_TRUE(piped.waitForStarted());
@@ -556,7 +557,7 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
 // Texts follow the locale's character set: "×" where it is UTF-8, "x" where it is not.
 TEST(TablesCommand, TimesSignFollowsTheLocale) {
     ScratchDir dir;
-    QByteArray large = bitmapBytes(asymmetricCredits());
+    QByteArray large = qBitmapBytes(asymmetricCredits());
     for (const int field : {18, 22}) // width and height: 10000
         for (int i = 0; i < 4; ++i)
             large[field + i] = static_cast<char>((10000 >> (8 * i)) & 0xFF);
@@ -571,7 +572,7 @@ TEST(TablesCommand, TimesSignFollowsTheLocale) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QLatin1String(k.locale));
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(dir.dir.path());
+        process.setWorkingDirectory(qPath(dir));
         process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
         process.waitForFinished(20000);
         EXPECT_EQ(process.exitCode(), 1);

@@ -15,7 +15,7 @@ Palette sampled(const Picture& picture) {
     return palette;
 }
 
-QByteArray pixelPairBytes(const ColourCodes& codes) {
+std::string pixelPairBytes(const ColourCodes& codes) {
     ScratchDir scratch;
     writePixelPairFile(codes, scratch / "tex");
     return readBytes(scratch / "tex");
@@ -81,13 +81,15 @@ TEST(PixelPairTable, UniformPalettes) {
         Palette palette{};
         for (auto& row : palette)
             row.fill(k.colour);
-        EXPECT_EQ(pixelPairBytes(codesOf(palette)), QByteArray(128 * 256, k.byte)) << k.colour;
+        EXPECT_EQ(pixelPairBytes(codesOf(palette)),
+                  std::string(128 * 256, static_cast<char>(k.byte)))
+            << k.colour;
     }
 }
 
 TEST(PixelPairTable, PacksRowAndColumnCodes) {
     const ColourCodes codes = codesOf(sampled(asymmetricCredits()));
-    const QByteArray tex = pixelPairBytes(codes);
+    const std::string tex = pixelPairBytes(codes);
     ASSERT_EQ(tex.size(), 128 * 256);
     const auto code = [&codes](int t) { return codes[t / 8][t % 8]; };
     for (int k = 0; k < 128; ++k)
@@ -109,7 +111,7 @@ TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
     };
     EXPECT_EQ(loadError(scratch.path()),
               "\"credits3.bmp\": No such file or directory (in " + folder + ")");
-    writeBytes(scratch / "credits3.bmp", QByteArray("BM"));
+    writeBytes(scratch / "credits3.bmp", std::string("BM"));
     EXPECT_EQ(loadError(scratch.path() / "." / ""),
               "\"credits3.bmp\": Bitmap image is not valid: the header is cut short (in " + folder +
                   ")");

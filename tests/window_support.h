@@ -15,10 +15,25 @@
 
 namespace testing_support {
 
+// A scratch directory's path as Qt takes it.
+inline QString qPath(const ScratchDir& dir) {
+    return QString::fromStdString(dir.path().string());
+}
+// File contents and bitmaps as the Qt-side tests hold them.
+inline QByteArray readQBytes(const std::filesystem::path& file) {
+    return QByteArray::fromStdString(readBytes(file));
+}
+inline void writeBytes(const std::filesystem::path& file, const QByteArray& bytes) {
+    writeBytes(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+inline QByteArray qBitmapBytes(const Picture& picture) {
+    return QByteArray::fromStdString(bitmapBytes(picture));
+}
+
 // Runs the test inside a scratch working directory, where start-up reads and writes.
 class ScratchWorkingDir {
 public:
-    ScratchWorkingDir() : previous_(QDir::currentPath()) { QDir::setCurrent(scratch.dir.path()); }
+    ScratchWorkingDir() : previous_(QDir::currentPath()) { QDir::setCurrent(qPath(scratch)); }
     ~ScratchWorkingDir() { QDir::setCurrent(previous_); }
     ScratchWorkingDir(const ScratchWorkingDir&) = delete;
     ScratchWorkingDir& operator=(const ScratchWorkingDir&) = delete;

@@ -1,0 +1,81 @@
+#include "yardsticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace yardstick {
+
+namespace {
+
+std::uint8_t index(double d) {
+    return static_cast<std::uint8_t>(static_cast<std::int64_t>(800.5 + d) & 7);
+}
+
+} // namespace
+
+void inversionMapBytes(MapBytes& map) {
+    const double k = 1 / std::sqrt(17728.0);
+    double xs[112];
+    for (int c = 0; c < 112; ++c)
+        xs[c] = ((c - 112) + 0.5) * k / 3;
+    for (int r = 0; r < 72; ++r) {
+        const double y = ((r - 72) + 0.5) * k / 3;
+        std::uint8_t* top = &map[r * 224];
+        std::uint8_t* bottom = &map[(143 - r) * 224];
+        for (int c = 0; c < 112; ++c) {
+            const double x = xs[c], q = x * x + y * y;
+            const double p = (x / q) * 1.5, n = (-y / q) * 1.5;
+            const auto vt = index(n), vb = index(-n), ul = index(p), ur = index(-p);
+            top[c] = static_cast<std::uint8_t>(vt * 8 + ul);
+            top[223 - c] = static_cast<std::uint8_t>(vt * 8 + ur);
+            bottom[c] = static_cast<std::uint8_t>(vb * 8 + ul);
+            bottom[223 - c] = static_cast<std::uint8_t>(vb * 8 + ur);
+        }
+    }
+}
+
+void frame(const MapBytes& map, const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10,
+           int scroll, std::uint8_t* out) {
+    const int bias = 512 - 8 * scroll;
+    std::uint8_t wide[64][4];
+    for (int t = 0; t < 64; ++t)
+        std::memcpy(wide[t], &colours[3 * t], 3);
+    for (int y = 0; y < 65; ++y) {
+        const std::uint8_t* a = &map[(v10 + y) * 224 + u10];
+        const std::uint8_t* b = &map[(v10 + 64 - y) * 224 + u10 + 159];
+        std::uint8_t* line = out + y * 480;
+        for (int x = 0; x < 159; ++x)
+            std::memcpy(line + 3 * x, wide[(a[x] + b[-x] + bias) & 63], 4);
+        std::memcpy(line + 3 * 159, wide[(a[159] + b[-159] + bias) & 63], 3);
+    }
+}
+
+void rle8(std::span<const std::uint8_t> stream, int width, int height, std::uint8_t* out) {
+    std::memset(out, 0, static_cast<std::size_t>(width) * height);
+    const std::uint8_t* p = stream.data();
+    const std::uint8_t* end = p + stream.size();
+    int x = 0, y = height - 1;
+    while (p + 2 <= end && y >= 0) {
+        const unsigned count = p[0], value = p[1];
+        p += 2;
+        std::uint8_t* row = out + static_cast<std::size_t>(y) * width;
+        if (count > 0) {
+            const int n = std::min<int>(static_cast<int>(count), width - x);
+            std::memset(row + x, static_cast<int>(value), static_cast<std::size_t>(n));
+            x += n;
+        } else if (value == 0) {
+            x = 0;
+            --y;
+        } else if (value == 1) {
+            break;
+        } else {
+            const int n = std::min<int>(static_cast<int>(value), width - x);
+            std::memcpy(row + x, p, static_cast<std::size_t>(n));
+            x += n;
+            p += value + (value & 1);
+        }
+    }
+}
+
+} // namespace yardstick

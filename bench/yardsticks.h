@@ -1,0 +1,28 @@
+#pragma once
+// The tight forms of invmap's own work, the limits its code is measured against: each gives
+// byte for byte what the product gives, written for speed alone, with none of the product's
+// structure. They live here and never in the product.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace yardstick {
+
+using MapBytes = std::array<std::uint8_t, 144 * 224>; // V * 8 + U, row by row
+
+// The map bytes straight from one quadrant of the grid, mirrored.
+void inversionMapBytes(MapBytes& map);
+
+// One 160 x 65 frame as 24-bit scanlines, every pixel computed from the map bytes, the pixels
+// of each group of eight stored as three 8-byte words. `colours`: red, green, blue of each texel.
+void frame(const MapBytes& map, const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10,
+           int scroll, std::uint8_t* out);
+
+// RLE8 indices into `out` (width x height, top row first, no padding), for a stream without
+// deltas, written to end each row with an end-of-line code and the image with end-of-bitmap.
+void rle8(std::span<const std::uint8_t> stream, int width, int height, std::uint8_t* out);
+
+} // namespace yardstick
