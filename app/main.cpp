@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+#if INVMAP_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#include <thread>
+#endif
 
 namespace {
 
@@ -86,11 +88,15 @@ int main(int argc, char* argv[]) {
     // after it has connected to the display; reading it meanwhile on a helper thread takes it off
     // the way to a visible window. Fontconfig's initialisation is thread-safe, and the join
     // leaves Qt an initialised configuration before it asks for one.
+#if INVMAP_FONTCONFIG
     std::thread fontConfiguration([] { FcInit(); });
+#endif
     toolkitHandler = qInstallMessageHandler(holdWhileConnecting);
     QApplication application(argc, argv);
     releaseHeldMessages();
+#if INVMAP_FONTCONFIG
     fontConfiguration.join();
+#endif
     QApplication::setApplicationName(QStringLiteral("invmap"));
     // Outlives the window; value-initialised, so every table starts zero.
     const auto generatorState = std::make_unique<GeneratorState>();

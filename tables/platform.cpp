@@ -106,10 +106,10 @@ int openForWriting(const std::filesystem::path& file) {
     return fd;
 }
 
-int createNew(const std::filesystem::path& file) {
+int createNew(const std::filesystem::path& file, const std::filesystem::path& shown) {
     const int fd = ::_wopen(file.c_str(), WriteFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST)
-        fail(file, errno);
+        fail(shown, errno);
     return fd;
 }
 
@@ -117,11 +117,11 @@ using Handler = void (*)(int);
 Handler previousHandlers[SignalCount] = {SIG_ERR, SIG_ERR};
 
 // Windows has no unnamed files: the preview is written under a temporary name.
-int openUnnamed(const std::filesystem::path&) {
+int openUnnamed(const std::filesystem::path&, const std::filesystem::path&) {
     return -1;
 }
 
-bool nameUnnamed(int, const std::filesystem::path&) {
+bool nameUnnamed(int, const std::filesystem::path&, const std::filesystem::path&) {
     return false;
 }
 

@@ -191,6 +191,8 @@ std::array<std::uint32_t, 3> masks(std::uint32_t r, std::uint32_t g, std::uint32
 }
 
 Bytes patched(Bytes bytes, std::size_t offset, std::uint32_t value, int size = 4) {
+    if (offset + static_cast<std::size_t>(size) > bytes.size())
+        throw std::logic_error("patching past the end of a bitmap");
     for (int i = 0; i < size; ++i)
         bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return bytes;

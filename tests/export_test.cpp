@@ -1,6 +1,8 @@
 #include "bytesink.h"
 #include "export.h"
+#ifndef _WIN32
 #include "filesize_limit.h"
+#endif
 #include "support.h"
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <png.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace testing_support;
 
@@ -39,9 +43,25 @@ struct DecodedGif {
     int colourMapSize = 0;    // of the global colour map
 };
 
+// giflib reads the file's bytes from memory, so that a path is a path on every system.
+struct GifBytes {
+    std::string bytes;
+    std::size_t at = 0;
+};
+
+int readGifBytes(GifFileType* gif, GifByteType* to, int n) {
+    auto* in = static_cast<GifBytes*>(gif->UserData);
+    const std::size_t taken =
+        std::min<std::size_t>(static_cast<std::size_t>(n), in->bytes.size() - in->at);
+    std::copy_n(in->bytes.begin() + static_cast<std::ptrdiff_t>(in->at), taken, to);
+    in->at += taken;
+    return static_cast<int>(taken);
+}
+
 DecodedGif decodeGif(const std::filesystem::path& file) {
     int error = 0;
-    GifFileType* gif = DGifOpenFileName(file.c_str(), &error);
+    GifBytes in{readBytes(file)};
+    GifFileType* gif = DGifOpen(&in, readGifBytes, &error);
     if (!gif)
         throw std::runtime_error(GifErrorString(error));
     DecodedGif decoded;
@@ -81,7 +101,8 @@ DecodedGif decodeGif(const std::filesystem::path& file) {
 Decoded decodePng(const std::filesystem::path& file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str()))
+    const std::string bytes = readBytes(file);
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         throw std::runtime_error(image.message);
     image.format = PNG_FORMAT_RGB;
     Decoded decoded{static_cast<int>(image.width), static_cast<int>(image.height), {}, -1};
@@ -130,9 +151,9 @@ class WayOfWriting {
 public:
     explicit WayOfWriting(const TemporaryFileWay& way) {
         if (!way.unnamed)
-            ::setenv("INVMAP_NO_UNNAMED_FILES", "1", 1);
+            setEnvironment("INVMAP_NO_UNNAMED_FILES", "1");
     }
-    ~WayOfWriting() { ::unsetenv("INVMAP_NO_UNNAMED_FILES"); }
+    ~WayOfWriting() { setEnvironment("INVMAP_NO_UNNAMED_FILES", nullptr); }
     WayOfWriting(const WayOfWriting&) = delete;
     WayOfWriting& operator=(const WayOfWriting&) = delete;
 };
@@ -196,6 +217,7 @@ TEST(PreviewPng, TheFrameAsRendered) {
     }
 }
 
+#ifndef _WIN32 // file-size limits are POSIX
 // A preview appears only complete: a failed write leaves the earlier file and nothing beside.
 TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
     for (const TemporaryFileWay& way : Ways)
@@ -225,6 +247,7 @@ TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
             EXPECT_EQ(files, 1) << "nothing left beside it";
         }
 }
+#endif
 
 TEST(PreviewGif, DefaultLoopIsTheShortestThatClosesWithoutAJump) {
     EXPECT_EQ(seamlessLoopFrames(0), 384);
@@ -264,6 +287,7 @@ TEST(PreviewGif, HeaderScreenAndColourMap) {
         }
 }
 
+#ifndef _WIN32 // a second file system at /dev/shm is Linux
 // The preview is written in the target's folder, so a folder on another file system than the
 // working directory works: the last step is a rename within one file system.
 TEST(PreviewFiles, WrittenInTheTargetsFolder) {
@@ -290,6 +314,7 @@ TEST(PreviewFiles, WrittenInTheTargetsFolder) {
         EXPECT_EQ(names, (std::vector<std::string>{"p.gif", "p.png"}));
     }
 }
+#endif
 
 // Every name the folder can hold works, and an older file of that name is replaced, leaving
 // nothing beside it.

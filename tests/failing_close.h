@@ -5,7 +5,6 @@
 #include "bytesink.h"
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -15,13 +14,13 @@ public:
         closesLeft = closesBefore;
         ByteSink::closeFunction = failingClose;
     }
-    ~FailingClose() { ByteSink::closeFunction = ::close; }
+    ~FailingClose() { ByteSink::closeFunction = platform::closeFile; }
     FailingClose(const FailingClose&) = delete;
     FailingClose& operator=(const FailingClose&) = delete;
 
 private:
     static int failingClose(int fd) {
-        ::close(fd);
+        platform::closeFile(fd);
         if (closesLeft-- != 0)
             return 0;
         errno = EIO;

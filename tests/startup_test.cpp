@@ -1,7 +1,9 @@
 #include "bytesink.h"
-#include "child.h"
 #include "failing_close.h"
+#ifndef _WIN32
+#include "child.h"
 #include "filesize_limit.h"
+#endif
 #include "mapfiles.h"
 #include "startup.h"
 #include "support.h"
@@ -12,8 +14,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace testing_support;
 
@@ -25,7 +29,7 @@ std::unique_ptr<TableState> loadedState() {
     return state;
 }
 
-std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+[[maybe_unused]] std::vector<std::string> namesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
@@ -84,6 +88,7 @@ TEST(StartupTables, ReplacesExistingFiles) {
     EXPECT_EQ(readBytes(scratch / "tex"), goodRun().tex);
 }
 
+#ifndef _WIN32 // file-size limits are POSIX
 // Each writer, cut off at several offsets: exactly the bytes before the cut stay.
 TEST(TableFiles, WriteFailureKeepsTheBytesBefore) {
     ScratchDir built;
@@ -114,6 +119,7 @@ TEST(TableFiles, WriteFailureKeepsTheBytesBefore) {
         }
     }
 }
+#endif
 
 TEST(TableFiles, CreateFailureNamesTheFile) {
     ScratchDir scratch;
@@ -123,6 +129,7 @@ TEST(TableFiles, CreateFailureNamesTheFile) {
               '"' + (missingDir / "map").string() + "\": No such file or directory");
 }
 
+#ifndef _WIN32 // file-size limits are POSIX
 // What a failing step leaves behind: earlier steps keep their effect, later ones never run,
 // and files of an earlier run that the failed run did not reach stay as they were.
 TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
@@ -191,7 +198,9 @@ TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
         EXPECT_EQ(state->codes[0][0], k.codesDerived ? 1 : 0);
     }
 }
+#endif
 
+#ifndef _WIN32 // symbolic links and modes are POSIX
 // Table files are written through their names: what users keep in the file system stays.
 TEST(TableFiles, WrittenThroughLinksKeepingModeAndNothingBeside) {
     ScratchDir scratch, elsewhere;
@@ -214,7 +223,9 @@ TEST(TableFiles, WrittenThroughLinksKeepingModeAndNothingBeside) {
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"map", "mapodd", "tex"}));
 }
+#endif
 
+#ifndef _WIN32 // the umask is POSIX
 // New files are created 0666 less the umask, whatever the umask.
 TEST(TableFiles, CreatedWithTheUmaskApplied) {
     for (const mode_t umask : {mode_t{0}, mode_t{022}, mode_t{027}}) {
@@ -231,7 +242,9 @@ TEST(TableFiles, CreatedWithTheUmaskApplied) {
         }
     }
 }
+#endif
 
+#ifndef _WIN32 // user ids are POSIX
 // Run as the file's unprivileged owner, even when the tests run as root.
 TEST(TableFiles, ReadOnlyFileFailsAndKeepsItsBytes) {
     ScratchDir scratch;
@@ -249,3 +262,4 @@ TEST(TableFiles, ReadOnlyFileFailsAndKeepsItsBytes) {
     EXPECT_EQ(readBytes(scratch / "map"), std::string("kept"));
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"map"});
 }
+#endif

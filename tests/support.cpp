@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -53,6 +54,17 @@ void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
 
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {
     writeBytes(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+#endif
 }
 
 TColor asymmetricTexel(int i, int j) {

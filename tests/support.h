@@ -39,6 +39,9 @@ void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes);
 std::string sha256Hex(std::string_view bytes);
 
+// Sets a variable of this process's environment, or removes it (null).
+void setEnvironment(const char* name, const char* value);
+
 // A credits picture whose sample points carry an asymmetric texture: all five coded colours
 // plus uncoded ones, no two texels that a transposed or flipped read would confuse, on a
 // background of one more colour.

@@ -11,7 +11,10 @@
 namespace {
 
 std::string fileName(int number, const char* kind, const char* name) {
-    std::string file = (number < 10 ? "0" : "") + std::to_string(number) + '-' + kind + '-';
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d-", number);
+    std::string file = prefix;
+    file.append(kind).append("-");
     for (const char* c = name; *c; ++c)
         file += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return file + ".bmp";
