@@ -42,6 +42,25 @@ namespace {
     throw FileError::fromErrno(shown, error);
 }
 
+// Moves `n` bytes a piece at a time: `call(done)` moves the next piece and says how many bytes
+// it moved, or -1 with errno. An interrupted call is made again. Reading stops early where the
+// file ends; a write that moves nothing is a failure.
+template <typename Call>
+std::size_t transfer(std::size_t n, const std::filesystem::path& shown, bool writing, Call call) {
+    std::size_t done = 0;
+    while (done < n) {
+        const auto moved = call(done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0 || (moved == 0 && writing))
+            fail(shown, moved < 0 ? errno : EIO);
+        if (moved == 0)
+            break;
+        done += static_cast<std::size_t>(moved);
+    }
+    return done;
+}
+
 // The file named while a catchable signal would leave it behind, as the handler needs it.
 #ifdef _WIN32
 wchar_t pendingName[32768];
@@ -81,6 +100,11 @@ constexpr int WriteFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
 
 // Windows cannot open a folder as a file; it says "Permission denied". Asked first, a folder is
 // named as such, as on every other system.
+// The most one call moves.
+unsigned piece(std::size_t n) {
+    return static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
+}
+
 bool isFolder(const std::filesystem::path& file) {
     struct _stat64 info {};
     return ::_wstat64(file.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
@@ -149,29 +173,14 @@ std::size_t readAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n
                    const std::filesystem::path& shown) {
     if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
         fail(shown, errno);
-    std::size_t done = 0;
-    while (done < n) {
-        const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30));
-        const int got = ::_read(fd, to + done, piece);
-        if (got < 0)
-            fail(shown, errno);
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return transfer(n, shown, false,
+                    [&](std::size_t done) { return ::_read(fd, to + done, piece(n - done)); });
 }
 
 void writeAll(int fd, const std::uint8_t* bytes, std::size_t n,
               const std::filesystem::path& shown) {
-    std::size_t done = 0;
-    while (done < n) {
-        const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30));
-        const int written = ::_write(fd, bytes + done, piece);
-        if (written <= 0)
-            fail(shown, written < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(written);
-    }
+    transfer(n, shown, true,
+             [&](std::size_t done) { return ::_write(fd, bytes + done, piece(n - done)); });
 }
 
 int closeFile(int fd) {
@@ -252,7 +261,8 @@ namespace {
 struct sigaction previousActions[SignalCount];
 bool savedActions = false;
 
-std::size_t chunk(std::size_t n) {
+// The most one call moves.
+std::size_t piece(std::size_t n) {
     return std::min<std::size_t>(n, SSIZE_MAX);
 }
 
@@ -332,32 +342,15 @@ FileKind kindOf(const std::filesystem::path& path, int& error) {
 std::size_t readAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n,
                    const std::filesystem::path& shown) {
     static_assert(sizeof(off_t) == 8, "64-bit file offsets");
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got =
-            ::pread(fd, to + done, chunk(n - done), static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail(shown, errno);
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return transfer(n, shown, false, [&](std::size_t done) {
+        return ::pread(fd, to + done, piece(n - done), static_cast<off_t>(offset + done));
+    });
 }
 
 void writeAll(int fd, const std::uint8_t* bytes, std::size_t n,
               const std::filesystem::path& shown) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t written = ::write(fd, bytes + done, chunk(n - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(shown, written < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(written);
-    }
+    transfer(n, shown, true,
+             [&](std::size_t done) { return ::write(fd, bytes + done, piece(n - done)); });
 }
 
 int closeFile(int fd) {

@@ -131,14 +131,6 @@ Palette textureOfColours(int colours) {
     return texture;
 }
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Both ways a preview reaches its name: as an unnamed file, and under a temporary name where the
 // file system has no unnamed files.
 struct TemporaryFileWay {

@@ -29,14 +29,6 @@ std::unique_ptr<TableState> loadedState() {
     return state;
 }
 
-[[maybe_unused]] std::vector<std::string> namesIn(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The three files as a run without faults writes them.
 struct GoodRun {
     GoodRun() {

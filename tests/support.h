@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -38,6 +39,9 @@ std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, std::string_view bytes);
 void writeBytes(const std::filesystem::path& file, const Bytes& bytes);
 std::string sha256Hex(std::string_view bytes);
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 // Sets a variable of this process's environment, or removes it (null).
 void setEnvironment(const char* name, const char* value);

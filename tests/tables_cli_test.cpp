@@ -23,9 +23,12 @@ struct Finished {
     QByteArray out, err;
 };
 
-Finished runProgram(const ScratchDir& dir, const QString& program, const QStringList& arguments,
-                    const QString& standardOutput = {}) {
+Finished
+runProgram(const ScratchDir& dir, const QString& program, const QStringList& arguments,
+           const QString& standardOutput = {},
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(qPath(dir));
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
@@ -338,7 +341,6 @@ TEST(TablesCommand, FailedCloseIsReported) {
         SCOPED_TRACE(k.file);
         ScratchDir dir;
         placeCredits(dir.path());
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_CLOSE_LIBRARY));
         environment.insert(QStringLiteral("INVMAP_FAIL_CLOSE"), QLatin1String(k.file));
@@ -346,12 +348,10 @@ TEST(TablesCommand, FailedCloseIsReported) {
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) +
                                QStringLiteral(":verify_asan_link_order=0"));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(qPath(dir));
-        process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
-        process.waitForFinished(20000);
-        EXPECT_EQ(process.exitCode(), 1);
-        EXPECT_EQ(process.readAllStandardError().toStdString(),
+        const Finished run =
+            runProgram(dir, QStringLiteral(INVMAP_TABLES_BINARY), {}, {}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(),
                   "invmap-tables: \"" + std::string(k.file) + "\": Input/output error\n");
         EXPECT_EQ(readQBytes(dir / k.file), expectedFiles()[k.file]) << "every byte was written";
         EXPECT_EQ(std::filesystem::exists(dir / "tex"), k.texWritten);
@@ -387,14 +387,6 @@ TEST(TablesCommand, KilledRunsLeaveOnlyPrefixes) {
 }
 
 namespace {
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Waits until `ready` holds, up to ten seconds.
 bool waitFor(const std::function<bool()>& ready) {
@@ -568,15 +560,12 @@ TEST(TablesCommand, TimesSignFollowsTheLocale) {
     } cases[] = {{"C", "10000 x 10000"}, {"C.UTF-8", "10000 \u00D7 10000"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.locale);
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QLatin1String(k.locale));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(qPath(dir));
-        process.start(QStringLiteral(INVMAP_TABLES_BINARY), {});
-        process.waitForFinished(20000);
-        EXPECT_EQ(process.exitCode(), 1);
-        EXPECT_EQ(process.readAllStandardError().toStdString(),
+        const Finished run =
+            runProgram(dir, QStringLiteral(INVMAP_TABLES_BINARY), {}, {}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(),
                   "invmap-tables: \"credits3.bmp\": Bitmap image is too large (" +
                       std::string(k.text) + ") (in " + dir.path().string() + ")\n");
     }
