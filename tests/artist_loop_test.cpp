@@ -276,3 +276,20 @@ TEST(InvmapCommand, HelpAndVersionNeedNoDisplay) {
         }
     }
 }
+
+// The box names the sample credits image installed with invmap, where there is one.
+TEST(ArtistLoop, StartUpBoxNamesTheInstalledSample) {
+    ScratchDir shared;
+    std::filesystem::create_directory(shared / "invmap");
+    writeBytes(shared / "invmap" / "credits3.bmp", blackCredits());
+    const QByteArray before = qgetenv("XDG_DATA_DIRS");
+    setEnvironment("XDG_DATA_DIRS", shared.path().c_str());
+    ScratchWorkingDir dir; // no credits image
+    DialogAnswers answers({pressOk});
+    Started run;
+    setEnvironment("XDG_DATA_DIRS", before.isNull() ? nullptr : before.constData());
+    ASSERT_EQ(answers.boxes().size(), 1u);
+    EXPECT_TRUE(answers.boxes()[0].informative.contains(
+        QString::fromStdString((shared / "invmap" / "credits3.bmp").string())))
+        << answers.boxes()[0].informative.toStdString();
+}
