@@ -235,10 +235,11 @@ template <typename Handler> void TForm1::runGuarded(Handler handler, QObject* se
     }
 }
 
-// The start-up's errors get the default report; one that left no credits image read also
-// offers the way on.
-void TForm1::startUpGuarded() {
+// The start-up sequence after `chooseFolder`, which settles the folder it runs in. Their errors get
+// the default report; one that left no credits image read also offers the way on.
+template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder chooseFolder) {
     try {
+        chooseFolder();
         startUp();
     } catch (const std::exception& error) {
         const QString text = QString::fromStdString(error.what());
@@ -270,14 +271,7 @@ void TForm1::startUp() {
 }
 
 void TForm1::FormCreate(QObject*) {
-    try {
-        folder_ = folderOf(arguments_);
-    } catch (const std::exception& error) {
-        if (showCreditsErrorReport(this, QString::fromStdString(error.what())))
-            OpenCreditsImage();
-        return;
-    }
-    startUpGuarded();
+    startUpGuarded([this] { folder_ = folderOf(arguments_); });
 }
 
 void TForm1::OpenCreditsImage() {
@@ -286,17 +280,11 @@ void TForm1::OpenCreditsImage() {
         QStringLiteral("Credits image (credits3.bmp);;Bitmaps (*.bmp)"));
     if (chosen.isEmpty())
         return; // cancelled: nothing changes
-    try {
-        folder_ = tablesFolder(localPath(chosen));
-    } catch (const std::exception& error) {
-        showErrorReport(this, QString::fromStdString(error.what()));
-        return;
-    }
-    startUpGuarded();
+    startUpGuarded([this, &chosen] { folder_ = tablesFolder(localPath(chosen)); });
 }
 
 void TForm1::ReloadCreditsImage() {
-    startUpGuarded();
+    startUpGuarded([] {});
 }
 
 void TForm1::Button1Click(QObject*) {

@@ -87,7 +87,7 @@ private:
     void createControls();
     void connectEvents();
     template <typename Handler> void runGuarded(Handler handler, QObject* sender);
-    void startUpGuarded();
+    template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
     void startUp();
     void clearGeneratorState();
 

@@ -16,8 +16,8 @@ using MapBytes = std::array<std::uint8_t, 144 * 224>; // V * 8 + U, row by row
 // The map bytes straight from one quadrant of the grid, mirrored.
 void inversionMapBytes(MapBytes& map);
 
-// One 160 x 65 frame as 24-bit scanlines, every pixel computed from the map bytes, the pixels
-// of each group of eight stored as three 8-byte words. `colours`: red, green, blue of each texel.
+// One 160 x 65 frame as 24-bit scanlines, every pixel computed from the map bytes and stored in
+// one 4-byte write. `colours`: red, green, blue of each texel.
 void frame(const MapBytes& map, const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10,
            int scroll, std::uint8_t* out);
 

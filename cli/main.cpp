@@ -96,7 +96,7 @@ constexpr option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// What an option does to the command; false for --help and --version, which end the parsing.
+// What an option other than --help and --version does to the command.
 void take(Command& command, int option, const char* value) {
     switch (option) {
     case PreviewOption:

@@ -498,6 +498,7 @@ TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
         }));
         QThread::msleep(200);
         ASSERT_EQ(process.state(), QProcess::Running);
+        ASSERT_GT(process.processId(), 0);
         ::kill(static_cast<pid_t>(process.processId()), k.signal);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
@@ -569,4 +570,41 @@ TEST(TablesCommand, TimesSignFollowsTheLocale) {
                   "invmap-tables: \"credits3.bmp\": Bitmap image is too large (" +
                       std::string(k.text) + ") (in " + dir.path().string() + ")\n");
     }
+}
+
+// --version names the program, its package and version, the copyright and the licence.
+TEST(TablesCommand, VersionHasCopyrightAndLicence) {
+    ScratchDir dir;
+    const Finished run = runTables(dir, {QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("invmap-tables (invmap) 1.")));
+    EXPECT_EQ(lines[1], QStringLiteral("Copyright 2026 the invmap developers"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("License: MIT"))) << lines[2].toStdString();
+}
+
+// A hang-up the program was told to ignore (nohup) stays ignored while a temporary name is
+// guarded, and the export goes on.
+TEST(TablesCommand, IgnoredHangUpStaysIgnored) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("INVMAP_NO_UNNAMED_FILES"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(qPath(dir));
+    process.start(QStringLiteral("nohup"),
+                  {QStringLiteral(INVMAP_TABLES_BINARY), QStringLiteral("--preview=o.gif"),
+                   QStringLiteral("--frames=100000")});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return hasTemporaryFile(dir.path()); }));
+    const auto pid = static_cast<pid_t>(process.processId());
+    ASSERT_GT(pid, 0); // never 0, which would signal the tests' own process group
+    ::kill(pid, SIGHUP);
+    EXPECT_FALSE(process.waitForFinished(300)) << "a hang-up ended the export";
+    if (process.state() == QProcess::Running)
+        ::kill(pid, SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_FALSE(hasTemporaryFile(dir.path()));
 }
