@@ -1,19 +1,21 @@
 #include "Unit1.h"
 
+#include "ErrorReport.h"
+#include "Pictures.h"
+#include "TButton.h"
+#include "TImage.h"
+#include "WindowPlacement.h"
+
 #include <QAction>
-#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPainter>
-#include <QScreen>
-#include <QStandardPaths>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextDocument>
-#include <algorithm>
 #include <exception>
-#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -45,140 +47,20 @@ QIcon invmapIcon() {
     return icon;
 }
 
-QRect availableArea() {
-    const QScreen* screen = QGuiApplication::screenAt(DesignedFrame.topLeft());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : DesignedFrame;
-}
-
-constexpr const char* UsageLine = "Usage: invmap [OPTION]... [DIR]";
-
-std::filesystem::path localPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-// The folder to work in, from what the command line gave after the toolkit took its own.
-std::filesystem::path folderOf(const QStringList& arguments) {
-    QStringList operands;
-    bool options = true;
-    for (const QString& argument : arguments) {
-        if (options && argument == QLatin1String("--"))
-            options = false;
-        else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
-            throw std::runtime_error("unrecognized option '" + argument.toStdString() + "'\n" +
-                                     UsageLine);
-        else
-            operands.append(argument);
-    }
-    if (operands.isEmpty())
-        return {};
-    if (operands.size() > 1)
-        throw std::runtime_error("extra operand '" + operands[1].toStdString() + "'\n" + UsageLine);
-    return tablesFolder(localPath(operands.front()));
-}
-
+// The folder to start the file dialog in: where the window works.
 QString folderShown(const std::filesystem::path& folder) {
-    std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(folder.empty() ? "." : folder, error);
-    return QFile::decodeName(QByteArray::fromStdString((error ? folder : absolute).string()));
+    return QFile::decodeName(QByteArray::fromStdString(absoluteFolder(folder).string()));
 }
 
 } // namespace
 
-QPoint fittedPosition(const QRect& designed, const QRect& available) {
-    const auto fit = [](int at, int size, int low, int extent) {
-        return std::max(low, std::min(at, low + extent - size));
-    };
-    return {fit(designed.x(), designed.width(), available.x(), available.width()),
-            fit(designed.y(), designed.height(), available.y(), available.height())};
-}
-
-QImage creditsPicture(const Bitmap& credits) {
-    if (credits.empty())
-        return {};
-    const bool indexed = credits.layout == Bitmap::Layout::Indexed8;
-    QImage picture(static_cast<const uchar*>(credits.bytes.get()), credits.width, credits.height,
-                   static_cast<qsizetype>(credits.stride),
-                   indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
-    if (indexed) // QRgb is 0xAARRGGBB, the colours' own layout
-        picture.setColorTable(QList<QRgb>(credits.colours.begin(), credits.colours.end()));
-    return picture;
-}
-
-QImage framePicture(const Frame& frame) {
-    return QImage(frame.bytes(), FrameWidth, FrameHeight, Frame::BytesPerLine,
-                  QImage::Format_RGB888);
-}
-
-void TImage::setPicture(const QImage& picture) {
-    const QRect before = picture_.rect();
-    picture_ = QPixmap::fromImage(picture);
-    update(QRegion(before) + picture_.rect());
-}
-
-void TImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this); // Qt clips it to the region being repainted
-    painter.drawPixmap(0, 0, picture_);
-}
-
-void TButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        click();
-    else
-        QPushButton::keyPressEvent(event);
-}
-
-const char* const InvmapHelp =
-    "Usage: invmap [OPTION]... [DIR]\n"
-    "Prepare the lookup tables of an inversion-map texture effect and preview its frames.\n"
-    "\n"
-    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
-    "credits3.bmp itself), writes map, mapodd and tex beside it, and opens the window.\n"
-    "\n"
-    "In the window:\n"
-    "  Generate  log the coming frame's offsets in the text area and show the frame\n"
-    "  Test      advance the frame counter\n"
-    "  F5        read credits3.bmp again, after it was saved again, and write the tables\n"
-    "  Ctrl+O    open another credits3.bmp and write the tables in its folder\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "Qt's own options, such as -platform or -display, are taken as well.\n"
-    "\n"
-    "invmap-tables writes the same tables, and previews of the effect, without a window.\n";
-
-void showErrorReport(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    box.exec();
-}
-
-bool showCreditsErrorReport(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
-    QString way = QStringLiteral(
-        "Press F5 to read credits3.bmp again once it is there, or Ctrl+O (Open\u2026) to open a "
-        "credits3.bmp in another folder.");
-    // The sample installed with invmap, wherever the system keeps shared data.
-    const QString sample = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                  QStringLiteral("invmap/credits3.bmp"));
-    if (!sample.isEmpty())
-        way += QStringLiteral(" A sample credits image is %1.").arg(sample);
-    box.setInformativeText(way);
-    const QPushButton* open = box.addButton(QStringLiteral("&Open\u2026"), QMessageBox::ActionRole);
-    box.exec();
-    return box.clickedButton() == open;
-}
-
-TForm1::TForm1(GeneratorState& state, QStringList arguments, QWidget* parent)
-    : QWidget(parent), state_(state), arguments_(std::move(arguments)) {
+TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
+    : QWidget(parent), state_(state), start_(std::move(start)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowIcon(invmapIcon());
     setFont(windowFont());
-    move(fittedPosition(DesignedFrame, availableArea()));
+    move(placeOnScreen(DesignedFrame));
     resize(ClientSize);
     createControls();
     connectEvents();
@@ -271,7 +153,7 @@ void TForm1::startUp() {
 }
 
 void TForm1::FormCreate(QObject*) {
-    startUpGuarded([this] { folder_ = folderOf(arguments_); });
+    startUpGuarded([this] { folder_ = folderToWorkIn(start_); });
 }
 
 void TForm1::OpenCreditsImage() {

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Unit1.h"
 #include "platform.h"
 
@@ -53,21 +54,6 @@ QStringList folderArguments() {
     return arguments;
 }
 
-constexpr const char* Version = "invmap " INVMAP_VERSION "\n"
-                                "Copyright 2026 the invmap developers\n"
-                                "License: MIT <https://opensource.org/license/mit>\n";
-
-// --help or --version anywhere before "--": the text to print, without a window or a display.
-const char* informationAsked(int argc, char* argv[]) {
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0)
-            return InvmapHelp;
-        if (std::strcmp(argv[i], "--version") == 0)
-            return Version;
-    }
-    return nullptr;
-}
-
 int print(const char* text) {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "invmap: cannot write to standard output: %s\n", std::strerror(errno));
@@ -100,7 +86,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("invmap"));
     // Outlives the window; value-initialised, so every table starts zero.
     const auto generatorState = std::make_unique<GeneratorState>();
-    TForm1 Form1(*generatorState, folderArguments());
+    TForm1 Form1(*generatorState, startFolderOf(folderArguments()));
     Form1.show();
     QApplication::exec();
     return 0;

@@ -1,14 +1,16 @@
 // invmap's costs: the start-up sequence and its steps, one frame, one "Generate" press.
 // Runs from any working directory; every file goes to a scratch directory of its own.
 
+#include "TButton.h"
 #include "Unit1.h"
 #include "bitmap.h"
-#include "export.h"
+#include "gif_preview.h"
 #include "mapfiles.h"
 #include "startup.h"
 #include "yardsticks.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -258,7 +260,7 @@ void BM_YardstickFrame(benchmark::State& bench) {
     yardstick::inversionMapBytes(map);
     std::array<std::uint8_t, 64 * 3> colours{};
     for (int t = 0; t < 64; ++t) {
-        const TColor c = state.palette[t / 8][t % 8];
+        const TColor c = texel(state.palette, t);
         colours[3 * t] = redOf(c);
         colours[3 * t + 1] = greenOf(c);
         colours[3 * t + 2] = blueOf(c);
@@ -281,7 +283,7 @@ BENCHMARK(BM_YardstickFrame)->Unit(benchmark::kMicrosecond);
 
 // A window started on the 8-bit credits image, working in that image's folder.
 struct StartedWindow {
-    StartedWindow() : form(*state, {QString::fromStdString(creditsFolder().string())}) {}
+    StartedWindow() : form(*state, StartFolder{creditsFolder(), {}}) {}
     std::unique_ptr<GeneratorState> state = std::make_unique<GeneratorState>();
     TForm1 form;
 };

@@ -24,7 +24,7 @@ using TexelColours = std::array<std::array<std::uint8_t, 4>, 64>;
 TexelColours texelColours(const Palette& texture) {
     TexelColours colours{};
     for (int t = 0; t < 64; ++t) {
-        const TColor c = texture[t / 8][t % 8];
+        const TColor c = texel(texture, t);
         colours[t] = {redOf(c), greenOf(c), blueOf(c), 0};
     }
     return colours;

@@ -1,14 +1,11 @@
 #pragma once
 // Colours as the effect's target stores them: 0x00BBGGRR, red in the lowest byte.
 
+#include "bitmap.h"
+
 #include <cstdint>
 
 using TColor = std::uint32_t;
-
-// An opaque pixel of a decoded bitmap as 0xFFRRGGBB: blue in the lowest byte, the top byte
-// always 0xFF. It is also the layout of the window toolkit's 32-bit RGB images, which can then
-// show a bitmap without a copy.
-using Rgb32 = std::uint32_t;
 
 constexpr std::uint8_t redOf(TColor c) {
     return static_cast<std::uint8_t>(c);

@@ -10,7 +10,6 @@
 
 constexpr const char* MapFileName = "map";
 constexpr const char* OddMapFileName = "mapodd";
-constexpr int OddMapCols = MapCols / 2;
 
 constexpr bool isOddMapColumn(int c) {
     return c % 4 == 1 || c % 4 == 2;

@@ -1,9 +1,30 @@
 #include "startup.h"
 
-#include "bytesink.h"
 #include "mapfiles.h"
+#include "platform.h"
 
 #include <cerrno>
+#include <system_error>
+
+std::filesystem::path absoluteFolder(const std::filesystem::path& dir) {
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(dir.empty() ? "." : dir, error).lexically_normal();
+    if (error)
+        return {};
+    return folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path();
+}
+
+Bitmap loadCreditsImage(const std::filesystem::path& dir) {
+    try {
+        return readBitmap(dir / CreditsFileName);
+    } catch (const FileError& error) {
+        const std::filesystem::path folder = absoluteFolder(dir);
+        throw FileError(CreditsFileName,
+                        error.reason() + " (in " +
+                            (folder.empty() ? "the working directory" : folder.string()) + ")");
+    }
+}
 
 void clearTables(TableState& state) {
     state.credits = Bitmap{};

@@ -7,12 +7,22 @@
 
 #include <filesystem>
 
+constexpr const char* CreditsFileName = "credits3.bmp";
+
 struct TableState {
     Bitmap credits;
     Palette palette{};
     ColourCodes codes{};
     InversionTables inversion{};
 };
+
+// Reads "credits3.bmp" from `dir` (empty: the working directory). Throws FileError naming the
+// file and the folder searched: "credits3.bmp": No such file or directory (in /home/user).
+Bitmap loadCreditsImage(const std::filesystem::path& dir = {});
+
+// The folder `dir` (empty: the working directory) as a user would look for it: absolute, without
+// "." or "..", no trailing separator. Empty where the working directory has gone.
+std::filesystem::path absoluteFolder(const std::filesystem::path& dir);
 
 // Back to the zero state of a program's start: no image, palette, codes and tables all zero.
 void clearTables(TableState& state);

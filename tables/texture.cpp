@@ -3,30 +3,6 @@
 #include "bytesink.h"
 
 #include <array>
-#include <system_error>
-
-namespace {
-
-// The folder as a user would look for it; a working directory that has gone has no name.
-std::string folderName(const std::filesystem::path& dir) {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(dir.empty() ? "." : dir, error);
-    if (error)
-        return "the working directory";
-    folder = folder.lexically_normal();
-    return (folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path())
-        .string();
-}
-
-} // namespace
-
-Bitmap loadCreditsImage(const std::filesystem::path& dir) {
-    try {
-        return readBitmap(dir / CreditsFileName);
-    } catch (const FileError& error) {
-        throw FileError(CreditsFileName, error.reason() + " (in " + folderName(dir) + ")");
-    }
-}
 
 void sampleTexturePalette(const Bitmap& credits, Palette& palette) {
     for (int i = 0; i < TextureSize; ++i)
@@ -51,7 +27,7 @@ void deriveColourCodes(const Palette& palette, ColourCodes& codes) {
 }
 
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file) {
-    const auto code = [&codes](int texel) { return codes[texel / 8][texel % 8]; };
+    const auto code = [&codes](int t) { return texel(codes, t); };
     std::array<std::uint8_t, PixelPairRows * PixelPairCols> bytes;
     for (int k = 0; k < PixelPairRows; ++k)
         for (int l = 0; l < PixelPairCols; ++l)

@@ -17,13 +17,17 @@
 
 constexpr int TextureSize = 8;
 constexpr int SampleSpacing = 8; // credits pixels between two texture samples
-constexpr const char* CreditsFileName = "credits3.bmp";
 constexpr const char* PixelPairFileName = "tex";
 constexpr int PixelPairRows = 128;
 constexpr int PixelPairCols = 256;
 
 using Palette = std::array<std::array<TColor, TextureSize>, TextureSize>;
 using ColourCodes = std::array<std::array<std::uint8_t, TextureSize>, TextureSize>;
+
+// Entry `t` of an 8 x 8 texel table: row t / 8, column t mod 8.
+template <typename Table> constexpr auto& texel(Table& table, int t) {
+    return table[t / TextureSize][t % TextureSize];
+}
 
 struct CodedColour {
     TColor colour;
@@ -40,10 +44,6 @@ constexpr std::array<CodedColour, 5> CodedColours{{
 // Recorded for a sample point beyond a small image: no coded colour, so it codes as 0,
 // and magenta in the preview, where it stands out as "no pixel here".
 constexpr TColor OutsideImageColour = 0xFF00FF;
-
-// Reads "credits3.bmp" from `dir` (empty: the working directory). Throws FileError naming the
-// file and the folder searched: "credits3.bmp": No such file or directory (in /home/user).
-Bitmap loadCreditsImage(const std::filesystem::path& dir = {});
 
 void sampleTexturePalette(const Bitmap& credits, Palette& palette);
 void deriveColourCodes(const Palette& palette, ColourCodes& codes);

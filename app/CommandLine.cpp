@@ -1,0 +1,76 @@
+#include "CommandLine.h"
+
+#include "startup.h"
+#include "version.h"
+
+#include <QFile>
+#include <cstring>
+#include <stdexcept>
+
+const char* const InvmapHelp =
+    "Usage: invmap [OPTION]... [DIR]\n"
+    "Prepare the lookup tables of an inversion-map texture effect and preview its frames.\n"
+    "\n"
+    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
+    "credits3.bmp itself), writes map, mapodd and tex beside it, and opens the window.\n"
+    "\n"
+    "In the window:\n"
+    "  Generate  log the coming frame's offsets in the text area and show the frame\n"
+    "  Test      advance the frame counter\n"
+    "  F5        read credits3.bmp again, after it was saved again, and write the tables\n"
+    "  Ctrl+O    open another credits3.bmp and write the tables in its folder\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "Qt's own options, such as -platform or -display, are taken as well.\n"
+    "\n"
+    "invmap-tables writes the same tables, and previews of the effect, without a window.\n";
+
+const char* const InvmapVersion = "invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
+
+namespace {
+
+constexpr const char* UsageLine = "Usage: invmap [OPTION]... [DIR]";
+
+} // namespace
+
+const char* informationAsked(int argc, char* argv[]) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0)
+            return InvmapHelp;
+        if (std::strcmp(argv[i], "--version") == 0)
+            return InvmapVersion;
+    }
+    return nullptr;
+}
+
+StartFolder startFolderOf(const QStringList& arguments) {
+    StartFolder start;
+    QStringList operands;
+    bool options = true;
+    for (const QString& argument : arguments) {
+        if (options && argument == QLatin1String("--")) {
+            options = false;
+        } else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            start.problem = "unrecognized option '" + argument + "'\n" + UsageLine;
+            return start;
+        } else {
+            operands.append(argument);
+        }
+    }
+    if (operands.size() > 1)
+        start.problem = "extra operand '" + operands[1] + "'\n" + UsageLine;
+    else if (!operands.isEmpty())
+        start.operand = localPath(operands.front());
+    return start;
+}
+
+std::filesystem::path folderToWorkIn(const StartFolder& start) {
+    if (!start.problem.isEmpty())
+        throw std::runtime_error(start.problem.toStdString());
+    return start.operand ? tablesFolder(*start.operand) : std::filesystem::path();
+}
+
+std::filesystem::path localPath(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}

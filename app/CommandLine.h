@@ -1,0 +1,29 @@
+#pragma once
+// invmap's command line: --help and --version, answered before the toolkit starts and so
+// without a display, and the folder to work in, from what the toolkit leaves of the rest.
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+// What `invmap --help` and `invmap --version` print.
+extern const char* const InvmapHelp;
+extern const char* const InvmapVersion;
+
+// --help or --version anywhere before "--": the text to print; otherwise null.
+const char* informationAsked(int argc, char* argv[]);
+
+// Where the start-up works, as the command line gave it after the toolkit took its own options.
+struct StartFolder {
+    std::optional<std::filesystem::path> operand; // none: the working directory
+    QString problem; // a command line invmap does not take, reported by the start-up
+};
+StartFolder startFolderOf(const QStringList& arguments);
+
+// The folder the start-up runs in (empty: the working directory). Throws the problem, or the
+// FileError of an operand that names neither a folder nor a credits3.bmp.
+std::filesystem::path folderToWorkIn(const StartFolder& start);
+
+// A file name from the toolkit (the command line, a file dialog) as the system's path.
+std::filesystem::path localPath(const QString& name);

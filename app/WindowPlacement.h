@@ -1,0 +1,13 @@
+#pragma once
+// Where a window goes on the screen.
+
+#include <QPoint>
+#include <QRect>
+
+// Its designed place when its outer rectangle fits `available`, otherwise moved just enough to
+// fit, or to the area's top-left corner where it is larger.
+QPoint fittedPosition(const QRect& designed, const QRect& available);
+
+// The same within the available area of the screen at the designed place, or of the primary
+// screen.
+QPoint placeOnScreen(const QRect& designed);

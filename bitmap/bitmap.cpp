@@ -1,0 +1,49 @@
+#include "bitmap.h"
+
+#include "platform.h"
+#include "rle.h"
+#include "rows.h"
+
+#include <cerrno>
+
+using namespace bmp;
+
+namespace {
+
+Bitmap decode(Source& source) {
+    const Header h = readHeader(source);
+    // The colour table lies before the pixels: a file cut short there is refused for it.
+    const std::array<Rgb32, 256> colours = readColourTable(source, h);
+    Bitmap image = h.isRle() ? decodeRle(source, h) : decodeRows(source, h);
+    image.colours = colours;
+    return image;
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { platform::closeFile(fd); }
+};
+
+} // namespace
+
+Bitmap decodeBitmap(std::span<const std::uint8_t> bytes) {
+    MemorySource source(bytes);
+    return decode(source);
+}
+
+Bitmap readBitmap(const std::filesystem::path& file) {
+    const Descriptor opened{platform::openForReading(file)};
+    std::uint64_t size = 0;
+    const platform::FileKind kind = platform::kindOf(opened.fd, size, file);
+    if (kind == platform::FileKind::Folder)
+        throw FileError::fromErrno(file, EISDIR);
+    if (kind != platform::FileKind::Regular)
+        throw FileError(file, "Not a regular file"); // a FIFO or device is never read
+    FileSource source(opened.fd, size, file);
+    try {
+        return decode(source);
+    } catch (const BitmapError& error) {
+        throw FileError(file, error.what());
+    }
+}

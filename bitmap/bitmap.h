@@ -1,0 +1,103 @@
+#pragma once
+// invmap's reader of Windows bitmaps: strict, with no toolkit, and a defined colour for every
+// pixel of every file it accepts.
+//
+// Reads
+//   headers      12 bytes (core), 40, 52, 56, 108 and 124; one plane
+//   1, 4, 8 bpp  a colour table of 3-byte entries after a core header, 4-byte ones after the
+//                others: biClrUsed entries (0 or more than 2^bpp: 2^bpp), as many of them as
+//                lie before the pixel data
+//   16 bpp       BI_RGB as 5-5-5, BI_BITFIELDS with any contiguous masks (not in a core header)
+//   24 bpp
+//   32 bpp       BI_RGB with its fourth byte unused, BI_BITFIELDS with any contiguous masks
+//                (not in a core header)
+//   RLE8, RLE4   with deltas, early end-of-line and early end-of-bitmap
+//   rows stored bottom-up or (uncompressed only) top-down
+// Defined values
+//   a pixel that an RLE file skips takes colour-table entry 0
+//   an index past the colour table read reads as black
+//   an n-bit channel widens to 8 bits by repeating its bits, so a full channel reads 255
+//   alpha is ignored: every pixel is opaque
+// Time grows with the file and the image alone: RLE runs past a row's end cost nothing more.
+// Refuses, as "Bitmap image is not valid: " and the reason:
+//   a wrong magic                          it does not start with the bitmap signature "BM"
+//   a header cut short                     the header is cut short
+//   an unknown header size                 the header is of a size the reader does not know
+//   planes other than 1                    the number of planes is not 1
+//   an unknown depth, 16 or 32 in a core   the number of bits a pixel is not one the reader takes
+//   an unknown compression                 the compression is of a kind the reader does not know
+//   BI_BITFIELDS other than at 16 or 32,   the compression is not allowed at this number of bits
+//     RLE8 other than at 8, RLE4 at 4        a pixel
+//   empty, broken, overlapping masks, or   the colour masks are empty, broken, overlapping or
+//     masks beyond the pixel               wider than a pixel
+//   masks past the end of the file         the colour masks run past the end of the file
+//   zero or negative width, zero height    the width or the height is zero, or the width negative
+//   top-down RLE                           RLE data cannot be stored top-down
+//   a pixel offset inside the headers      the pixel data starts inside the headers
+//     or masks
+//   a colour table past the end            the colour table runs past the end of the file
+//   uncompressed rows past the end         the rows run past the end of the file
+//   an RLE stream that ends before its     the RLE data ends before the end-of-bitmap mark
+//     end-of-bitmap mark or last row
+// Images wider or higher than MaxBitmapSide are "Bitmap image is too large (W × H)", refused
+// before their pixels are allocated. An RLE image allocates its whole size, up to 64 MiB, from a
+// stream of any length: that is the largest allocation any file can cause.
+
+#include "file_error.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+constexpr int MaxBitmapSide = 8192;
+
+// An opaque pixel of a decoded bitmap as 0xFFRRGGBB: blue in the lowest byte, the top byte
+// always 0xFF. It is also the layout of the window toolkit's 32-bit RGB images.
+using Rgb32 = std::uint32_t;
+
+// A decoded bitmap, kept the way it is cheapest to read: as 8-bit indices into a table of 256
+// colours (files of 1, 4 and 8 bits a pixel, and RLE), or as 24-bit blue, green, red (all
+// others). Rows run from the top row as displayed, each `stride` bytes, a multiple of 4: the
+// layout of the window toolkit's indexed and BGR images, which can show it without a copy.
+struct Bitmap {
+    enum class Layout { Indexed8, Bgr24 };
+
+    int width = 0; // 0 with height 0: no image
+    int height = 0;
+    Layout layout = Layout::Bgr24;
+    std::size_t stride = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::array<Rgb32, 256> colours{}; // Indexed8: each index's colour, black past the file's table
+
+    bool empty() const { return width == 0; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    const std::uint8_t* row(int y) const {
+        return bytes.get() + static_cast<std::size_t>(y) * stride;
+    }
+    // The pixel's colour, opaque: 0xFFRRGGBB.
+    Rgb32 at(int x, int y) const {
+        const std::uint8_t* p = row(y);
+        if (layout == Layout::Indexed8)
+            return colours[p[x]];
+        p += 3 * static_cast<std::size_t>(x);
+        return 0xFF000000 | static_cast<Rgb32>(p[2]) << 16 | static_cast<Rgb32>(p[1]) << 8 | p[0];
+    }
+};
+
+// The content is not a bitmap that the reader takes; what() is the reason, without a file name.
+class BitmapError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a bitmap from a regular file. Throws FileError naming `file`: the system's reason when
+// it cannot be opened or read, "Not a regular file" (it is never read), or the BitmapError's.
+// Reads only what the bitmap needs, so data after it costs nothing.
+Bitmap readBitmap(const std::filesystem::path& file);
+
+// The same from bytes in memory; throws BitmapError.
+Bitmap decodeBitmap(std::span<const std::uint8_t> bytes);

@@ -1,0 +1,127 @@
+#include "options.h"
+
+#include "loop.h"
+#include "version.h"
+
+#include <charconv>
+#include <cstring>
+#include <getopt.h>
+#include <string_view>
+
+const char* const Help =
+    "Usage: invmap-tables [OPTION]... [DIR]\n"
+    "Write the lookup tables of invmap's texture effect, and on request a preview of it,\n"
+    "without a window.\n"
+    "\n"
+    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
+    "credits3.bmp itself) and writes the effect's tables there: map (144 x 224 bytes),\n"
+    "mapodd (144 x 112 bytes) and tex (128 x 256 bytes).\n"
+    "\n"
+    "      --preview=FILE  then write the preview: FILE.gif, an animated GIF at 50 frames\n"
+    "                        a second, looping; FILE.png, the single frame C\n"
+    "      --frames=N      frames in the GIF, 1 to 100000; by default the shortest loop\n"
+    "                        from C that closes without a jump: the fewest frames, a\n"
+    "                        multiple of 8 and at most 2000, whose last frame is no\n"
+    "                        farther from the first than neighbouring frames are from\n"
+    "                        each other (384 from 0)\n"
+    "      --first=C       frame counter of the first frame, a 32-bit signed integer\n"
+    "                        (default 0)\n"
+    "      --scale=K       each pixel drawn as K x K, 1 to 8 (default 1)\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does not take.\n";
+
+const char* const Version =
+    "invmap-tables (invmap) " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
+
+namespace {
+
+long long number(std::string_view option, const char* text, long long low, long long high) {
+    long long value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || *text == '\0' || value < low || value > high)
+        throw UsageError(std::string(option) + " takes a whole number from " + std::to_string(low) +
+                         " to " + std::to_string(high) + ", not \"" + text + '"');
+    return value;
+}
+
+enum Option {
+    PreviewOption = 1,
+    FramesOption,
+    FirstOption,
+    ScaleOption,
+    HelpOption,
+    VersionOption
+};
+
+constexpr option LongOptions[] = {
+    {"preview", required_argument, nullptr, PreviewOption},
+    {"frames", required_argument, nullptr, FramesOption},
+    {"first", required_argument, nullptr, FirstOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What an option other than --help and --version puts into the command.
+void take(Command& command, int option, const char* value) {
+    switch (option) {
+    case PreviewOption:
+        command.preview = value;
+        command.kind = previewKindOf(value);
+        break;
+    case FramesOption:
+        command.frames = static_cast<int>(number("--frames", value, 1, MaxPreviewFrames));
+        break;
+    case FirstOption:
+        command.first = static_cast<std::int32_t>(number("--first", value, INT32_MIN, INT32_MAX));
+        break;
+    case ScaleOption:
+        command.scale = static_cast<int>(number("--scale", value, 1, MaxPreviewScale));
+        break;
+    default:
+        throw UsageError(""); // getopt_long has said what is wrong
+    }
+}
+
+void checkPreview(const Command& command) {
+    if ((command.frames || command.first || command.scale) && !command.preview)
+        throw UsageError("--frames, --first and --scale go with --preview");
+    if (!command.preview)
+        return;
+    if (command.kind == PreviewKind::None)
+        throw UsageError("the preview file must end in .gif or .png: \"" + *command.preview + '"');
+    if (command.kind == PreviewKind::Png && command.frames)
+        throw UsageError("--frames goes with a .gif preview; a .png holds the frame --first");
+}
+
+} // namespace
+
+Command parseCommand(int argc, char* argv[]) {
+    Command command;
+    ::optind = 1;
+    for (int option; (option = ::getopt_long(argc, argv, "", LongOptions, nullptr)) != -1;) {
+        if (option == HelpOption || option == VersionOption) {
+            command.print = option == HelpOption ? Help : Version;
+            return command;
+        }
+        take(command, option, ::optarg);
+    }
+    if (::optind < argc)
+        command.folder = argv[::optind++];
+    if (::optind < argc)
+        throw UsageError(std::string("extra operand '") + argv[::optind] + '\'');
+    checkPreview(command);
+    return command;
+}
+
+PreviewFrames previewFrames(const Command& command) {
+    const std::int32_t first = command.first.value_or(0);
+    const int count = command.kind != PreviewKind::Gif ? 1
+                      : command.frames                 ? *command.frames
+                                                       : seamlessLoopFrames(first);
+    return {first, count, command.scale.value_or(1)};
+}

@@ -1,0 +1,40 @@
+#pragma once
+// invmap-tables' command line, by GNU's conventions: long options with "=VALUE" or a separate
+// value, "--" to end them, at most one DIR operand; --help and --version win wherever they
+// stand.
+
+#include "preview_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+constexpr const char* Program = "invmap-tables";
+constexpr int MaxPreviewFrames = 100000;
+
+extern const char* const Help;
+extern const char* const Version;
+
+// A command line the program does not take; what() names the problem, or is empty where
+// getopt_long has already said it.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    std::optional<std::string> folder;
+    std::optional<std::string> preview;
+    PreviewKind kind = PreviewKind::None; // of the preview's name
+    std::optional<int> frames;
+    std::optional<std::int32_t> first;
+    std::optional<int> scale;
+    const char* print = nullptr; // --help or --version: the text to print instead of the work
+};
+
+// Throws UsageError. `argv` as getopt_long takes it, the program's name first.
+Command parseCommand(int argc, char* argv[]);
+
+// The preview's frames: by default the seamless loop from the first counter, worked out only
+// when the preview is a GIF.
+PreviewFrames previewFrames(const Command& command);

@@ -1,0 +1,33 @@
+#pragma once
+// A file that only ever appears complete: written without a name in the target's folder and
+// given the target's name at the end, so that no signal, not even SIGKILL, leaves anything
+// behind. Where the folder's file system cannot make unnamed files it is written under a short
+// temporary name beside the target (".invmap-PID-N.part"), removed on failure and on the
+// signals that would end the program. An older file of the target's name is replaced in one
+// step. The preview files are written this way.
+
+#include "bytesink.h"
+
+#include <filesystem>
+#include <optional>
+
+class PendingFile {
+public:
+    explicit PendingFile(const std::filesystem::path& file);
+    ~PendingFile(); // without complete(): nothing is left of the file, and the older one stays
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    ByteSink& sink() { return *sink_; }
+    // Closes the file and gives it the target's name; throws FileError naming the target.
+    void complete();
+
+private:
+    std::filesystem::path temporaryName(int serial) const;
+    template <typename TryName> void takeTemporaryName(TryName tryName);
+    void nameAtTheEnd();
+
+    std::filesystem::path file_, folder_, temporary_;
+    std::optional<ByteSink> sink_;
+    bool namedTarget_ = false, done_ = false;
+};

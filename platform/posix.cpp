@@ -1,0 +1,205 @@
+// The door on POSIX systems: Linux and the other Unix-like ones.
+
+#include "platform.h"
+#include "system.h"
+
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using system::fail;
+using system::transfer;
+
+// The most one call moves.
+std::size_t piece(std::size_t n) {
+    return std::min<std::size_t>(n, SSIZE_MAX);
+}
+
+FileKind kindOfMode(mode_t mode) {
+    return S_ISREG(mode) ? FileKind::Regular : (S_ISDIR(mode) ? FileKind::Folder : FileKind::Other);
+}
+
+// Turned off by tests, to reach the named temporary files of file systems without unnamed ones.
+bool unnamedFilesAllowed() {
+    return std::getenv("INVMAP_NO_UNNAMED_FILES") == nullptr;
+}
+
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+static_assert(std::size(CleanedSignals) <= system::MaxCleanedSignals);
+std::array<struct sigaction, system::MaxCleanedSignals> previousActions;
+char pendingName[PATH_MAX]; // the name a signal removes, as the handler needs it
+
+} // namespace
+
+namespace system {
+
+std::string reasonOf(int error) {
+    return std::generic_category().message(error);
+}
+
+std::span<const int> cleanedSignals() {
+    return CleanedSignals;
+}
+
+void catchSignal(std::size_t slot, int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (const int cleaned : CleanedSignals)
+        sigaddset(&action.sa_mask, cleaned); // one handler at a time
+    ::sigaction(signal, nullptr, &previousActions[slot]);
+    if (previousActions[slot].sa_handler != SIG_IGN)
+        ::sigaction(signal, &action, nullptr);
+}
+
+void restoreSignal(std::size_t slot, int signal) noexcept {
+    ::sigaction(signal, &previousActions[slot], nullptr);
+}
+
+bool storePendingName(const std::filesystem::path& file) {
+    const std::string& name = file.native();
+    if (name.size() >= sizeof pendingName)
+        return false;
+    std::memcpy(pendingName, name.c_str(), name.size() + 1);
+    return true;
+}
+
+void removePendingName() noexcept {
+    ::unlink(pendingName);
+}
+
+} // namespace system
+
+int openForReading(const std::filesystem::path& file) {
+    // O_NONBLOCK: a FIFO would otherwise wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(file, errno);
+    return fd;
+}
+
+int openForWriting(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(file, errno);
+    return fd;
+}
+
+int createNew(const std::filesystem::path& file, const std::filesystem::path& shown) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST)
+        fail(shown, errno);
+    return fd;
+}
+
+int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path& shown) {
+#ifdef O_TMPFILE
+    if (!unnamedFilesAllowed())
+        return -1;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    // A kernel without unnamed files says EISDIR, a file system without them EOPNOTSUPP.
+    if (errno != EOPNOTSUPP && errno != EISDIR)
+        fail(shown, errno);
+#else
+    (void)folder, (void)shown;
+#endif
+    return -1;
+}
+
+// Through /proc, since naming a descriptor directly (AT_EMPTY_PATH) needs a privilege.
+bool nameUnnamed(int fd, const std::filesystem::path& file, const std::filesystem::path& shown) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        fail(shown, errno);
+    return false;
+}
+
+FileKind kindOf(int fd, std::uint64_t& size, const std::filesystem::path& shown) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(shown, errno);
+    size = static_cast<std::uint64_t>(info.st_size);
+    return kindOfMode(info.st_mode);
+}
+
+FileKind kindOf(const std::filesystem::path& path, int& error) {
+    struct stat info {};
+    error = ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+    return error == 0 ? kindOfMode(info.st_mode) : FileKind::None;
+}
+
+std::size_t readAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n,
+                   const std::filesystem::path& shown) {
+    static_assert(sizeof(off_t) == 8, "64-bit file offsets");
+    return transfer(n, shown, false, [&](std::size_t done) {
+        return ::pread(fd, to + done, piece(n - done), static_cast<off_t>(offset + done));
+    });
+}
+
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t n,
+              const std::filesystem::path& shown) {
+    transfer(n, shown, true,
+             [&](std::size_t done) { return ::write(fd, bytes + done, piece(n - done)); });
+}
+
+int closeFile(int fd) {
+    return ::close(fd);
+}
+
+void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                 const std::filesystem::path& shown) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        fail(shown, errno);
+}
+
+void removeFile(const std::filesystem::path& file) noexcept {
+    ::unlink(file.c_str());
+}
+
+void reportFileSizeLimitAsError() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+unsigned long processId() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+std::filesystem::path pathFromUtf8(const std::string& text) {
+    return std::filesystem::path(text);
+}
+
+std::vector<std::string> commandLine(int argc, char* argv[]) {
+    return {argv, argv + argc};
+}
+
+bool standardErrorIsTerminal() {
+    return ::isatty(2) != 0;
+}
+
+// The user's character set is looked up only when a message needs it: loading the locale costs
+// a start-up that prints nothing as much as the table work.
+bool localeIsUtf8() {
+    static const bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
+    (void)loaded;
+    const char* set = ::nl_langinfo(CODESET);
+    return set && std::strcmp(set, "UTF-8") == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,296 @@
+// The door on Windows: the C runtime's wide-character calls, binary mode, 64-bit offsets, and
+// the system's error codes through one table.
+
+#include "platform.h"
+#include "system.h"
+#include "windows_error.h"
+
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <windows.h>
+
+namespace {
+
+struct Translation {
+    DWORD code;
+    int error;
+};
+
+constexpr Translation Translations[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_NET_NAME, ENOENT},
+    {ERROR_BAD_PATHNAME, ENOENT},
+    {ERROR_INVALID_NAME, ENOENT},
+    {ERROR_MOD_NOT_FOUND, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_NOACCESS, EACCES},
+    {ERROR_CANT_ACCESS_FILE, EACCES},
+    {ERROR_SHARING_VIOLATION, EBUSY},
+    {ERROR_LOCK_VIOLATION, EBUSY},
+    {ERROR_BUSY, EBUSY},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_FILE_TOO_LARGE, EFBIG},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_BUFFER_OVERFLOW, ENAMETOOLONG},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},
+    {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_BROKEN_PIPE, EPIPE},
+    {ERROR_NO_DATA, EPIPE},
+    {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_NEGATIVE_SEEK, EINVAL},
+    {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+};
+
+} // namespace
+
+int errnoFromWindowsError(unsigned long code) {
+    for (const Translation& t : Translations)
+        if (t.code == code)
+            return t.error;
+    return EIO;
+}
+
+namespace platform {
+
+namespace {
+
+using system::fail;
+using system::transfer;
+
+constexpr int ReadFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+constexpr int WriteFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
+
+// The C runtime keeps the system's code of its last failed call beside its own guess at errno;
+// the code goes through the one table instead. Cleared before each call, so that a failure the
+// runtime found by itself keeps the runtime's errno.
+void clearSystemError() {
+    _doserrno = 0;
+}
+int lastError() {
+    const unsigned long code = _doserrno;
+    return code != 0 ? errnoFromWindowsError(code) : errno;
+}
+
+// The most one call moves.
+unsigned piece(std::size_t n) {
+    return static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
+}
+
+FileKind kindOfMode(unsigned mode) {
+    const unsigned type = mode & _S_IFMT;
+    return type == _S_IFREG ? FileKind::Regular
+                            : (type == _S_IFDIR ? FileKind::Folder : FileKind::Other);
+}
+
+// Windows cannot open a folder as a file; it says "Permission denied". Asked first, a folder is
+// named as such, as on every other system.
+bool isFolder(const std::filesystem::path& file) {
+    struct _stat64 info {};
+    return ::_wstat64(file.c_str(), &info) == 0 && kindOfMode(info.st_mode) == FileKind::Folder;
+}
+
+int openFile(const std::filesystem::path& file, int flags) {
+    if (isFolder(file))
+        fail(file, EISDIR);
+    clearSystemError();
+    const int fd = ::_wopen(file.c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        fail(file, lastError());
+    return fd;
+}
+
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM};
+static_assert(std::size(CleanedSignals) <= system::MaxCleanedSignals);
+using Handler = void (*)(int);
+std::array<Handler, system::MaxCleanedSignals> previousHandlers{};
+wchar_t pendingName[32768]; // the name a signal removes, as the handler needs it
+
+// The words of the GNU C library where the Windows runtime's differ, so that a reason reads
+// the same on every system.
+struct Words {
+    int error;
+    const char* text;
+};
+constexpr Words GnuWords[] = {
+    {ENOMEM, "Cannot allocate memory"},           {EBUSY, "Device or resource busy"},
+    {EXDEV, "Invalid cross-device link"},         {ENAMETOOLONG, "File name too long"},
+    {ELOOP, "Too many levels of symbolic links"},
+};
+
+} // namespace
+
+namespace system {
+
+std::string reasonOf(int error) {
+    for (const Words& words : GnuWords)
+        if (words.error == error)
+            return words.text;
+    return std::generic_category().message(error);
+}
+
+std::span<const int> cleanedSignals() {
+    return CleanedSignals;
+}
+
+void catchSignal(std::size_t slot, int signal, void (*handler)(int)) {
+    previousHandlers[slot] = std::signal(signal, handler);
+    if (previousHandlers[slot] == SIG_IGN) // ignored before: stays ignored
+        std::signal(signal, SIG_IGN);
+}
+
+void restoreSignal(std::size_t slot, int signal) noexcept {
+    if (previousHandlers[slot] != SIG_ERR)
+        std::signal(signal, previousHandlers[slot]);
+}
+
+bool storePendingName(const std::filesystem::path& file) {
+    const std::wstring& name = file.native();
+    if (name.size() >= std::size(pendingName))
+        return false;
+    std::wmemcpy(pendingName, name.c_str(), name.size() + 1);
+    return true;
+}
+
+void removePendingName() noexcept {
+    ::_wunlink(pendingName);
+}
+
+} // namespace system
+
+int openForReading(const std::filesystem::path& file) {
+    return openFile(file, ReadFlags);
+}
+
+int openForWriting(const std::filesystem::path& file) {
+    return openFile(file, WriteFlags | _O_CREAT | _O_TRUNC);
+}
+
+int createNew(const std::filesystem::path& file, const std::filesystem::path& shown) {
+    clearSystemError();
+    const int fd = ::_wopen(file.c_str(), WriteFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        const int error = lastError();
+        if (error != EEXIST)
+            fail(shown, error);
+    }
+    return fd;
+}
+
+// Windows has no unnamed files: the preview is written under a temporary name.
+int openUnnamed(const std::filesystem::path&, const std::filesystem::path&) {
+    return -1;
+}
+
+bool nameUnnamed(int, const std::filesystem::path&, const std::filesystem::path&) {
+    return false;
+}
+
+FileKind kindOf(int fd, std::uint64_t& size, const std::filesystem::path& shown) {
+    struct _stat64 info {};
+    clearSystemError();
+    if (::_fstat64(fd, &info) != 0)
+        fail(shown, lastError());
+    size = static_cast<std::uint64_t>(info.st_size);
+    return kindOfMode(info.st_mode);
+}
+
+FileKind kindOf(const std::filesystem::path& path, int& error) {
+    struct _stat64 info {};
+    clearSystemError();
+    error = ::_wstat64(path.c_str(), &info) == 0 ? 0 : lastError();
+    return error == 0 ? kindOfMode(info.st_mode) : FileKind::None;
+}
+
+std::size_t readAt(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t n,
+                   const std::filesystem::path& shown) {
+    clearSystemError();
+    if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
+        fail(shown, lastError());
+    return transfer(n, shown, false, [&](std::size_t done) {
+        clearSystemError();
+        const int moved = ::_read(fd, to + done, piece(n - done));
+        if (moved < 0)
+            errno = lastError();
+        return moved;
+    });
+}
+
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t n,
+              const std::filesystem::path& shown) {
+    transfer(n, shown, true, [&](std::size_t done) {
+        clearSystemError();
+        const int moved = ::_write(fd, bytes + done, piece(n - done));
+        if (moved < 0)
+            errno = lastError();
+        return moved;
+    });
+}
+
+int closeFile(int fd) {
+    return ::_close(fd);
+}
+
+void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                 const std::filesystem::path& shown) {
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        fail(shown, errnoFromWindowsError(::GetLastError()));
+}
+
+void removeFile(const std::filesystem::path& file) noexcept {
+    ::_wunlink(file.c_str());
+}
+
+// Windows knows no file-size signal; a write past a quota fails by itself.
+void reportFileSizeLimitAsError() {}
+
+unsigned long processId() {
+    return static_cast<unsigned long>(::_getpid());
+}
+
+std::filesystem::path pathFromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::vector<std::string> commandLine(int argc, char* argv[]) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide)
+        return {argv, argv + argc};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const std::u8string text = std::filesystem::path(wide[i]).u8string();
+        arguments.emplace_back(text.begin(), text.end());
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+
+bool standardErrorIsTerminal() {
+    return ::_isatty(2) != 0;
+}
+
+// The console shows UTF-8 only when its code page says so.
+bool localeIsUtf8() {
+    return ::GetConsoleOutputCP() == CP_UTF8;
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// The animated GIF preview: frames of successive counters, 2 cs each (50 frames a second),
+// looping for ever, all sharing one colour map of the texture's distinct colours.
+
+#include "frame.h"
+#include "preview_file.h"
+
+#include <filesystem>
+
+constexpr int GifFrameDelay = 2; // hundredths of a second
+
+// Throws FileError naming `file`.
+void writePreviewGif(const InversionTables& tables, const Palette& texture,
+                     const PreviewFrames& frames, const std::filesystem::path& file,
+                     const FrameProgress& progress = {});

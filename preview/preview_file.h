@@ -1,0 +1,27 @@
+#pragma once
+// The preview written to files, frame by frame exactly as renderFrame draws it:
+//   animated GIF  successive counters, one frame each, 2 cs (50 frames a second), looping;
+//                 lossless, since all frames share one colour map of at most 64 colours
+//   PNG           one frame, 8-bit RGB
+// Each pixel may be enlarged to K x K. A file only ever appears complete (PendingFile), so a
+// failure or a signal leaves an earlier file as it was and nothing beside it.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+constexpr int MaxPreviewScale = 8;
+
+struct PreviewFrames {
+    std::int32_t first = 0; // counter of the first frame; the next ones wrap as in the window
+    int count = 1;
+    int scale = 1; // 1..MaxPreviewScale
+};
+
+// Told the number of frames written after each frame.
+using FrameProgress = std::function<void(int framesWritten)>;
+
+// The writer a file's name asks for: "x.gif" a GIF, "x.png" a PNG, anything else (".gif" alone
+// included) none.
+enum class PreviewKind { None, Gif, Png };
+PreviewKind previewKindOf(std::string_view name);

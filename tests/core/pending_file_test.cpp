@@ -1,0 +1,102 @@
+// Preview files appear only complete, in both ways a preview reaches its name.
+
+#include "gif_preview.h"
+#include "pending_file.h"
+#include "png_preview.h"
+#include "preview_decoder.h"
+#ifndef _WIN32
+#include "filesize_limit.h"
+#endif
+#include "support.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace testing_support;
+
+#ifndef _WIN32 // file-size limits are POSIX
+// A preview appears only complete: a failed write leaves the earlier file and nothing beside.
+TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
+    for (const TemporaryFileWay& way : Ways)
+        for (const char* name : {"p.gif", "p.png"}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + name);
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            writeBytes(dir / name, std::string("earlier preview"));
+            std::string error;
+            {
+                FileSizeLimit limit(1000);
+                try {
+                    if (std::string(name).ends_with(".gif"))
+                        writePreviewGif(computedTables(), distinctTexture(), {0, 3, 2}, dir / name);
+                    else
+                        writePreviewPng(computedTables(), distinctTexture(), 0, 8, dir / name);
+                } catch (const FileError& e) {
+                    error = e.what();
+                }
+            }
+            EXPECT_EQ(error, '"' + (dir / name).string() + "\": File too large");
+            EXPECT_EQ(readBytes(dir / name), std::string("earlier preview"));
+            int files = 0;
+            for ([[maybe_unused]] const auto& entry :
+                 std::filesystem::directory_iterator(dir.path()))
+                ++files;
+            EXPECT_EQ(files, 1) << "nothing left beside it";
+        }
+}
+#endif
+
+#ifndef _WIN32 // a second file system at /dev/shm is Linux
+// The preview is written in the target's folder, so a folder on another file system than the
+// working directory works: the last step is a rename within one file system.
+TEST(PreviewFiles, WrittenInTheTargetsFolder) {
+    const std::filesystem::path shm = "/dev/shm";
+    struct stat here {
+    }, there{};
+    if (::stat(".", &here) != 0 || ::stat(shm.c_str(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to write to";
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        const std::filesystem::path folder = shm / ("invmap-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directory(folder);
+        std::string error;
+        try {
+            writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, folder / "p.gif");
+            writePreviewPng(computedTables(), distinctTexture(), 0, 1, folder / "p.png");
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        const std::vector<std::string> names = namesIn(folder);
+        std::filesystem::remove_all(folder);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(names, (std::vector<std::string>{"p.gif", "p.png"}));
+    }
+}
+#endif
+
+// Every name the folder can hold works, and an older file of that name is replaced, leaving
+// nothing beside it.
+TEST(PreviewFiles, EveryNameTheFolderCanHoldReplacingAnOlderFile) {
+    for (const TemporaryFileWay& way : Ways)
+        for (const std::size_t length : {200u, 242u, 255u}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(length) + " bytes");
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            const std::string gif = std::string(length - 4, 'g') + ".gif";
+            const std::string png = std::string(length - 4, 'p') + ".png";
+            writeBytes(dir / gif.c_str(), std::string("older"));
+            writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / gif.c_str());
+            writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / png.c_str());
+            EXPECT_EQ(decodeGif(dir / gif.c_str()).frames.size(), 2u);
+            EXPECT_EQ(decodePng(dir / png.c_str()).width, FrameWidth);
+            std::vector<std::string> expected{gif, png};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(namesIn(dir.path()), expected);
+        }
+}

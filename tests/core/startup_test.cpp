@@ -1,0 +1,134 @@
+#include "bytesink.h"
+#include "failing_close.h"
+#ifndef _WIN32
+#include "child.h"
+#include "filesize_limit.h"
+#endif
+#include "mapfiles.h"
+#include "startup.h"
+#include "table_runs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace testing_support;
+
+TEST(StartupTables, WritesTheThreeFilesIdenticallyEveryRun) {
+    const GoodRun& first = goodRun();
+    ASSERT_EQ(first.map.size(), 144 * 224);
+    ASSERT_EQ(first.odd.size(), 144 * 112);
+    ASSERT_EQ(first.tex.size(), 128 * 256);
+    GoodRun second;
+    EXPECT_EQ(second.map, first.map);
+    EXPECT_EQ(second.odd, first.odd);
+    EXPECT_EQ(second.tex, first.tex);
+}
+
+TEST(StartupTables, ReplacesExistingFiles) {
+    ScratchDir scratch;
+    for (const char* name : {"map", "mapodd", "tex"})
+        writeBytes(scratch / name, std::string(100000, static_cast<char>('x')));
+    auto state = loadedState();
+    buildTables(*state, scratch.path());
+    EXPECT_EQ(readBytes(scratch / "map"), goodRun().map);
+    EXPECT_EQ(readBytes(scratch / "mapodd"), goodRun().odd);
+    EXPECT_EQ(readBytes(scratch / "tex"), goodRun().tex);
+}
+
+#ifndef _WIN32 // file-size limits are POSIX
+// What a failing step leaves behind: earlier steps keep their effect, later ones never run,
+// and files of an earlier run that the failed run did not reach stay as they were.
+TEST(StartupTables, FailureLeavesEarlierStepsAndOldFiles) {
+    const std::string old("from an earlier run");
+    const struct {
+        const char* name;
+        rlim_t limit;        // file size limit for the run
+        bool oddIsDirectory; // "mapodd" cannot be created
+        int failingClose;    // which close fails with EIO: 0 "map", 1 "mapodd", 2 "tex", -1 none
+        const char* failing;
+        long long mapBytes, oddBytes, texBytes; // -1: the earlier run's file is left alone
+        bool codesDerived;
+    } cases[] = {
+        {"map cut at 0", 0, false, -1, "map", 0, -1, -1, false},
+        {"map cut at 1", 1, false, -1, "map", 1, -1, -1, false},
+        {"map cut at 4096", 4096, false, -1, "map", 4096, -1, -1, false},
+        {"map cut at its last byte", 144 * 224 - 1, false, -1, "map", 144 * 224 - 1, -1, -1, false},
+        {"map fails to close", RLIM_INFINITY, false, 0, "map", 144 * 224, -1, -1, false},
+        {"mapodd not creatable", RLIM_INFINITY, true, -1, "mapodd", 144 * 224, -1, -1, false},
+        {"mapodd fails to close", RLIM_INFINITY, false, 1, "mapodd", 144 * 224, 144 * 112, -1,
+         false},
+        {"tex cut past the map's size", 144 * 224, false, -1, "tex", 144 * 224, 144 * 112,
+         144 * 224, true},
+        {"tex cut at its last byte", 128 * 256 - 1, false, -1, "tex", 144 * 224, 144 * 112,
+         128 * 256 - 1, true},
+        {"tex fails to close", RLIM_INFINITY, false, 2, "tex", 144 * 224, 144 * 112, 128 * 256,
+         true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir scratch;
+        for (const char* name : {"map", "mapodd", "tex"})
+            writeBytes(scratch / name, old);
+        if (k.oddIsDirectory) {
+            std::filesystem::remove(scratch / "mapodd");
+            std::filesystem::create_directory(scratch / "mapodd");
+        }
+        auto state = loadedState();
+        std::string error;
+        {
+            FileSizeLimit limit(k.limit);
+            std::optional<FailingClose> closing;
+            if (k.failingClose >= 0)
+                closing.emplace(k.failingClose);
+            error = errorOf([&] { buildTables(*state, scratch.path()); });
+        }
+        EXPECT_EQ(error.rfind('"' + (scratch / k.failing).string() + "\": ", 0), 0u) << error;
+        if (k.failingClose >= 0) {
+            EXPECT_EQ(error, '"' + (scratch / k.failing).string() + "\": Input/output error");
+        }
+
+        const auto expectFile = [&](const char* name, long long bytes, const std::string& good) {
+            if (k.oddIsDirectory && std::string(name) == "mapodd")
+                return;
+            EXPECT_EQ(readBytes(scratch / name),
+                      bytes < 0 ? old : good.substr(0, static_cast<std::size_t>(bytes)))
+                << name;
+        };
+        expectFile("map", k.mapBytes, goodRun().map);
+        expectFile("mapodd", k.oddBytes, goodRun().odd);
+        expectFile("tex", k.texBytes, goodRun().tex);
+
+        // The tables and the palette were computed before the first write.
+        EXPECT_EQ(mapByte(state->inversion, 0, 0), 20);
+        EXPECT_EQ(state->palette[0][1], 0xAAAAFFu);
+        EXPECT_EQ(state->codes[0][0], k.codesDerived ? 1 : 0);
+    }
+}
+#endif
+
+TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
+    ScratchDir scratch;
+    const std::string folder = scratch.path().string();
+    const auto loadError = [](const std::filesystem::path& dir) {
+        try {
+            loadCreditsImage(dir);
+        } catch (const FileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("loaded");
+    };
+    EXPECT_EQ(loadError(scratch.path()),
+              "\"credits3.bmp\": No such file or directory (in " + folder + ")");
+    writeBytes(scratch / "credits3.bmp", std::string("BM"));
+    EXPECT_EQ(loadError(scratch.path() / "." / ""),
+              "\"credits3.bmp\": Bitmap image is not valid: the header is cut short (in " + folder +
+                  ")");
+}

@@ -1,0 +1,200 @@
+#include "failing_close.h"
+#include "filesize_limit.h"
+#include "window_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace testing_support;
+
+namespace {
+
+void placeCredits(const ScratchWorkingDir& dir, const QByteArray& bytes) {
+    writeBytes(dir / "credits3.bmp", bytes);
+}
+
+} // namespace
+
+TEST(StartupWindow, RunsTheWholeSequenceBeforeTheWindowIsShown) {
+    ScratchWorkingDir dir;
+    placeCredits(dir, qBitmapBytes(asymmetricCredits(448, 320)));
+    MessageBoxAnswerer answerer;
+    Started run;
+    EXPECT_TRUE(answerer.seen().empty());
+    EXPECT_FALSE(run.form.isVisible());
+    EXPECT_EQ(run.form.Image2->picture().size(), QSize(448, 320));
+    EXPECT_EQ(run.form.Image2->picture().toImage().pixel(8, 0), 0xFFFFAAAAu)
+        << "the picture shows the credits' pixels";
+    EXPECT_EQ(run.state->tables.codes[0][0], 1);
+    EXPECT_EQ(run.state->frameCounter, 0);
+    EXPECT_EQ(readQBytes(dir / "map").size(), 144 * 224);
+    EXPECT_EQ(readQBytes(dir / "mapodd").size(), 144 * 112);
+    EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
+}
+
+// Image2 shows the very pixels the palette was sampled from, whichever way the reader keeps them.
+TEST(StartupWindow, PaletteAndImage2ShowTheSamePixels) {
+    const Picture credits = asymmetricCredits(448, 320);
+    const struct {
+        const char* name;
+        BmpLayout layout;
+    } kinds[] = {{"24-bit", {}},
+                 {"indexed", {.bitCount = 8, .table = coloursOf(credits), .coloursUsed = 8}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        writeBytes(dir / "credits3.bmp", bmpOf(credits, k.layout));
+        Started run;
+        const QImage shown = run.form.Image2->picture().toImage();
+        for (int i = 0; i < TextureSize; ++i)
+            for (int j = 0; j < TextureSize; ++j) {
+                const TColor c = run.state->tables.palette[i][j];
+                EXPECT_EQ(shown.pixel(8 * j, 8 * i), qRgb(redOf(c), greenOf(c), blueOf(c)));
+            }
+        EXPECT_EQ(shown.pixel(447, 319), CreditsBackground);
+    }
+}
+
+// A failed start-up is reported once, in a stop box with the error's text, and the window
+// still opens over whatever the sequence had reached.
+TEST(StartupWindow, FailuresAreReportedAndTheWindowStillOpens) {
+    const struct {
+        const char* name;
+        QByteArray credits;  // empty: no credits file at all
+        const char* blocked; // a directory takes this file's name
+        const char* text;
+        bool imageShown, tablesComputed;
+    } cases[] = {
+        {"missing image",
+         {},
+         nullptr,
+         "\"credits3.bmp\": No such file or directory (in @)",
+         false,
+         false},
+        {"invalid image", "not a bitmap", nullptr,
+         "\"credits3.bmp\": Bitmap image is not valid: it does not start with the bitmap signature "
+         "\"BM\" (in @)",
+         false, false},
+        {"map not creatable", qBitmapBytes(asymmetricCredits()), "map", "\"map\": Is a directory",
+         true, true},
+        {"map fails to close", qBitmapBytes(asymmetricCredits()), nullptr,
+         "\"map\": Input/output error", true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        if (!k.credits.isEmpty())
+            placeCredits(dir, k.credits);
+        if (k.blocked)
+            std::filesystem::create_directory(dir / k.blocked);
+        MessageBoxAnswerer answerer;
+        std::optional<FailingClose> closing;
+        if (std::string(k.name) == "map fails to close")
+            closing.emplace(0);
+        Started run;
+        closing.reset();
+
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        const SeenBox& box = answerer.seen().front();
+        QString expected = QString::fromUtf8(k.text);
+        expected.replace(QLatin1Char('@'), qPath(dir.scratch));
+        EXPECT_EQ(box.text, expected);
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+        EXPECT_EQ(box.title, QStringLiteral("invmap"));
+        EXPECT_EQ(run.form.Image2->picture().isNull(), !k.imageShown);
+        EXPECT_EQ(mapByte(run.state->tables.inversion, 0, 0), k.tablesComputed ? 20 : 0);
+        EXPECT_EQ(run.state->tables.codes[0][0], 0);
+        for (const char* name : {"mapodd", "tex"})
+            EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+
+        run.form.show();
+        EXPECT_TRUE(run.form.isVisible());
+    }
+}
+
+// A write that fails part-way is reported with the file's name; the window then draws the
+// normal effect, since the tables were computed before the first write.
+TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
+    const struct {
+        const char* name;
+        rlim_t limit;
+        const char* blocked;
+        const char* text;
+    } cases[] = {
+        {"map cut at 4096", 4096, nullptr, "\"map\": File too large"},
+        {"tex cut at its last byte", 128 * 256 - 1, nullptr, "\"tex\": File too large"},
+        {"mapodd taken by a directory", RLIM_INFINITY, "mapodd", "\"mapodd\": Is a directory"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        placeCredits(dir, qBitmapBytes(asymmetricCredits()));
+        if (k.blocked)
+            std::filesystem::create_directory(dir / k.blocked);
+        MessageBoxAnswerer answerer;
+        std::unique_ptr<Started> run;
+        {
+            FileSizeLimit limit(k.limit);
+            run = std::make_unique<Started>();
+        }
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
+        QTest::mouseClick(run->form.Button1, Qt::LeftButton);
+        EXPECT_EQ(
+            run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
+            framePicture(renderFrame(run->state->tables.inversion, run->state->tables.palette, 0))
+                .convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(StartupWindow, VanishedWorkingDirectory) {
+    auto dir = std::make_unique<ScratchWorkingDir>();
+    placeCredits(*dir, qBitmapBytes(asymmetricCredits()));
+    std::filesystem::remove_all(dir->scratch.path());
+    MessageBoxAnswerer answerer;
+    Started run;
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen().front().text.toStdString(),
+              "\"credits3.bmp\": No such file or directory (in the working directory)");
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    EXPECT_EQ(run.form.Memo1->toPlainText(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
+}
+
+// A folder that cannot be used is reported like any failed start-up, and the window opens.
+TEST(StartupWindow, UnusableFolderArgumentIsReported) {
+    ScratchWorkingDir dir;
+    placeCredits(dir, qBitmapBytes(asymmetricCredits()));
+    const struct {
+        QStringList arguments;
+        const char* text;
+    } cases[] = {
+        {{QStringLiteral("nowhere")}, "\"nowhere\": No such file or directory"},
+        {{QStringLiteral("credits3.bmp/x")}, "\"credits3.bmp/x\": Not a folder or a credits3.bmp"},
+        {{QStringLiteral("a"), QStringLiteral("b")},
+         "extra operand 'b'\nUsage: invmap [OPTION]... [DIR]"},
+        {{QStringLiteral("--fast")},
+         "unrecognized option '--fast'\nUsage: invmap [OPTION]... [DIR]"},
+        {{QStringLiteral("--"), QStringLiteral("-art")}, "\"-art\": No such file or directory"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        MessageBoxAnswerer answerer;
+        auto state = std::make_unique<GeneratorState>();
+        TForm1 form(*state, startFolderOf(k.arguments));
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
+        EXPECT_FALSE(std::filesystem::exists(dir / "map"));
+        EXPECT_TRUE(form.Image2->picture().isNull());
+    }
+    MessageBoxAnswerer answerer;
+    auto state = std::make_unique<GeneratorState>();
+    TForm1 form(*state, startFolderOf({QString::fromStdString((dir / "credits3.bmp").string())}));
+    EXPECT_TRUE(answerer.seen().empty());
+    EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
+}
