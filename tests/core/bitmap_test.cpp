@@ -145,6 +145,14 @@ TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
          false,
          {9, 1, 5, 2, 3, 2, 0, 0, 2, 1, 0, 1},
          {E, E, E, E, G, G, E, E, G, G, G, G}},
+        {"a later run completes the row, its last pixel too",
+         false,
+         {2, 1, 2, 2, 0, 0, 0, 1},
+         {E, E, E, E, E, E, E, E, G, G, R, R}},
+        {"runs past a full row holding index 0 skip whole codes",
+         false,
+         {4, 1, 3, 0, 0, 0, 4, 2, 0, 1},
+         {E, E, E, E, R, R, R, R, G, G, G, G}},
         {"RLE4 run and absolute run",
          true,
          {3, 0x12, 0, 0, 0, 4, 0x21, 0x02, 0, 1},
@@ -187,6 +195,9 @@ TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
               "Bitmap image is too large (8193 \u00D7 3)");
     EXPECT_EQ(decodeError(bmpFile({.topDown = true}, 10, 100000, {})),
               "Bitmap image is too large (10 \u00D7 100000)");
+    // A core header's sides are unsigned 16-bit: 65535 is that many rows, not one top-down row.
+    EXPECT_EQ(decodeError(bmpFile({.headerSize = 12}, 1, 65535, {})),
+              "Bitmap image is too large (1 \u00D7 65535)");
 }
 
 TEST(BitmapReader, RefusesWhatItDoesNotTakeAndSaysWhy) {
@@ -212,6 +223,14 @@ TEST(BitmapReader, ColourTableEndsAtThePixelData) {
             EXPECT_EQ(image.at(1, 0), 0xFF000000u);
             EXPECT_EQ(image.at(side - 1, side - 1), 0xFF000000u);
         }
+    // Room for one entry and part of the next: the part is not read, and index 1 stays black.
+    Bytes partial = bmpFile({.bitCount = 8, .table = {0xFF112233, 0xFF445566}, .coloursUsed = 2}, 2,
+                            1, {0, 1, 0, 0});
+    partial[10] = 14 + 40 + 4 + 2; // the pixel offset, two bytes into the second entry
+    partial.erase(partial.begin() + 14 + 40 + 4 + 2, partial.begin() + 14 + 40 + 8);
+    const Bitmap cutEntry = decodeBitmap(partial);
+    EXPECT_EQ(cutEntry.at(0, 0), 0xFF112233u);
+    EXPECT_EQ(cutEntry.at(1, 0), 0xFF000000u);
     // No room at all: every index is black.
     const Bitmap none = decodeBitmap(bmpFile({.bitCount = 8}, 2, 1, {0, 1, 0, 0}));
     EXPECT_EQ(none.at(0, 0), 0xFF000000u);

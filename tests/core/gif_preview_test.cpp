@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -70,4 +71,14 @@ TEST(PreviewGif, HeaderScreenAndColourMap) {
             EXPECT_EQ(gif.colourMapSize, k.mapSize);
             EXPECT_FALSE(gif.transparent);
         }
+}
+
+// The progress told is the number of frames already written, one more after each: an N-frame
+// export ends at N.
+TEST(PreviewGif, ProgressCountsTheFramesWritten) {
+    ScratchDir dir;
+    std::vector<int> told;
+    writePreviewGif(computedTables(), distinctTexture(), {0, 5, 1}, dir / "p.gif",
+                    [&](int written) { told.push_back(written); });
+    EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5}));
 }

@@ -100,3 +100,61 @@ TEST(PreviewFiles, EveryNameTheFolderCanHoldReplacingAnOlderFile) {
             EXPECT_EQ(namesIn(dir.path()), expected);
         }
 }
+
+// A temporary name left by an earlier run that had the same process number is not ours: the
+// export takes the next serial and leaves that file alone.
+TEST(PreviewFiles, AStaleTemporaryNameTakesTheNextSerial) {
+    const WayOfWriting writing(Ways[1]);
+    ScratchDir dir;
+    const std::string stale = ".invmap-" + std::to_string(platform::processId()) + "-0.part";
+    writeBytes(dir / stale, std::string("an earlier run's"));
+    writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif");
+    EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 2u);
+    EXPECT_EQ(readBytes(dir / stale), std::string("an earlier run's"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{stale, "p.gif"}));
+}
+
+// While a preview is written under a temporary name, that name is hidden, and short; as an
+// unnamed file nothing is seen at all.
+TEST(PreviewFiles, TheTemporaryNameIsHidden) {
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        ScratchDir dir;
+        std::vector<std::string> seen;
+        writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif",
+                        [&](int) { seen = namesIn(dir.path()); });
+        if (way.unnamed) {
+            EXPECT_TRUE(seen.empty());
+        } else {
+            const std::string expected =
+                ".invmap-" + std::to_string(platform::processId()) + "-0.part";
+            EXPECT_EQ(seen, std::vector<std::string>{expected});
+        }
+    }
+}
+
+// The last step fails when a folder holds the target's name: nothing takes the name, and no
+// temporary name is left.
+TEST(PreviewFiles, ATargetNameHeldByAFolderLeavesNothing) {
+    for (const TemporaryFileWay& way : Ways)
+        for (const char* name : {"p.gif", "p.png"}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + name);
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            std::filesystem::create_directory(dir / name);
+            std::string error;
+            try {
+                if (std::string(name).ends_with(".gif"))
+                    writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / name);
+                else
+                    writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / name);
+            } catch (const FileError& e) {
+                error = e.what();
+            }
+            EXPECT_TRUE(error.starts_with('"' + (dir / name).string() + "\": ")) << error;
+            EXPECT_TRUE(std::filesystem::is_directory(dir / name));
+            EXPECT_TRUE(std::filesystem::is_empty(dir / name));
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+        }
+}

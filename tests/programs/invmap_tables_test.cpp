@@ -1,10 +1,14 @@
+#include "loop.h"
+#include "preview_decoder.h"
 #include "startup.h"
 #include "window_support.h"
 
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -79,7 +83,7 @@ TEST(TablesCommand, WritesTheSameFilesAsTheWindow) {
 // Every command line and what comes of it. '@' in an expected text stands for the scratch
 // directory the command runs in.
 TEST(TablesCommand, ArgumentsAndOutcomes) {
-    enum Setup { Credits, NoCredits, BadCredits, CreditsInArt, TexBlocked };
+    enum Setup { Credits, NoCredits, BadCredits, CreditsInArt, TexBlocked, ArtBehindALink };
     const std::string Try = "Try 'invmap-tables --help' for more information.\n";
     const std::string Gone = "invmap-tables: \"gone/p.gif\": No such file or directory\n";
     const auto usage = [&Try](const std::string& problem) {
@@ -103,6 +107,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         {{"--fast"}, Credits, 2, "", usage("unrecognized option '--fast'"), nullptr},
         {{"art", "art"}, CreditsInArt, 2, "", usage("extra operand 'art'"), nullptr},
         {{"art"}, CreditsInArt, 0, "", "", "art"},
+        {{"link"}, ArtBehindALink, 0, "", "", "art"},
         {{"art/"}, CreditsInArt, 0, "", "", "art"},
         {{"art/credits3.bmp"}, CreditsInArt, 0, "", "", "art"},
         {{"@/art"}, CreditsInArt, 0, "", "", "art"},
@@ -279,8 +284,10 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
             a.replace(QLatin1Char('@'), here);
         if (k.setup == Credits || k.setup == TexBlocked)
             placeCredits(dir.path());
-        if (k.setup == CreditsInArt)
+        if (k.setup == CreditsInArt || k.setup == ArtBehindALink)
             placeCredits(dir / "art");
+        if (k.setup == ArtBehindALink)
+            std::filesystem::create_directory_symlink("art", dir / "link");
         if (k.setup == BadCredits)
             writeBytes(dir / "credits3.bmp", QByteArray("BM"));
         if (k.setup == TexBlocked)
@@ -315,6 +322,77 @@ TEST(TablesCommand, UnwritableStandardOutputIsAFailure) {
         EXPECT_EQ(run.err.toStdString(),
                   "invmap-tables: cannot write to standard output: No space left on device\n")
             << option;
+    }
+}
+
+// Without --frames a GIF is the seamless loop from --first's counter, not from 0's.
+TEST(TablesCommand, DefaultGifLengthIsTheLoopFromTheFirstCounter) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const Finished run =
+        runTables(dir, {QStringLiteral("--preview=p.gif"), QStringLiteral("--first=7")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(seamlessLoopFrames(7), 240);
+    EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 240u);
+}
+
+// A preview whose name a folder holds cannot take it: exit 1, the folder as it was, and no
+// temporary name left, in both ways.
+TEST(TablesCommand, PreviewNameHeldByAFolderFails) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "temporary name");
+        ScratchDir dir;
+        placeCredits(dir.path());
+        std::filesystem::create_directory(dir / "p.gif");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!unnamed)
+            environment.insert(QStringLiteral("INVMAP_NO_UNNAMED_FILES"), QStringLiteral("1"));
+        const Finished run = runProgram(
+            dir, QStringLiteral(INVMAP_TABLES_BINARY),
+            {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=2")}, {}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"p.gif\": Is a directory\n");
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "p.gif"));
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
+    }
+}
+
+// Where the folder's file system or the kernel refuses unnamed files, the preview is written
+// under a temporary name all the same; any other refusal is a failure.
+TEST(TablesCommand, NoUnnamedFilesFallsBackToATemporaryName) {
+    const struct {
+        const char* error;
+        int exitCode;
+        const char* err;
+    } cases[] = {
+        {"EOPNOTSUPP", 0, ""},
+        {"EISDIR", 0, ""},
+        {"EACCES", 1, "invmap-tables: \"p.gif\": Permission denied\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.error);
+        ScratchDir dir;
+        placeCredits(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QStringLiteral(REFUSE_UNNAMED_FILES_LIBRARY));
+        environment.insert(QStringLiteral("INVMAP_UNNAMED_FILE_ERROR"), QLatin1String(k.error));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":verify_asan_link_order=0"));
+        const Finished run = runProgram(
+            dir, QStringLiteral(INVMAP_TABLES_BINARY),
+            {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=2")}, {}, environment);
+        EXPECT_EQ(run.exitCode, k.exitCode);
+        EXPECT_EQ(run.err.toStdString(), k.err);
+        if (k.exitCode == 0) {
+            EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 2u);
+        }
+        std::vector<std::string> expected{"credits3.bmp", "map", "mapodd", "tex"};
+        if (k.exitCode == 0)
+            expected.insert(expected.begin() + 3, "p.gif");
+        EXPECT_EQ(namesIn(dir.path()), expected);
     }
 }
 
@@ -355,6 +433,29 @@ TEST(TablesCommand, FailedCloseIsReported) {
                   "invmap-tables: \"" + std::string(k.file) + "\": Input/output error\n");
         EXPECT_EQ(readQBytes(dir / k.file), expectedFiles()[k.file]) << "every byte was written";
         EXPECT_EQ(std::filesystem::exists(dir / "tex"), k.texWritten);
+    }
+}
+
+// A preview whose close fails after it has taken its name is removed again.
+TEST(TablesCommand, FailedCloseOfANamedPreviewRemovesIt) {
+    for (const char* name : {"p.gif", "p.png"}) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        placeCredits(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_CLOSE_LIBRARY));
+        environment.insert(QStringLiteral("INVMAP_FAIL_CLOSE"), QLatin1String(name));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":verify_asan_link_order=0"));
+        const Finished run =
+            runProgram(dir, QStringLiteral(INVMAP_TABLES_BINARY),
+                       {QStringLiteral("--preview=") + QLatin1String(name)}, {}, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(),
+                  "invmap-tables: \"" + std::string(name) + "\": Input/output error\n");
+        EXPECT_EQ(namesIn(dir.path()),
+                  (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "tex"}));
     }
 }
 
@@ -410,6 +511,7 @@ bool hasTemporaryFile(const std::filesystem::path& folder) {
 struct TerminalRun {
     std::string shown;
     int status = -1;
+    std::chrono::steady_clock::duration firstShown{}; // from the start to the first output
 };
 
 TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> arguments,
@@ -425,6 +527,7 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
     for (std::string& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const auto started = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         const int none = ::open("/dev/null", O_RDWR);
@@ -446,6 +549,8 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
             (ready.revents & (POLLIN | POLLHUP)) ? ::read(master, buffer, sizeof buffer) : 0;
         if (n < 0 || (n == 0 && (ready.revents & POLLHUP)))
             break; // the terminal's other side is closed: the program has ended
+        if (run.shown.empty() && n > 0)
+            run.firstShown = std::chrono::steady_clock::now() - started;
         run.shown.append(buffer, static_cast<std::size_t>(n));
         if (!stopAt.empty() && run.shown.find(stopAt) != std::string::npos) {
             ::kill(child, SIGTERM);
@@ -517,6 +622,21 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
         runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, " of 100000");
     EXPECT_NE(longRun.shown.find("\rinvmap-tables: frame "), std::string::npos) << longRun.shown;
     EXPECT_EQ(longRun.shown.find('\n'), std::string::npos) << "updated in place";
+    // Not before the export has run for a second.
+    EXPECT_GE(longRun.firstShown, std::chrono::milliseconds(1000));
+    // "frame DONE of TOTAL", the frames done rising.
+    int last = 0;
+    for (std::size_t at = longRun.shown.find("\rinvmap-tables: frame "); at != std::string::npos;
+         at = longRun.shown.find("\rinvmap-tables: frame ", at + 1)) {
+        int done = 0, total = 0;
+        ASSERT_EQ(std::sscanf(longRun.shown.c_str() + at, "\rinvmap-tables: frame %d of %d", &done,
+                              &total),
+                  2);
+        EXPECT_EQ(total, 100000);
+        EXPECT_GT(done, last);
+        EXPECT_LT(done, total);
+        last = done;
+    }
 
     const TerminalRun shortRun = runOnTerminal(dir, {"--preview=o.gif", "--frames=2"});
     EXPECT_EQ(shortRun.shown, "");

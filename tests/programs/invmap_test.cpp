@@ -85,6 +85,30 @@ TEST(InvmapCommand, HelpAndVersionNeedNoDisplay) {
     }
 }
 
+// "--" ends the options: a "--help" after it is the folder operand, and no help is printed.
+TEST(InvmapCommand, HelpAfterTheEndOfOptionsIsAnOperand) {
+    std::string words[] = {"invmap", "--", "--help"};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    EXPECT_EQ(informationAsked(3, argv), nullptr);
+    std::string before[] = {"invmap", "--version", "--"};
+    char* asked[] = {before[0].data(), before[1].data(), before[2].data(), nullptr};
+    EXPECT_EQ(informationAsked(3, asked), InvmapVersion);
+}
+
+// --help and --version fail like any other write when their text cannot be written.
+TEST(InvmapCommand, UnwritableStandardOutputIsAFailure) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(INVMAP_BINARY), {QLatin1String(option)});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+                  "invmap: cannot write to standard output: No space left on device\n");
+    }
+}
+
 // The real program, started offscreen in a directory holding a credits image, writes the
 // same three files as the table code does in-process.
 TEST(InvmapProgram, WritesTheThreeFiles) {

@@ -1,10 +1,13 @@
 // Preloaded into a program by the tests: closing the file whose name is $INVMAP_FAIL_CLOSE closes
-// it, then fails with EIO, as a close does when the disk fails to take the data.
+// it, then fails with EIO, as a close does when the disk fails to take the data. The file is
+// known by the name it was opened with, or by the name it holds at the close (an unnamed file
+// given that name), in the working directory.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +24,12 @@ bool namedToFail(int fd) {
         return false;
     target[length] = '\0';
     const char* base = std::strrchr(target, '/');
-    return base && std::strcmp(base + 1, name) == 0;
+    if (base && std::strcmp(base + 1, name) == 0)
+        return true;
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::stat(name, &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 } // namespace

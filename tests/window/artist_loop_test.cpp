@@ -159,6 +159,21 @@ TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     EXPECT_EQ(linesOf(run.form).back(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
 
+    // A file that is no credits image: the box, and the window goes on as it was.
+    writeBytes(other / "other.bmp", blackCredits());
+    {
+        DialogAnswers answers({choose(other / "other.bmp", other.path()), pressOk});
+        pressKey(run.form, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(answers.allUsed());
+        ASSERT_EQ(answers.boxes().size(), 1u);
+        EXPECT_EQ(answers.boxes()[0].text.toStdString(),
+                  '"' + (other / "other.bmp").string() + "\": Not a folder or a credits3.bmp");
+    }
+    EXPECT_EQ(run.state->frameCounter, 1);
+    EXPECT_TRUE(std::filesystem::equivalent(run.form.folder(), other.path()));
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    EXPECT_EQ(run.state->frameCounter, 2);
+
     // A credits image that cannot be read: the same box as at start-up, and a usable window.
     ScratchDir broken;
     writeBytes(broken / "credits3.bmp", QByteArray("BM"));
@@ -173,6 +188,7 @@ TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
     }
     EXPECT_TRUE(run.form.Image2->picture().isNull());
     EXPECT_EQ(run.state->tables.palette, Palette{});
+    EXPECT_EQ(run.state->frameCounter, 0);
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     EXPECT_EQ(run.form.Image3->picture().toImage().pixel(80, 32), qRgb(0, 0, 0));
 }
@@ -188,10 +204,13 @@ TEST(ArtistLoop, F5ReadsTheSavedImageAgain) {
     EXPECT_EQ(linesOf(run.form).size(), 1);
 
     std::filesystem::remove(dir / "credits3.bmp");
+    QTest::mouseClick(run.form.Button2, Qt::LeftButton);
+    QTest::mouseClick(run.form.Button2, Qt::LeftButton);
     DialogAnswers answers({pressOk});
     pressKey(run.form, Qt::Key_F5);
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_TRUE(run.form.Image2->picture().isNull());
+    EXPECT_EQ(run.state->frameCounter, 0);
     EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9)) << "no file written";
 }
 

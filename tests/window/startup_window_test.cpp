@@ -181,6 +181,8 @@ TEST(StartupWindow, UnusableFolderArgumentIsReported) {
         {{QStringLiteral("--fast")},
          "unrecognized option '--fast'\nUsage: invmap [OPTION]... [DIR]"},
         {{QStringLiteral("--"), QStringLiteral("-art")}, "\"-art\": No such file or directory"},
+        {{QStringLiteral("-")}, "\"-\": No such file or directory"},
+        {{QStringLiteral("--"), QStringLiteral("--help")}, "\"--help\": No such file or directory"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
