@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 const char* const InvmapHelp =
     "Usage: invmap [OPTION]... [DIR]\n"
@@ -36,10 +37,15 @@ constexpr const char* UsageLine = "Usage: invmap [OPTION]... [DIR]";
 
 const char* informationAsked(int argc, char* argv[]) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0)
+        const std::string_view word = argv[i];
+        if (!word.starts_with("--"))
+            continue; // an operand, or one of the toolkit's options
+        const std::string_view name = word.substr(2);
+        if (std::string_view("help").starts_with(name))
             return InvmapHelp;
-        if (std::strcmp(argv[i], "--version") == 0)
+        if (std::string_view("version").starts_with(name))
             return InvmapVersion;
+        return nullptr; // another option is wrong, and the first problem wins
     }
     return nullptr;
 }

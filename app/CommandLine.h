@@ -11,7 +11,8 @@
 extern const char* const InvmapHelp;
 extern const char* const InvmapVersion;
 
-// --help or --version anywhere before "--": the text to print; otherwise null.
+// --help or --version, or an abbreviation of one, before "--" and before any other long
+// option (the first problem wins, as in invmap-tables): the text to print; otherwise null.
 const char* informationAsked(int argc, char* argv[]);
 
 // Where the start-up works, as the command line gave it after the toolkit took its own options.

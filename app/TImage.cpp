@@ -6,7 +6,10 @@
 
 void TImage::setPicture(const QImage& picture) {
     const QRect before = picture_.rect();
-    picture_ = QPixmap::fromImage(picture);
+    // Only what the area can show is kept: a credits image of 8192 x 8192 costs no more than
+    // the area's own pixels.
+    const QRect shown = picture.rect().intersected(rect());
+    picture_ = QPixmap::fromImage(shown == picture.rect() ? picture : picture.copy(shown));
     update(QRegion(before) + picture_.rect());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A picture area: draws its picture at its own size from the top-left corner, clipped, over
-// the window's background. A new picture repaints only what it or the old one covered.
+// the window's background, and keeps only the part it can show. A new picture repaints only
+// what it or the old one covered.
 
 #include <QPixmap>
 #include <QWidget>

@@ -19,8 +19,10 @@
 
 namespace {
 
-void writePreview(const TableState& state, const Command& command) {
+void writePreview(const TableState& state, const Command& command,
+                  const std::filesystem::path& folder) {
     const std::filesystem::path file = platform::pathFromUtf8(*command.preview);
+    refuseCreditsImage(file, folder);
     const PreviewFrames frames = previewFrames(command);
     if (command.kind == PreviewKind::Gif) {
         ProgressLine progress(Program, frames.count);
@@ -42,9 +44,9 @@ int run(const Command& command) {
         state.credits = loadCreditsImage(folder);
         buildTables(state, folder);
         if (command.preview)
-            writePreview(state, command);
+            writePreview(state, command, folder);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", Program, inLocaleCharset(error.what()).c_str());
+        printMessage(Program, error.what());
         return 1;
     }
     return 0;
@@ -61,9 +63,8 @@ int print(const char* text) {
 }
 
 int usageError(const char* problem) {
-    if (*problem)
-        std::fprintf(stderr, "%s: %s\n", Program, inLocaleCharset(problem).c_str());
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", Program);
+    printMessage(Program, problem);
+    platform::printError(std::string("Try '") + Program + " --help' for more information.\n");
     return 2;
 }
 

@@ -3,6 +3,7 @@
 #include "loop.h"
 #include "version.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <getopt.h>
@@ -82,9 +83,27 @@ void take(Command& command, int option, const char* value) {
     case ScaleOption:
         command.scale = static_cast<int>(number("--scale", value, 1, MaxPreviewScale));
         break;
-    default:
-        throw UsageError(""); // getopt_long has said what is wrong
     }
+}
+
+// What getopt_long found wrong with `word`, in the GNU C library's words, written by the
+// program itself so that they are the same on every system.
+std::string problemWith(const std::string& word, int known) {
+    if (!word.starts_with("--"))
+        return std::string("invalid option -- '") + static_cast<char>(known) + '\'';
+    for (const option& o : LongOptions)
+        if (o.name && o.val == known && known != 0)
+            return "option '--" + std::string(o.name) +
+                   (o.has_arg == required_argument ? "' requires an argument"
+                                                   : "' doesn't allow an argument");
+    const std::string name = word.substr(2, word.find('=') - 2);
+    std::string matches;
+    for (const option& o : LongOptions)
+        if (o.name && std::string_view(o.name).starts_with(name))
+            matches += " '--" + std::string(o.name) + '\'';
+    if (std::count(matches.begin(), matches.end(), ' ') > 1)
+        return "option '" + word + "' is ambiguous; possibilities:" + matches;
+    return "unrecognized option '" + word + '\'';
 }
 
 void checkPreview(const Command& command) {
@@ -103,7 +122,10 @@ void checkPreview(const Command& command) {
 Command parseCommand(int argc, char* argv[]) {
     Command command;
     ::optind = 1;
-    for (int option; (option = ::getopt_long(argc, argv, "", LongOptions, nullptr)) != -1;) {
+    ::opterr = 0; // the problems are told in the program's own words
+    for (int option; (option = ::getopt_long(argc, argv, ":", LongOptions, nullptr)) != -1;) {
+        if (option == '?' || option == ':')
+            throw UsageError(problemWith(argv[::optind - 1], ::optopt));
         if (option == HelpOption || option == VersionOption) {
             command.print = option == HelpOption ? Help : Version;
             return command;

@@ -1,7 +1,8 @@
 #pragma once
 // invmap-tables' command line, by GNU's conventions: long options with "=VALUE" or a separate
-// value, "--" to end them, at most one DIR operand; --help and --version win wherever they
-// stand.
+// value, unambiguous abbreviations of them, "--" to end them, at most one DIR operand. The
+// first problem wins: --help and --version print their text unless an option before them is
+// wrong.
 
 #include "preview_file.h"
 
@@ -16,8 +17,7 @@ constexpr int MaxPreviewFrames = 100000;
 extern const char* const Help;
 extern const char* const Version;
 
-// A command line the program does not take; what() names the problem, or is empty where
-// getopt_long has already said it.
+// A command line the program does not take; what() names the problem.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

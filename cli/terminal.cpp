@@ -19,8 +19,14 @@ ProgressLine::ProgressLine(const char* program, int total)
 ProgressLine::~ProgressLine() {
     if (width_ == 0)
         return;
-    std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+    platform::writeOnSignal({});
+    std::fputs(eraser().c_str(), stderr);
     std::fflush(stderr);
+}
+
+// What clears the line on screen: spaces over it, the cursor back at its start.
+std::string ProgressLine::eraser() const {
+    return '\r' + std::string(width_, ' ') + '\r';
 }
 
 void ProgressLine::show(int done) {
@@ -32,12 +38,18 @@ void ProgressLine::show(int done) {
     shown_ = now;
     const int written = std::fprintf(stderr, "\r%s: frame %d of %d", program_, done, total_);
     std::fflush(stderr);
-    if (written > 1)
+    if (written > 1 && static_cast<std::size_t>(written - 1) != width_) {
         width_ = static_cast<std::size_t>(written - 1);
+        platform::writeOnSignal(eraser()); // a signal that ends the export clears the line too
+    }
+}
+
+void printMessage(const char* program, std::string_view text) {
+    platform::printError(std::string(program) + ": " + inLocaleCharset(std::string(text)) + '\n');
 }
 
 std::string inLocaleCharset(std::string text) {
-    if (platform::localeIsUtf8())
+    if (platform::standardErrorShowsUnicode())
         return text;
     constexpr std::string_view Times = "\u00D7";
     std::string shown;

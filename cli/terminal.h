@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 // "invmap-tables: frame 1234 of 100000", updated in place on a terminal once an export has run
 // for a second, at most ten times a second, and cleared at the end, whether it ends well or not.
@@ -18,6 +19,8 @@ public:
     void show(int done);
 
 private:
+    std::string eraser() const;
+
     using Clock = std::chrono::steady_clock;
     const char* program_;
     int total_;
@@ -25,6 +28,9 @@ private:
     Clock::time_point start_ = Clock::now(), shown_{};
     std::size_t width_ = 0; // of the line on screen, 0 while none is
 };
+
+// "program: text" and a new line on standard error, as the terminal can show it.
+void printMessage(const char* program, std::string_view text);
 
 // `text` (UTF-8) as the locale's character set can show it: "×" is "x" where that set is not
 // UTF-8.

@@ -1,12 +1,17 @@
 #include "pending_file.h"
 
+#include <cerrno>
 #include <string>
 
 PendingFile::PendingFile(const std::filesystem::path& file)
-    : file_(file), folder_(file.has_parent_path() ? file.parent_path() : ".") {
+    : file_(file), target_(platform::followLinks(file, file)),
+      folder_(target_.has_parent_path() ? target_.parent_path() : ".") {
+    refuseWhatIsNoRegularFile();
     int fd = platform::openUnnamed(folder_, file_);
-    if (fd < 0)
+    if (fd < 0) {
         takeTemporaryName([&] { return (fd = platform::createNew(temporary_, file_)) >= 0; });
+        createdTemporary_ = true;
+    }
     sink_.emplace(file_, fd);
 }
 
@@ -16,7 +21,7 @@ PendingFile::~PendingFile() {
     if (!temporary_.empty())
         platform::removeFile(temporary_);
     if (namedTarget_)
-        platform::removeFile(file_);
+        platform::removeFile(target_);
     platform::keepOnSignal();
 }
 
@@ -24,11 +29,29 @@ void PendingFile::complete() {
     sink_->flush();
     if (temporary_.empty())
         nameAtTheEnd();
+    if (createdTemporary_)
+        platform::keepWhenClosed(sink_->fd(), file_);
     sink_->close();
     if (!temporary_.empty())
-        platform::replaceFile(temporary_, file_, file_);
+        platform::replaceFile(temporary_, target_, file_);
     done_ = true;
     platform::keepOnSignal();
+}
+
+// Only a regular file, or nothing, is replaced: a folder, a FIFO or a device keeps its name.
+void PendingFile::refuseWhatIsNoRegularFile() const {
+    int error = 0;
+    switch (platform::kindOf(target_, error)) {
+    case platform::FileKind::Regular:
+        return;
+    case platform::FileKind::Folder:
+        throw FileError::fromErrno(file_, EISDIR);
+    case platform::FileKind::Other:
+        throw FileError(file_, "Not a regular file");
+    case platform::FileKind::None:
+        if (error != ENOENT)
+            throw FileError::fromErrno(file_, error);
+    }
 }
 
 // A name of its own length, whatever the target's: every name the folder can hold works.
@@ -51,7 +74,7 @@ template <typename TryName> void PendingFile::takeTemporaryName(TryName tryName)
 // name that then replaces it.
 void PendingFile::nameAtTheEnd() {
     const int fd = sink_->fd();
-    if (platform::nameUnnamed(fd, file_, file_)) {
+    if (platform::nameUnnamed(fd, target_, file_)) {
         namedTarget_ = true;
         return;
     }

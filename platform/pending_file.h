@@ -3,8 +3,11 @@
 // given the target's name at the end, so that no signal, not even SIGKILL, leaves anything
 // behind. Where the folder's file system cannot make unnamed files it is written under a short
 // temporary name beside the target (".invmap-PID-N.part"), removed on failure and on the
-// signals that would end the program. An older file of the target's name is replaced in one
-// step. The preview files are written this way.
+// signals that would end the program (on Windows it vanishes with the program however it ends).
+// An older file of the target's name is replaced in one step. A name that is a symbolic link
+// replaces the link's target, in that target's folder, and the link stays; a name held by
+// anything but a regular file (a folder, a FIFO, a device) is refused. The preview files are
+// written this way.
 
 #include "bytesink.h"
 
@@ -23,11 +26,14 @@ public:
     void complete();
 
 private:
+    void refuseWhatIsNoRegularFile() const;
     std::filesystem::path temporaryName(int serial) const;
     template <typename TryName> void takeTemporaryName(TryName tryName);
     void nameAtTheEnd();
 
-    std::filesystem::path file_, folder_, temporary_;
+    std::filesystem::path file_;   // as the caller named it, in every message
+    std::filesystem::path target_; // what takes the bytes: the file, or its link's target
+    std::filesystem::path folder_, temporary_;
     std::optional<ByteSink> sink_;
-    bool namedTarget_ = false, done_ = false;
+    bool createdTemporary_ = false, namedTarget_ = false, done_ = false;
 };

@@ -18,25 +18,44 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
 enum class FileKind { Regular, Folder, Other, None };
 
+// Which file a name leads to: its device and inode (volume and file index on Windows).
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    bool known = false; // false: nothing there, or it could not be told
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of what `path` names, following links.
+FileIdentity identityOf(const std::filesystem::path& path);
+// Whether `path` leads to the file `identity`, known; false where nothing is there.
+bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity);
+
 // An existing file, for reading; a FIFO or device opens without waiting for a writer.
 int openForReading(const std::filesystem::path& file);
 // For writing through the name, truncated; created with mode 0666 less the umask when absent.
 // A symbolic link is written through, hard links go on sharing the file, mode and owner stay.
+// Never waits: a FIFO without a reader fails at once ("No such device or address").
 int openForWriting(const std::filesystem::path& file);
 // A new file that no other name holds yet, created 0666 less the umask; -1 if the name is taken.
-// Errors name `shown`, as do those of the two below.
+// On Windows it vanishes when closed, however the program ends, until keepWhenClosed().
+// Errors name `shown`, as do those of the three below.
 int createNew(const std::filesystem::path& file, const std::filesystem::path& shown);
+void keepWhenClosed(int fd, const std::filesystem::path& shown);
 // A file without a name in `folder`, which nameUnnamed gives a name once it is complete;
 // -1 where the folder's file system cannot make one.
 int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path& shown);
 // Gives the unnamed file open as `fd` the name `file`; false if the name is taken.
 bool nameUnnamed(int fd, const std::filesystem::path& file, const std::filesystem::path& shown);
+
+// Where a write through `path`'s symbolic links lands: the last link's target, or `path` itself.
+std::filesystem::path followLinks(const std::filesystem::path& path,
+                                  const std::filesystem::path& shown);
 
 // The kind of the open file and its size.
 FileKind kindOf(int fd, std::uint64_t& size, const std::filesystem::path& shown);
@@ -57,10 +76,13 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
                  const std::filesystem::path& shown);
 void removeFile(const std::filesystem::path& file) noexcept;
 
-// A file of that name is removed if the program is interrupted, terminated or hung up before
-// keepOnSignal(); one at a time.
+// A file of that name is removed if a signal ends the program (any whose default action ends it
+// and that the program was not started ignoring) before keepOnSignal(); one at a time.
 void removeOnSignal(const std::filesystem::path& file);
 void keepOnSignal() noexcept;
+// `text` is written to standard error if such a signal ends the program, until
+// writeOnSignal({}); a progress line's eraser, at most 255 bytes.
+void writeOnSignal(std::string_view text) noexcept;
 
 // A write past a file-size limit then fails with "File too large" instead of ending the program.
 void reportFileSizeLimitAsError();
@@ -74,8 +96,12 @@ std::filesystem::path pathFromUtf8(const std::string& text);
 // page; elsewhere as they are.
 std::vector<std::string> commandLine(int argc, char* argv[]);
 
-// Whether standard error is a terminal, and whether the locale's character set is UTF-8.
+// Whether standard error is a terminal, and whether it shows any character: a console on
+// Windows, a locale whose character set is UTF-8 elsewhere.
 bool standardErrorIsTerminal();
-bool localeIsUtf8();
+bool standardErrorShowsUnicode();
+// A message, UTF-8, to standard error: on a Windows console as wide characters, so that every
+// name shows right whatever the code page.
+void printError(std::string_view text);
 
 } // namespace platform

@@ -37,7 +37,9 @@ bool unnamedFilesAllowed() {
     return std::getenv("INVMAP_NO_UNNAMED_FILES") == nullptr;
 }
 
-constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every catchable signal whose default action ends the program; SIGXFSZ is ignored instead.
+constexpr int CleanedSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
+                                  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 static_assert(std::size(CleanedSignals) <= system::MaxCleanedSignals);
 std::array<struct sigaction, system::MaxCleanedSignals> previousActions;
 char pendingName[PATH_MAX]; // the name a signal removes, as the handler needs it
@@ -54,7 +56,7 @@ std::span<const int> cleanedSignals() {
     return CleanedSignals;
 }
 
-void catchSignal(std::size_t slot, int signal, void (*handler)(int)) {
+void catchSignal(std::size_t slot, int signal, void (*handler)(int)) noexcept {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
@@ -81,6 +83,18 @@ void removePendingName() noexcept {
     ::unlink(pendingName);
 }
 
+void writeStandardError(const char* bytes, std::size_t n) noexcept {
+    while (n > 0) {
+        const ssize_t written = ::write(2, bytes, n);
+        if (written <= 0 && errno != EINTR)
+            return;
+        if (written > 0) {
+            bytes += written;
+            n -= static_cast<std::size_t>(written);
+        }
+    }
+}
+
 } // namespace system
 
 int openForReading(const std::filesystem::path& file) {
@@ -92,9 +106,18 @@ int openForReading(const std::filesystem::path& file) {
 }
 
 int openForWriting(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a FIFO without a reader fails with ENXIO instead of waiting for one. Writes
+    // then wait as usual again, a FIFO's with a reader too.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         fail(file, errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(file, error);
+    }
     return fd;
 }
 
@@ -105,9 +128,42 @@ int createNew(const std::filesystem::path& file, const std::filesystem::path& sh
     return fd;
 }
 
+void keepWhenClosed(int, const std::filesystem::path&) {}
+
+FileIdentity identityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
+}
+
+bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity) {
+    return identity.known && identityOf(path) == identity;
+}
+
+std::filesystem::path followLinks(const std::filesystem::path& path,
+                                  const std::filesystem::path& shown) {
+    std::filesystem::path at = path;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return at;
+        if (links == 40) // as the system's own limit for a path
+            fail(shown, ELOOP);
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length < 0)
+            fail(shown, errno);
+        target.resize(static_cast<std::size_t>(length));
+        const std::filesystem::path next(target);
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+}
+
 int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path& shown) {
 #ifdef O_TMPFILE
-    if (!unnamedFilesAllowed())
+    // An unnamed file takes its name through /proc, which a chroot or container may not have.
+    if (!unnamedFilesAllowed() || ::access("/proc/self/fd", F_OK) != 0)
         return -1;
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0)
@@ -193,9 +249,14 @@ bool standardErrorIsTerminal() {
     return ::isatty(2) != 0;
 }
 
+void printError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 // The user's character set is looked up only when a message needs it: loading the locale costs
 // a start-up that prints nothing as much as the table work.
-bool localeIsUtf8() {
+bool standardErrorShowsUnicode() {
     static const bool loaded = std::setlocale(LC_CTYPE, "") != nullptr;
     (void)loaded;
     const char* set = ::nl_langinfo(CODESET);

@@ -20,13 +20,15 @@ constexpr std::size_t MaxCleanedSignals = 16;
 std::span<const int> cleanedSignals();
 // Catches `signal` with `handler`, keeping what was there in `slot`; a signal that the program
 // was started with ignored (nohup) stays ignored.
-void catchSignal(std::size_t slot, int signal, void (*handler)(int));
+void catchSignal(std::size_t slot, int signal, void (*handler)(int)) noexcept;
 // Puts back what `slot` kept for `signal`.
 void restoreSignal(std::size_t slot, int signal) noexcept;
 // Keeps `file` where a signal handler can reach it; false if the name does not fit.
 bool storePendingName(const std::filesystem::path& file);
 // Removes the kept name; safe inside a signal handler.
 void removePendingName() noexcept;
+// Writes `n` bytes to standard error; safe inside a signal handler.
+void writeStandardError(const char* bytes, std::size_t n) noexcept;
 
 [[noreturn]] inline void fail(const std::filesystem::path& shown, int error) {
     throw FileError::fromErrno(shown, error);

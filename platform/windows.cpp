@@ -7,8 +7,11 @@
 
 #include <array>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -95,6 +98,42 @@ unsigned piece(std::size_t n) {
     return static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30));
 }
 
+// The names Windows keeps for its devices, with any extension: "NUL.gif" is the null device.
+bool isReservedName(const std::filesystem::path& path) {
+    std::wstring stem = path.filename().wstring();
+    stem = stem.substr(0, stem.find(L'.'));
+    for (wchar_t& c : stem)
+        c = static_cast<wchar_t>(std::towupper(c));
+    for (const wchar_t* name : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (stem == name)
+            return true;
+    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
+           stem[3] >= L'0' && stem[3] <= L'9';
+}
+
+// Whether standard error is a console, which takes wide characters.
+bool standardErrorIsConsole() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::wstring wideOf(std::string_view utf8) {
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          length);
+    return wide;
+}
+
+// Marks the open file to vanish when its last handle closes, or unmarks it.
+bool deleteWhenClosed(HANDLE handle, bool deleting) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleting ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
 FileKind kindOfMode(unsigned mode) {
     const unsigned type = mode & _S_IFMT;
     return type == _S_IFREG ? FileKind::Regular
@@ -118,7 +157,9 @@ int openFile(const std::filesystem::path& file, int flags) {
     return fd;
 }
 
-constexpr int CleanedSignals[] = {SIGINT, SIGTERM};
+// Ctrl+C, Ctrl+Break and a request to end; closing the console ends the program without a
+// signal, which the files made by createNew outlive by no more than their handle.
+constexpr int CleanedSignals[] = {SIGINT, SIGBREAK, SIGTERM};
 static_assert(std::size(CleanedSignals) <= system::MaxCleanedSignals);
 using Handler = void (*)(int);
 std::array<Handler, system::MaxCleanedSignals> previousHandlers{};
@@ -151,7 +192,7 @@ std::span<const int> cleanedSignals() {
     return CleanedSignals;
 }
 
-void catchSignal(std::size_t slot, int signal, void (*handler)(int)) {
+void catchSignal(std::size_t slot, int signal, void (*handler)(int)) noexcept {
     previousHandlers[slot] = std::signal(signal, handler);
     if (previousHandlers[slot] == SIG_IGN) // ignored before: stays ignored
         std::signal(signal, SIG_IGN);
@@ -174,6 +215,10 @@ void removePendingName() noexcept {
     ::_wunlink(pendingName);
 }
 
+void writeStandardError(const char* bytes, std::size_t n) noexcept {
+    ::_write(2, bytes, static_cast<unsigned>(n));
+}
+
 } // namespace system
 
 int openForReading(const std::filesystem::path& file) {
@@ -184,15 +229,60 @@ int openForWriting(const std::filesystem::path& file) {
     return openFile(file, WriteFlags | _O_CREAT | _O_TRUNC);
 }
 
+// Opened with the right to delete it and marked to vanish when closed, so that no way the
+// program can end leaves it behind; keepWhenClosed() takes the mark off.
 int createNew(const std::filesystem::path& file, const std::filesystem::path& shown) {
-    clearSystemError();
-    const int fd = ::_wopen(file.c_str(), WriteFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = errnoFromWindowsError(::GetLastError());
+        if (error == EEXIST)
+            return -1;
+        fail(shown, error);
+    }
+    if (!deleteWhenClosed(handle, true)) {
+        const int error = errnoFromWindowsError(::GetLastError());
+        ::CloseHandle(handle);
+        ::_wunlink(file.c_str());
+        fail(shown, error);
+    }
+    const int fd =
+        ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
-        const int error = lastError();
-        if (error != EEXIST)
-            fail(shown, error);
+        ::CloseHandle(handle);
+        fail(shown, EMFILE);
     }
     return fd;
+}
+
+void keepWhenClosed(int fd, const std::filesystem::path& shown) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (!deleteWhenClosed(handle, false))
+        fail(shown, errnoFromWindowsError(::GetLastError()));
+}
+
+FileIdentity identityOf(const std::filesystem::path& path) {
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool told = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    if (!told)
+        return {};
+    return {info.dwVolumeSerialNumber,
+            static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow, true};
+}
+
+bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity) {
+    return identity.known && identityOf(path) == identity;
+}
+
+// Windows programs see no symbolic links here: a name is written as it is.
+std::filesystem::path followLinks(const std::filesystem::path& path, const std::filesystem::path&) {
+    return path;
 }
 
 // Windows has no unnamed files: the preview is written under a temporary name.
@@ -214,6 +304,9 @@ FileKind kindOf(int fd, std::uint64_t& size, const std::filesystem::path& shown)
 }
 
 FileKind kindOf(const std::filesystem::path& path, int& error) {
+    error = 0;
+    if (isReservedName(path))
+        return FileKind::Other;
     struct _stat64 info {};
     clearSystemError();
     error = ::_wstat64(path.c_str(), &info) == 0 ? 0 : lastError();
@@ -288,9 +381,23 @@ bool standardErrorIsTerminal() {
     return ::_isatty(2) != 0;
 }
 
-// The console shows UTF-8 only when its code page says so.
-bool localeIsUtf8() {
-    return ::GetConsoleOutputCP() == CP_UTF8;
+// A console takes every character as a wide one; a file or a pipe gets the console's code page,
+// which shows UTF-8 only when it says so.
+bool standardErrorShowsUnicode() {
+    return standardErrorIsConsole() || ::GetConsoleOutputCP() == CP_UTF8;
+}
+
+void printError(std::string_view text) {
+    std::fflush(stderr);
+    if (standardErrorIsConsole()) {
+        const std::wstring wide = wideOf(text);
+        DWORD written = 0;
+        ::WriteConsoleW(::GetStdHandle(STD_ERROR_HANDLE), wide.data(),
+                        static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace platform

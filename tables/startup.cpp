@@ -35,13 +35,21 @@ void clearTables(TableState& state) {
             row.fill(0);
 }
 
+void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& dir) {
+    if (platform::leadsTo(file, platform::identityOf(dir / CreditsFileName)))
+        throw FileError(file, "Is the credits image itself");
+}
+
 void buildTables(TableState& state, const std::filesystem::path& dir) {
     sampleTexturePalette(state.credits, state.palette);
     computeInversionTables(state.inversion);
+    refuseCreditsImage(dir / MapFileName, dir);
     writeMapFile(state.inversion, dir / MapFileName);
+    refuseCreditsImage(dir / OddMapFileName, dir);
     writeOddMapFile(state.inversion, dir / OddMapFileName);
     // Codes only after both map files: a failed map write leaves them zero.
     deriveColourCodes(state.palette, state.codes);
+    refuseCreditsImage(dir / PixelPairFileName, dir);
     writePixelPairFile(state.codes, dir / PixelPairFileName);
 }
 

@@ -29,8 +29,13 @@ void clearTables(TableState& state);
 
 // Samples the palette, computes the inversion tables, writes "map" and "mapodd", derives the
 // colour codes and writes "tex" into `dir` (empty: the working directory). A FileError ends
-// the sequence at the failing step; what came before it keeps its effect.
+// the sequence at the failing step; what came before it keeps its effect. A table file that is
+// the credits image itself is refused before it is opened.
 void buildTables(TableState& state, const std::filesystem::path& dir = {});
+
+// Throws FileError("file": Is the credits image itself) where `file` leads to the credits image
+// in `dir`, through a symbolic or a hard link, so that nothing written can overwrite it.
+void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& dir);
 
 // The folder that a command-line argument names for the start-up to work in: a folder, or a
 // file called credits3.bmp, meaning the folder it is in. Throws FileError for anything else:

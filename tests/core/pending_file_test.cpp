@@ -124,7 +124,12 @@ TEST(PreviewFiles, TheTemporaryNameIsHidden) {
         std::vector<std::string> seen;
         writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif",
                         [&](int) { seen = namesIn(dir.path()); });
-        if (way.unnamed) {
+#ifdef _WIN32
+        const bool unnamed = false; // Windows has no unnamed files
+#else
+        const bool unnamed = way.unnamed;
+#endif
+        if (unnamed) {
             EXPECT_TRUE(seen.empty());
         } else {
             const std::string expected =
@@ -152,9 +157,71 @@ TEST(PreviewFiles, ATargetNameHeldByAFolderLeavesNothing) {
             } catch (const FileError& e) {
                 error = e.what();
             }
-            EXPECT_TRUE(error.starts_with('"' + (dir / name).string() + "\": ")) << error;
+            EXPECT_EQ(error, '"' + (dir / name).string() + "\": Is a directory");
             EXPECT_TRUE(std::filesystem::is_directory(dir / name));
             EXPECT_TRUE(std::filesystem::is_empty(dir / name));
             EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
         }
 }
+
+#ifndef _WIN32 // symbolic links, FIFOs and devices are POSIX
+// A preview named through a symbolic link replaces the link's target, in the target's folder,
+// and the link stays; where the link leads nowhere yet, the target is made.
+TEST(PreviewFiles, ALinkedNameReplacesTheLinksTarget) {
+    for (const TemporaryFileWay& way : Ways)
+        for (const bool targetThere : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (targetThere ? ", target there" : ", no target"));
+            const WayOfWriting writing(way);
+            ScratchDir dir, elsewhere;
+            if (targetThere)
+                writeBytes(elsewhere / "real.gif", std::string("older"));
+            std::filesystem::create_symlink(elsewhere / "real.gif", dir / "chain.gif");
+            std::filesystem::create_symlink("chain.gif", dir / "p.gif");
+            writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif");
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / "p.gif"));
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.gif"));
+            EXPECT_EQ(decodeGif(elsewhere / "real.gif").frames.size(), 2u);
+            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"chain.gif", "p.gif"}));
+            EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"real.gif"});
+        }
+}
+
+// Only a regular file is replaced: a FIFO, a device or a link to one keeps its name.
+TEST(PreviewFiles, ANameHeldByNoRegularFileIsRefused) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", dir / "null.png");
+    for (const TemporaryFileWay& way : Ways)
+        for (const char* name : {"fifo.png", "null.png"}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + name);
+            const WayOfWriting writing(way);
+            std::string error;
+            try {
+                writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / name);
+            } catch (const FileError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, '"' + (dir / name).string() + "\": Not a regular file");
+            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo.png", "null.png"}));
+        }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
+}
+#endif
+
+#ifdef _WIN32
+// Windows keeps device names for itself, with any extension: they are no regular file.
+TEST(PreviewFiles, ReservedDeviceNamesAreRefused) {
+    ScratchDir dir;
+    for (const char* name : {"NUL.gif", "con.png", "COM1.gif", "lpt9.png", "AUX"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        try {
+            writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / name);
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, '"' + (dir / name).string() + "\": Not a regular file");
+    }
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+#endif

@@ -123,6 +123,24 @@ TEST(PlatformReasons, OpeningNamesWhatIsWrong) {
 }
 
 #ifdef _WIN32
+// A new file vanishes when it is closed, as it does however the program ends, unless it was
+// kept.
+TEST(PlatformFiles, ANewFileVanishesWhenClosedUnlessKept) {
+    ScratchDir dir;
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        const auto file = dir / (kept ? "kept" : "dropped");
+        const int fd = platform::createNew(file, "new");
+        ASSERT_GE(fd, 0);
+        const std::uint8_t byte = 7;
+        platform::writeAll(fd, &byte, 1, "new");
+        if (kept)
+            platform::keepWhenClosed(fd, "new");
+        EXPECT_EQ(platform::closeFile(fd), 0);
+        EXPECT_EQ(std::filesystem::exists(file), kept);
+    }
+}
+
 // The system's codes, by number as Windows defines them, through the one table.
 TEST(PlatformReasons, WindowsCodesThroughOneTable) {
     const struct {

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include "child.h"
 #include "filesize_limit.h"
+#include "platform.h"
 #endif
 #include "mapfiles.h"
 #include "startup.h"
@@ -132,3 +133,53 @@ TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
               "\"credits3.bmp\": Bitmap image is not valid: the header is cut short (in " + folder +
                   ")");
 }
+
+#ifndef _WIN32 // symbolic links and FIFOs are POSIX
+// A table file that is the credits image itself, through a symbolic or a hard link, is refused
+// before it is opened, and the credits image keeps every byte; the steps before it keep theirs.
+TEST(StartupTables, NeverWriteOverTheCreditsImage) {
+    const struct {
+        const char* file;
+        bool hard;
+        std::vector<const char*> written;
+    } cases[] = {
+        {"map", false, {}},
+        {"mapodd", true, {"map"}},
+        {"tex", false, {"map", "mapodd"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        ScratchDir dir;
+        const std::string credits = bitmapBytes(asymmetricCredits());
+        writeBytes(dir / "credits3.bmp", credits);
+        if (k.hard)
+            std::filesystem::create_hard_link(dir / "credits3.bmp", dir / k.file);
+        else
+            std::filesystem::create_symlink("credits3.bmp", dir / k.file);
+        TableState state;
+        state.credits = loadCreditsImage(dir.path());
+        EXPECT_EQ(errorOf([&] { buildTables(state, dir.path()); }),
+                  '"' + (dir / k.file).string() + "\": Is the credits image itself");
+        EXPECT_EQ(readBytes(dir / "credits3.bmp"), credits);
+        for (const char* name : k.written)
+            EXPECT_EQ(readBytes(dir / name),
+                      std::string(name) == "map" ? goodRun().map : goodRun().odd)
+                << name;
+    }
+}
+
+// Opening a table file never waits: a FIFO without a reader fails at once.
+TEST(StartupTables, AFifoWithoutAReaderFailsAtOnce) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "mapodd").c_str(), 0644), 0);
+    const ChildOutcome run = inChild(
+        [&] {
+            auto state = loadedState();
+            return errorOf([&] { buildTables(*state, dir.path()); });
+        },
+        std::chrono::seconds(10));
+    ASSERT_TRUE(run.finished) << "waited for a reader";
+    EXPECT_EQ(run.result, '"' + (dir / "mapodd").string() + "\": No such device or address");
+    EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
+}
+#endif

@@ -3,6 +3,7 @@
 #include "startup.h"
 #include "window_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -396,6 +398,117 @@ TEST(TablesCommand, NoUnnamedFilesFallsBackToATemporaryName) {
     }
 }
 
+// Nothing waits for a FIFO's reader, and nothing is written over the credits image, however a
+// table file or the preview leads to it.
+TEST(TablesCommand, NeitherWaitsNorWritesOverTheCreditsImage) {
+    const struct {
+        const char* name;
+        std::function<void(const ScratchDir&)> setup;
+        QStringList arguments;
+        std::string err;
+    } cases[] = {
+        {"map a FIFO",
+         [](const ScratchDir& d) { ::mkfifo((d / "map").c_str(), 0644); },
+         {},
+         "invmap-tables: \"map\": No such device or address\n"},
+        {"tex a FIFO",
+         [](const ScratchDir& d) { ::mkfifo((d / "tex").c_str(), 0644); },
+         {},
+         "invmap-tables: \"tex\": No such device or address\n"},
+        {"map a link to the credits image",
+         [](const ScratchDir& d) { std::filesystem::create_symlink("credits3.bmp", d / "map"); },
+         {},
+         "invmap-tables: \"map\": Is the credits image itself\n"},
+        {"tex a hard link to the credits image",
+         [](const ScratchDir& d) {
+             std::filesystem::create_hard_link(d / "credits3.bmp", d / "tex");
+         },
+         {},
+         "invmap-tables: \"tex\": Is the credits image itself\n"},
+        {"the preview a link to the credits image",
+         [](const ScratchDir& d) { std::filesystem::create_symlink("credits3.bmp", d / "p.png"); },
+         {QStringLiteral("--preview=p.png")},
+         "invmap-tables: \"p.png\": Is the credits image itself\n"},
+        {"the preview a hard link to the credits image",
+         [](const ScratchDir& d) {
+             std::filesystem::create_hard_link(d / "credits3.bmp", d / "p.gif");
+         },
+         {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=2")},
+         "invmap-tables: \"p.gif\": Is the credits image itself\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchDir dir;
+        placeCredits(dir.path());
+        const QByteArray credits = readQBytes(dir / "credits3.bmp");
+        k.setup(dir);
+        QElapsedTimer took;
+        took.start();
+        const Finished run = runTables(dir, k.arguments);
+        EXPECT_LT(took.elapsed(), 15000) << "waited";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), k.err);
+        EXPECT_EQ(readQBytes(dir / "credits3.bmp"), credits);
+    }
+}
+
+// In a chroot or a container without /proc an unnamed file cannot take its name: the preview
+// is written under a temporary name instead.
+TEST(TablesCommand, WithoutProcThePreviewIsStillWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "hiding /proc needs a mount namespace of one's own";
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const Finished run = runProgram(
+        dir, QStringLiteral("unshare"),
+        {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("mount -t tmpfs none /proc && exec \"$0\" --preview=p.gif --frames=3"),
+         QStringLiteral(INVMAP_TABLES_BINARY)});
+    if (run.exitCode != 0 && run.err.contains("unshare"))
+        GTEST_SKIP() << "no mount namespace here: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 3u);
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
+}
+
+// One rule for --help and --version: the first problem on the command line wins, and an
+// unambiguous abbreviation is the option.
+TEST(TablesCommand, TheFirstProblemWinsAndAbbreviationsWork) {
+    const std::string Try = "Try 'invmap-tables --help' for more information.\n";
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {{"--frames=abc", "--help"},
+         2,
+         "",
+         "invmap-tables: --frames takes a whole number from 1 to 100000, not \"abc\"\n" + Try},
+        {{"--bogus", "--help"}, 2, "", "invmap-tables: unrecognized option '--bogus'\n" + Try},
+        {{"--help", "--bogus"}, 0, "Usage: ", ""},
+        {{"--he"}, 0, "Usage: ", ""},
+        {{"--vers"}, 0, "invmap-tables (invmap) ", ""},
+        {{"--f=2"},
+         2,
+         "",
+         "invmap-tables: option '--f=2' is ambiguous; possibilities: '--frames' '--first'\n" + Try},
+        {{"--help=x"}, 2, "", "invmap-tables: option '--help' doesn't allow an argument\n" + Try},
+        {{"-x"}, 2, "", "invmap-tables: invalid option -- 'x'\n" + Try},
+        {{"--bogus=1"}, 2, "", "invmap-tables: unrecognized option '--bogus=1'\n" + Try},
+    };
+    ScratchDir dir;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished run = runTables(dir, k.arguments);
+        EXPECT_EQ(run.exitCode, k.exitCode);
+        EXPECT_TRUE(run.out.startsWith(k.out)) << run.out.toStdString();
+        EXPECT_EQ(run.err.toStdString(), k.err);
+    }
+}
+
 // Under a file-size limit the write that crosses it fails like any other write.
 TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     ScratchDir dir;
@@ -515,7 +628,8 @@ struct TerminalRun {
 };
 
 TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> arguments,
-                          const std::string& stopAt = {}, const char* fileSizeLimit = nullptr) {
+                          const std::string& stopAt = {}, const char* fileSizeLimit = nullptr,
+                          int stopWith = SIGTERM) {
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         return {};
@@ -539,6 +653,7 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
     }
     ::close(slave);
     TerminalRun run;
+    bool stopped = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         pollfd ready{master, POLLIN, 0};
@@ -552,9 +667,9 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
         if (run.shown.empty() && n > 0)
             run.firstShown = std::chrono::steady_clock::now() - started;
         run.shown.append(buffer, static_cast<std::size_t>(n));
-        if (!stopAt.empty() && run.shown.find(stopAt) != std::string::npos) {
-            ::kill(child, SIGTERM);
-            break;
+        if (!stopped && !stopAt.empty() && run.shown.find(stopAt) != std::string::npos) {
+            ::kill(child, stopWith); // and read on, what it shows as it ends too
+            stopped = true;
         }
     }
     ::close(master);
@@ -564,52 +679,77 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
 
 } // namespace
 
-// A long export cut off by a signal leaves exactly the files that were there before it, the
+// A long export cut off by a signal leaves exactly the files that were there before it, an
 // older preview as it was: as an unnamed file nothing else is there to remove, not even after
-// SIGKILL; under a temporary name, the catchable signals remove it.
+// SIGKILL; under a temporary name, every signal whose default action ends the program removes
+// it.
 TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
     const struct {
         const char* name;
         int signal;
-        bool unnamed;
-    } cases[] = {
-        {"SIGINT", SIGINT, true},
-        {"SIGTERM", SIGTERM, true},
-        {"SIGHUP", SIGHUP, true},
-        {"SIGKILL", SIGKILL, true},
-        {"SIGINT, temporary name", SIGINT, false},
-        {"SIGTERM, temporary name", SIGTERM, false},
-        {"SIGHUP, temporary name", SIGHUP, false},
+    } endings[] = {
+        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},       {"SIGQUIT", SIGQUIT}, {"SIGPIPE", SIGPIPE},
+        {"SIGALRM", SIGALRM}, {"SIGTERM", SIGTERM},     {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},
+        {"SIGPROF", SIGPROF}, {"SIGVTALRM", SIGVTALRM}, {"SIGXCPU", SIGXCPU}, {"SIGKILL", SIGKILL},
     };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        ScratchDir dir;
-        placeCredits(dir.path());
-        writeBytes(dir / "o.gif", QByteArray("older"));
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!k.unnamed)
-            environment.insert(QStringLiteral("INVMAP_NO_UNNAMED_FILES"), QStringLiteral("1"));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(qPath(dir));
-        process.start(QStringLiteral(INVMAP_TABLES_BINARY),
-                      {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
-        ASSERT_TRUE(process.waitForStarted());
-        // Mid-export: the tables are written and the preview is under way.
-        ASSERT_TRUE(waitFor([&] {
-            return std::filesystem::exists(dir / "tex") &&
-                   std::filesystem::file_size(dir / "tex") == 128 * 256 &&
-                   (k.unnamed || hasTemporaryFile(dir.path()));
-        }));
-        QThread::msleep(200);
-        ASSERT_EQ(process.state(), QProcess::Running);
-        ASSERT_GT(process.processId(), 0);
-        ::kill(static_cast<pid_t>(process.processId()), k.signal);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(namesIn(dir.path()),
-                  (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "o.gif", "tex"}));
-        EXPECT_EQ(readQBytes(dir / "o.gif"), QByteArray("older"));
+    for (const auto& k : endings)
+        for (const bool unnamed : {true, false})
+            for (const bool older : {true, false}) {
+                if (k.signal == SIGKILL && !unnamed)
+                    continue; // no program can clean up after SIGKILL
+                SCOPED_TRACE(std::string(k.name) + (unnamed ? ", unnamed" : ", temporary name") +
+                             (older ? ", older preview" : ""));
+                ScratchDir dir;
+                placeCredits(dir.path());
+                if (older)
+                    writeBytes(dir / "o.gif", QByteArray("older"));
+                QProcess process;
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                if (!unnamed)
+                    environment.insert(QStringLiteral("INVMAP_NO_UNNAMED_FILES"),
+                                       QStringLiteral("1"));
+                process.setProcessEnvironment(environment);
+                process.setWorkingDirectory(qPath(dir));
+                process.start(
+                    QStringLiteral(INVMAP_TABLES_BINARY),
+                    {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+                ASSERT_TRUE(process.waitForStarted());
+                // Mid-export: the tables are written and the preview is under way.
+                ASSERT_TRUE(waitFor([&] {
+                    return std::filesystem::exists(dir / "tex") &&
+                           std::filesystem::file_size(dir / "tex") == 128 * 256 &&
+                           (unnamed || hasTemporaryFile(dir.path()));
+                }));
+                QThread::msleep(100);
+                ASSERT_EQ(process.state(), QProcess::Running);
+                ASSERT_GT(process.processId(), 0);
+                ::kill(static_cast<pid_t>(process.processId()), k.signal);
+                ASSERT_TRUE(process.waitForFinished(10000));
+                EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+                std::vector<std::string> expected{"credits3.bmp", "map", "mapodd", "tex"};
+                if (older)
+                    expected.insert(expected.begin() + 3, "o.gif");
+                EXPECT_EQ(namesIn(dir.path()), expected);
+                if (older) {
+                    EXPECT_EQ(readQBytes(dir / "o.gif"), QByteArray("older"));
+                }
+            }
+}
+
+// A signal that ends an export on a terminal clears its progress line first.
+TEST(TablesCommand, ProgressLineIsClearedBySignals) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const TerminalRun run = runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"},
+                                              " of 100000", nullptr, signal);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal);
+        const std::size_t line = run.shown.rfind("\rinvmap-tables: frame ");
+        ASSERT_NE(line, std::string::npos) << run.shown;
+        const std::size_t lineEnd = run.shown.find('\r', line + 1);
+        ASSERT_NE(lineEnd, std::string::npos) << run.shown;
+        EXPECT_EQ(run.shown.substr(lineEnd), '\r' + std::string(lineEnd - line - 1, ' ') + '\r');
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -90,9 +92,33 @@ TEST(InvmapCommand, HelpAfterTheEndOfOptionsIsAnOperand) {
     std::string words[] = {"invmap", "--", "--help"};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
     EXPECT_EQ(informationAsked(3, argv), nullptr);
-    std::string before[] = {"invmap", "--version", "--"};
-    char* asked[] = {before[0].data(), before[1].data(), before[2].data(), nullptr};
-    EXPECT_EQ(informationAsked(3, asked), InvmapVersion);
+}
+
+// The same rule as invmap-tables': unambiguous abbreviations are the option, the toolkit's own
+// options and operands pass, and the first wrong option wins.
+TEST(InvmapCommand, TheFirstProblemWinsAndAbbreviationsWork) {
+    const struct {
+        std::vector<std::string> words;
+        const char* asked;
+    } cases[] = {
+        {{"--help"}, InvmapHelp},
+        {{"--he"}, InvmapHelp},
+        {{"--vers"}, InvmapVersion},
+        {{"-platform", "offscreen", "art", "--version"}, InvmapVersion},
+        {{"--version", "--bogus"}, InvmapVersion},
+        {{"--bogus", "--help"}, nullptr},
+        {{"--help=x"}, nullptr},
+        {{"--", "--help"}, nullptr},
+        {{"art"}, nullptr},
+    };
+    for (auto k : cases) {
+        std::vector<char*> argv{const_cast<char*>("invmap")};
+        for (std::string& word : k.words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(informationAsked(static_cast<int>(argv.size()) - 1, argv.data()), k.asked)
+            << k.words.front();
+    }
 }
 
 // --help and --version fail like any other write when their text cannot be written.

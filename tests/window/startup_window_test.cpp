@@ -7,8 +7,10 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -199,4 +201,63 @@ TEST(StartupWindow, UnusableFolderArgumentIsReported) {
     TForm1 form(*state, startFolderOf({QString::fromStdString((dir / "credits3.bmp").string())}));
     EXPECT_TRUE(answerer.seen().empty());
     EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
+}
+
+// The window neither waits for a FIFO's reader nor writes over the credits image: the start-up
+// reports the file and the window opens, and F5 returns the same way.
+TEST(StartupWindow, NeitherWaitsNorWritesOverTheCreditsImage) {
+    const struct {
+        const char* name;
+        std::function<void(const ScratchWorkingDir&)> setup;
+        const char* text;
+    } cases[] = {
+        {"map a FIFO", [](const ScratchWorkingDir& d) { ::mkfifo((d / "map").c_str(), 0644); },
+         "\"map\": No such device or address"},
+        {"mapodd a link to the credits image",
+         [](const ScratchWorkingDir& d) {
+             std::filesystem::create_symlink("credits3.bmp", d / "mapodd");
+         },
+         "\"mapodd\": Is the credits image itself"},
+        {"tex a hard link to the credits image",
+         [](const ScratchWorkingDir& d) {
+             std::filesystem::create_hard_link(d / "credits3.bmp", d / "tex");
+         },
+         "\"tex\": Is the credits image itself"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        const QByteArray credits = qBitmapBytes(asymmetricCredits());
+        placeCredits(dir, credits);
+        k.setup(dir);
+        std::unique_ptr<Started> run;
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(reload ? "F5" : "start-up");
+            MessageBoxAnswerer answerer;
+            if (reload)
+                run->form.ReloadCreditsImage();
+            else
+                run = std::make_unique<Started>();
+            ASSERT_EQ(answerer.seen().size(), 1u);
+            EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
+            EXPECT_EQ(readQBytes(dir / "credits3.bmp"), credits);
+        }
+    }
+}
+
+// Image2 keeps only what it can show: the largest credits image costs the window no more than
+// its 448 x 320 pixels, and those are the image's own.
+TEST(StartupWindow, Image2KeepsOnlyWhatItShows) {
+    ScratchWorkingDir dir;
+    Picture large = asymmetricCredits(1000, 700);
+    placeCredits(dir, qBitmapBytes(large));
+    Started run;
+    const QImage shown = run.form.Image2->picture().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.size(), QSize(448, 320));
+    for (const QPoint p : {QPoint(0, 0), QPoint(447, 319), QPoint(200, 100)})
+        EXPECT_EQ(shown.pixel(p), large.at(p.x(), p.y())) << p.x() << "," << p.y();
+    ScratchWorkingDir small;
+    placeCredits(small, qBitmapBytes(asymmetricCredits(64, 64)));
+    Started smallRun;
+    EXPECT_EQ(smallRun.form.Image2->picture().size(), QSize(64, 64));
 }
