@@ -136,6 +136,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
 
 void TForm1::clearGeneratorState() {
     clearTables(state_.tables);
+    state_.frameTables = {};
     state_.frameCounter = 0;
     state_.frameTexture = {};
     state_.framePicture.reset();
@@ -148,7 +149,15 @@ void TForm1::startUp() {
     clearGeneratorState();
     state_.tables.credits = loadCreditsImage(folder_);
     Image2->setPicture(creditsPicture(state_.tables.credits));
-    buildTables(state_.tables, folder_);
+    // The inversion tables are computed before the first file is written, so the frame tables
+    // follow them whether or not a write fails.
+    try {
+        buildTables(state_.tables, folder_);
+    } catch (...) {
+        deriveFrameTables(state_.tables.inversion, state_.frameTables);
+        throw;
+    }
+    deriveFrameTables(state_.tables.inversion, state_.frameTables);
     state_.frameCounter = 0;
 }
 
@@ -179,7 +188,7 @@ void TForm1::Button1Click(QObject*) {
     log->setUndoRedoEnabled(true);
     // A fresh picture for each frame; the one it replaces is released.
     state_.framePicture = std::make_unique<Frame>(
-        renderFrame(state_.tables.inversion, state_.frameTexture, state_.frameCounter));
+        renderFrame(state_.frameTables, state_.frameTexture, state_.frameCounter));
     Image3->setPicture(framePicture(*state_.framePicture));
     state_.frameCounter = nextFrameCounter(state_.frameCounter);
 }

@@ -20,6 +20,7 @@ class TImage;
 // whole run, outside the window.
 struct GeneratorState {
     TableState tables;
+    FrameTables frameTables{}; // the inversion tables as the frame reads them, derived from them
     std::int32_t frameCounter = 0;
     Palette frameTexture{}; // the 8 x 8 corner of the target's frame texture, the only part read
     std::unique_ptr<Frame> framePicture; // none until the first "Generate"

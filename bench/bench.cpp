@@ -246,18 +246,43 @@ void BM_WritePixelPairFile(benchmark::State& bench) {
 }
 BENCHMARK(BM_WritePixelPairFile)->Unit(benchmark::kMicrosecond);
 
+// A frame from the frame tables, derived once, as the preview files and the player draw them.
 void BM_RenderFrame(benchmark::State& bench) {
+    const TableState& state = builtState();
+    const auto derived = std::make_unique<FrameTables>();
+    deriveFrameTables(state.inversion, *derived);
+    std::int32_t counter = 0;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(renderFrame(*derived, state.palette, counter++));
+}
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+
+// The frame tables, derived from the inversion tables.
+void BM_DeriveFrameTables(benchmark::State& bench) {
+    const TableState& state = builtState();
+    const auto derived = std::make_unique<FrameTables>();
+    for (auto _ : bench) {
+        deriveFrameTables(state.inversion, *derived);
+        benchmark::DoNotOptimize(derived->reversed[0][0]);
+    }
+}
+BENCHMARK(BM_DeriveFrameTables)->Unit(benchmark::kMicrosecond);
+
+// A frame straight from the inversion tables, deriving the frame tables each time, as one
+// "Generate" press draws it.
+void BM_RenderFrameFromInversionTables(benchmark::State& bench) {
     const TableState& state = builtState();
     std::int32_t counter = 0;
     for (auto _ : bench)
         benchmark::DoNotOptimize(renderFrame(state.inversion, state.palette, counter++));
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameFromInversionTables)->Unit(benchmark::kMicrosecond);
 
 void BM_YardstickFrame(benchmark::State& bench) {
     const TableState& state = builtState();
-    yardstick::MapBytes map;
+    yardstick::MapBytes map, reversed;
     yardstick::inversionMapBytes(map);
+    yardstick::reverseRows(map, reversed);
     std::array<std::uint8_t, 64 * 3> colours{};
     for (int t = 0; t < 64; ++t) {
         const TColor c = texel(state.palette, t);
@@ -268,14 +293,16 @@ void BM_YardstickFrame(benchmark::State& bench) {
     Frame frame;
     for (std::int32_t counter = 0; counter < 64; ++counter) {
         const FrameOffsets o = frameOffsets(counter);
-        yardstick::frame(map, colours, o.v10, o.u10, scrollRow(counter), &frame.rows[0][0].r);
+        yardstick::frame(map, reversed, colours, o.v10, o.u10, scrollRow(counter),
+                         &frame.rows[0][0].r);
         if (!(frame == renderFrame(state.inversion, state.palette, counter)))
             bench.SkipWithError("the yardstick's frame differs");
     }
     std::int32_t counter = 0;
     for (auto _ : bench) {
         const FrameOffsets o = frameOffsets(counter);
-        yardstick::frame(map, colours, o.v10, o.u10, scrollRow(counter++), &frame.rows[0][0].r);
+        yardstick::frame(map, reversed, colours, o.v10, o.u10, scrollRow(counter++),
+                         &frame.rows[0][0].r);
         benchmark::DoNotOptimize(frame);
     }
 }
@@ -321,16 +348,23 @@ void BM_GenerateHeapPerLine(benchmark::State& bench) {
 }
 BENCHMARK(BM_GenerateHeapPerLine)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The animated preview at scale 1, as invmap-tables --preview writes it: 128 frames, and the
-// default loop from counter 0, 384.
+// The animated preview as invmap-tables --preview writes it: frames x scale x threads (0: every
+// core the benchmark may run on). 384 frames is the default loop from counter 0.
 void BM_PreviewGif(benchmark::State& bench) {
     const TableState& state = builtState();
     const auto frames = static_cast<int>(bench.range(0));
+    const auto scale = static_cast<int>(bench.range(1));
+    const auto threads = static_cast<int>(bench.range(2));
     for (auto _ : bench)
-        writePreviewGif(state.inversion, state.palette, {0, frames, 1},
-                        scratchPath() / "preview.gif");
+        writePreviewGif(state.inversion, state.palette, {0, frames, scale},
+                        scratchPath() / "preview.gif", {}, threads);
+    bench.counters["threads"] = threads > 0 ? threads : previewThreads();
 }
-BENCHMARK(BM_PreviewGif)->Arg(128)->Arg(384)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewGif)
+    ->ArgNames({"frames", "scale", "threads"})
+    ->ArgsProduct({{128, 384, 2000}, {1, 4}, {1, 2, 4, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

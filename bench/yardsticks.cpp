@@ -35,19 +35,30 @@ void inversionMapBytes(MapBytes& map) {
     }
 }
 
-void frame(const MapBytes& map, const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10,
-           int scroll, std::uint8_t* out) {
-    const int bias = 512 - 8 * scroll;
+void reverseRows(const MapBytes& map, MapBytes& reversed) {
+    for (int r = 0; r < 144; ++r)
+        for (int c = 0; c < 224; ++c)
+            reversed[r * 224 + 223 - c] = map[r * 224 + c];
+}
+
+void frame(const MapBytes& map, const MapBytes& reversed,
+           const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10, int scroll,
+           std::uint8_t* out) {
+    const auto bias = static_cast<std::uint8_t>(64 - 8 * scroll);
     std::uint8_t wide[64][4];
     for (int t = 0; t < 64; ++t)
         std::memcpy(wide[t], &colours[3 * t], 3);
     for (int y = 0; y < 65; ++y) {
         const std::uint8_t* a = &map[(v10 + y) * 224 + u10];
-        const std::uint8_t* b = &map[(v10 + 64 - y) * 224 + u10 + 159];
+        // column u10 + 159 - x of row v10 + 64 - y, forwards in the reversed row
+        const std::uint8_t* b = &reversed[(v10 + 64 - y) * 224 + 223 - (u10 + 159)];
+        std::uint8_t texels[160];
+        for (int x = 0; x < 160; ++x)
+            texels[x] = static_cast<std::uint8_t>((a[x] + b[x] + bias) & 63);
         std::uint8_t* line = out + y * 480;
         for (int x = 0; x < 159; ++x)
-            std::memcpy(line + 3 * x, wide[(a[x] + b[-x] + bias) & 63], 4);
-        std::memcpy(line + 3 * 159, wide[(a[159] + b[-159] + bias) & 63], 3);
+            std::memcpy(line + 3 * x, wide[texels[x]], 4);
+        std::memcpy(line + 3 * 159, wide[texels[159]], 3);
     }
 }
 

@@ -16,10 +16,16 @@ using MapBytes = std::array<std::uint8_t, 144 * 224>; // V * 8 + U, row by row
 // The map bytes straight from one quadrant of the grid, mirrored.
 void inversionMapBytes(MapBytes& map);
 
-// One 160 x 65 frame as 24-bit scanlines, every pixel computed from the map bytes and stored in
-// one 4-byte write. `colours`: red, green, blue of each texel.
-void frame(const MapBytes& map, const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10,
-           int scroll, std::uint8_t* out);
+// The map bytes with each row's columns reversed, so that the frame's second lookup reads
+// forwards.
+void reverseRows(const MapBytes& map, MapBytes& reversed);
+
+// One 160 x 65 frame as 24-bit scanlines, the tightest form known: both lookups read forwards
+// as bytes (the second in the reversed rows), the row's texels summed in one vectorised loop,
+// every pixel stored in one 4-byte write. `colours`: red, green, blue of each texel.
+void frame(const MapBytes& map, const MapBytes& reversed,
+           const std::array<std::uint8_t, 64 * 3>& colours, int v10, int u10, int scroll,
+           std::uint8_t* out);
 
 // RLE8 indices into `out` (width x height, top row first, no padding), for a stream without
 // deltas, written to end each row with an end-of-line code and the image with end-of-bitmap.

@@ -36,12 +36,19 @@ void ProgressLine::show(int done) {
     if (now - start_ < ShowAfter || (width_ > 0 && now - shown_ < ShowEvery))
         return;
     shown_ = now;
-    const int written = std::fprintf(stderr, "\r%s: frame %d of %d", program_, done, total_);
-    std::fflush(stderr);
-    if (written > 1 && static_cast<std::size_t>(written - 1) != width_) {
-        width_ = static_cast<std::size_t>(written - 1);
-        platform::writeOnSignal(eraser()); // a signal that ends the export clears the line too
+    char line[128];
+    const int length =
+        std::snprintf(line, sizeof line, "\r%s: frame %d of %d", program_, done, total_);
+    if (length <= 1 || static_cast<std::size_t>(length) >= sizeof line)
+        return;
+    // The eraser covers the line before the line is shown: a signal that ends the export
+    // clears it too.
+    if (static_cast<std::size_t>(length - 1) > width_) {
+        width_ = static_cast<std::size_t>(length - 1);
+        platform::writeOnSignal(eraser());
     }
+    std::fputs(line, stderr);
+    std::fflush(stderr);
 }
 
 void printMessage(const char* program, std::string_view text) {

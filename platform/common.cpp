@@ -55,7 +55,7 @@ void keepOnSignal() noexcept {
 
 void writeOnSignal(std::string_view text) noexcept {
     eraserLength = 0;
-    if (text.size() < sizeof eraser) {
+    if (!text.empty() && text.size() < sizeof eraser) {
         std::memcpy(eraser, text.data(), text.size());
         eraserLength = static_cast<std::sig_atomic_t>(text.size());
     }

@@ -89,6 +89,8 @@ void reportFileSizeLimitAsError();
 
 // This process's number, for names of temporary files.
 unsigned long processId();
+// The cores this process may run on (a pinned process: those it is pinned to); at least 1.
+unsigned availableCores();
 
 // A path from UTF-8 text, as command lines give it; on POSIX systems the bytes as they are.
 std::filesystem::path pathFromUtf8(const std::string& text);

@@ -6,6 +6,7 @@
 #include "windows_error.h"
 
 #include <array>
+#include <bit>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -357,6 +358,13 @@ void reportFileSizeLimitAsError() {}
 
 unsigned long processId() {
     return static_cast<unsigned long>(::_getpid());
+}
+
+unsigned availableCores() {
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+    return 1;
 }
 
 std::filesystem::path pathFromUtf8(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -31,16 +32,16 @@ TexelColours texelColours(const Palette& texture) {
 }
 
 // The computed half of row y: columns x with bit 1 clear, that is x = 4k and 4k + 1. The texel
-// indices of the whole row are summed first, in a loop the compiler vectorises.
-void computeRow(Rgb* line, const InversionTables& tables, const TexelColours& colours,
-                const FrameOffsets& o, int y, int scrollBias) {
-    const std::int32_t* v1 = &tables.v[o.v10 + y][o.u10];
-    const std::int32_t* u1 = &tables.u[o.v10 + y][o.u10];
-    const std::int32_t* v2 = &tables.v[o.v20 - y][o.u20]; // read backwards: column u20 - x
-    const std::int32_t* u2 = &tables.u[o.v20 - y][o.u20];
-    std::array<std::int32_t, FrameWidth> texels;
-    for (int x = 0; x < FrameWidth; ++x) // map bytes add as 6-bit numbers, column carrying into row
-        texels[x] = ((v1[x] + v2[-x]) * 8 + u1[x] + u2[-x] + scrollBias) & 63;
+// indices of the whole row are summed first as bytes, in a loop the compiler vectorises: map
+// bytes add as 6-bit numbers, the column part carrying into the row part, and 64 divides 256.
+void computeRow(Rgb* line, const FrameTables& tables, const TexelColours& colours,
+                const FrameOffsets& o, int y, std::uint8_t scrollBias) {
+    const std::uint8_t* first = &tables.forward[o.v10 + y][o.u10];
+    // Column u20 - x of the second lookup, read forwards in the reversed row.
+    const std::uint8_t* second = &tables.reversed[o.v20 - y][MapCols - 1 - o.u20];
+    std::array<std::uint8_t, FrameWidth> texels;
+    for (int x = 0; x < FrameWidth; ++x)
+        texels[x] = static_cast<std::uint8_t>((first[x] + second[x] + scrollBias) & 63);
     auto* out = &line[0].r;
     for (int x = 0; x < FrameWidth; x += 4) {
         std::memcpy(out + 3 * x, colours[texels[x]].data(), 4);
@@ -70,11 +71,27 @@ std::string offsetsLine(const FrameOffsets& o) {
            ", v20=" + std::to_string(o.v20) + ", u20=" + std::to_string(o.u20);
 }
 
+void deriveFrameTables(const InversionTables& tables, FrameTables& derived) {
+    for (int r = 0; r < MapRows; ++r) {
+        std::array<std::uint8_t, MapCols>& row = derived.forward[r];
+        for (int c = 0; c < MapCols; ++c)
+            row[c] = static_cast<std::uint8_t>(tables.v[r][c] * 8 + tables.u[r][c]);
+        std::reverse_copy(row.begin(), row.end(), derived.reversed[r].begin());
+    }
+}
+
 Frame renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter) {
+    FrameTables derived;
+    deriveFrameTables(tables, derived);
+    return renderFrame(derived, texture, counter);
+}
+
+Frame renderFrame(const FrameTables& tables, const Palette& texture, std::int32_t counter) {
     Frame frame;
     const FrameOffsets offsets = frameOffsets(counter);
     const TexelColours colours = texelColours(texture);
-    const int scrollBias = 512 - 8 * scrollRow(counter); // keeps the sum positive before the mask
+    // 64 - 8 * (counter mod 8): the scroll, as a byte that keeps the sum positive before the mask
+    const auto scrollBias = static_cast<std::uint8_t>(64 - 8 * scrollRow(counter));
     for (int y = 0; y < FrameHeight; ++y)
         computeRow(frame.rows[y].data(), tables, colours, offsets, y, scrollBias);
     for (int y = 0; y < FrameHeight; ++y)

@@ -54,6 +54,19 @@ constexpr int scrollRow(std::int32_t counter) {
 FrameOffsets frameOffsets(std::int32_t counter);
 std::string offsetsLine(const FrameOffsets& offsets); // "v10=8, u10=1, v20=72, u20=160"
 
+// The inversion tables as the frame reads them, derived once from them: each cell's map byte,
+// row by row, and each row again with its columns reversed, so that both lookups of a frame row
+// read forwards, a byte a pixel.
+//   forward[r][c]   map byte of cell (r, c)
+//   reversed[r][c]  map byte of cell (r, 223 - c)
+struct FrameTables {
+    std::array<std::array<std::uint8_t, MapCols>, MapRows> forward;
+    std::array<std::array<std::uint8_t, MapCols>, MapRows> reversed;
+};
+void deriveFrameTables(const InversionTables& tables, FrameTables& derived);
+
 // The frame as the target draws it: the columns with bit 1 clear are computed, the others
 // copied from their point reflection. `texture` is the 8 x 8 frame texture.
+Frame renderFrame(const FrameTables& tables, const Palette& texture, std::int32_t counter);
+// The same, deriving the frame tables first: for a single frame.
 Frame renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter);

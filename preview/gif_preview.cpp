@@ -1,11 +1,18 @@
 #include "gif_preview.h"
 
 #include "pending_file.h"
+#include "platform.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <gif_lib.h>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <span>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,9 +37,11 @@ ColourMap colourMapOf(const Palette& texture) {
     return map;
 }
 
-// giflib's output goes to the sink; the first failure is kept and thrown once giflib returns.
+// giflib's output goes to the file's sink, or to bytes in memory for a frame coded on its own;
+// the first failure is kept and thrown once giflib returns.
 struct GifOutput {
-    ByteSink& sink;
+    ByteSink* sink = nullptr;
+    std::vector<std::uint8_t>* memory = nullptr;
     std::exception_ptr failure;
 };
 
@@ -41,7 +50,10 @@ int writeGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
     if (out->failure)
         return 0;
     try {
-        out->sink.put({bytes, static_cast<std::size_t>(length)});
+        if (out->memory)
+            out->memory->insert(out->memory->end(), bytes, bytes + length);
+        else
+            out->sink->put({bytes, static_cast<std::size_t>(length)});
     } catch (...) {
         out->failure = std::current_exception();
         return 0;
@@ -51,7 +63,8 @@ int writeGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
 
 class GifWriter {
 public:
-    GifWriter(ByteSink& sink, const std::filesystem::path& file) : out_{sink, {}}, file_(file) {
+    GifWriter(GifOutput output, const std::filesystem::path& file)
+        : out_(std::move(output)), file_(file) {
         int error = 0;
         gif_ = EGifOpen(&out_, writeGifBytes, &error);
         if (!gif_)
@@ -130,21 +143,142 @@ void putFrame(GifWriter& gif, const Frame& indices, int scale) {
     }
 }
 
+// One frame as the file holds it: its graphics control extension, image descriptor and coded
+// pixels, from `begin` to the end of `bytes`. giflib codes every image afresh, so a frame coded
+// on its own is byte for byte the frame coded in the whole file; the screen written first only
+// tells the coder the colour map's size.
+struct CodedFrame {
+    std::vector<std::uint8_t> bytes; // kept from frame to frame, so that its memory is reused
+    std::size_t begin = 0;
+    bool ready = false;
+};
+
+void codeFrame(CodedFrame& coded, const FrameTables& tables, const ColourMap& map,
+               std::int32_t counter, int scale, const std::filesystem::path& file) {
+    coded.bytes.clear();
+    GifWriter gif(GifOutput{nullptr, &coded.bytes, {}}, file);
+    putScreen(gif, map.colours, scale);
+    coded.begin = coded.bytes.size();
+    putFrame(gif, renderFrame(tables, map.indexTexture, counter), scale);
+    const std::size_t end = coded.bytes.size();
+    gif.close();
+    coded.bytes.resize(end); // without the trailer that closing wrote
+}
+
+// Frames coded on `threads` cores and handed to `write` in order, at most two a core ahead of
+// it, each in a slot of its own whose memory is reused, so that the memory held does not grow
+// with the frame count. The first failure, a coder's or the writer's, stops every thread and
+// is thrown.
+template <typename Code, typename Write>
+void codeInOrder(int count, int threads, const Code& code, const Write& write) {
+    const int ahead = 2 * threads;
+    std::vector<CodedFrame> slots(static_cast<std::size_t>(ahead));
+    const auto slotOf = [&slots, ahead](int frame) -> CodedFrame& {
+        return slots[static_cast<std::size_t>(frame % ahead)];
+    };
+    std::mutex guard;
+    // Each side wakes only the other: a coded frame the writer, a written frame one coder.
+    std::condition_variable frameCoded, slotFreed;
+    int next = 0, written = 0;
+    bool stop = false;
+    std::exception_ptr failure;
+    const auto coder = [&] {
+        for (;;) {
+            std::unique_lock lock(guard);
+            slotFreed.wait(lock, [&] { return stop || next >= count || next < written + ahead; });
+            if (stop || next >= count)
+                return;
+            const int frame = next++;
+            lock.unlock();
+            try {
+                code(frame, slotOf(frame)); // free: its frame - ahead is written
+                lock.lock();
+                slotOf(frame).ready = true;
+            } catch (...) {
+                lock.lock();
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+                slotFreed.notify_all();
+            }
+            frameCoded.notify_one();
+        }
+    };
+    std::vector<std::jthread> coders;
+    const auto stopAll = [&] {
+        {
+            const std::lock_guard lock(guard);
+            stop = true;
+        }
+        slotFreed.notify_all();
+        coders.clear(); // joins them
+    };
+    for (int t = 0; t < threads; ++t)
+        coders.emplace_back(coder);
+    try {
+        for (int frame = 0; frame < count; ++frame) {
+            CodedFrame& slot = slotOf(frame);
+            {
+                std::unique_lock lock(guard);
+                frameCoded.wait(lock, [&] { return stop || slot.ready; });
+                if (!slot.ready)
+                    break; // a coder failed
+            }
+            write(frame, std::span<const std::uint8_t>(slot.bytes).subspan(slot.begin));
+            {
+                const std::lock_guard lock(guard);
+                slot.ready = false;
+                ++written;
+            }
+            slotFreed.notify_one();
+        }
+    } catch (...) {
+        stopAll();
+        throw;
+    }
+    stopAll();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
+
+int previewThreads() {
+    return static_cast<int>(std::max(1u, platform::availableCores()));
+}
 
 void writePreviewGif(const InversionTables& tables, const Palette& texture,
                      const PreviewFrames& frames, const std::filesystem::path& file,
-                     const FrameProgress& progress) {
+                     const FrameProgress& progress, int threads) {
     const ColourMap map = colourMapOf(texture);
+    const auto derived = std::make_unique<FrameTables>();
+    deriveFrameTables(tables, *derived);
     PendingFile pending(file);
-    GifWriter gif(pending.sink(), file);
+    GifWriter gif(GifOutput{&pending.sink(), nullptr, {}}, file);
     putScreen(gif, map.colours, frames.scale);
     putLooping(gif);
-    std::int32_t counter = frames.first;
-    for (int i = 0; i < frames.count; ++i, counter = nextFrameCounter(counter)) {
-        putFrame(gif, renderFrame(tables, map.indexTexture, counter), frames.scale);
-        if (progress)
-            progress(i + 1);
+    const auto counterOf = [&frames](int i) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(frames.first) +
+                                         static_cast<std::uint32_t>(i));
+    };
+    threads = std::min(threads > 0 ? threads : previewThreads(), frames.count);
+    if (threads <= 1) {
+        for (int i = 0; i < frames.count; ++i) {
+            putFrame(gif, renderFrame(*derived, map.indexTexture, counterOf(i)), frames.scale);
+            if (progress)
+                progress(i + 1);
+        }
+    } else {
+        codeInOrder(
+            frames.count, threads,
+            [&](int i, CodedFrame& coded) {
+                codeFrame(coded, *derived, map, counterOf(i), frames.scale, file);
+            },
+            [&](int i, std::span<const std::uint8_t> bytes) {
+                pending.sink().put(bytes);
+                if (progress)
+                    progress(i + 1);
+            });
     }
     gif.close();
     pending.complete();

@@ -9,7 +9,12 @@
 
 constexpr int GifFrameDelay = 2; // hundredths of a second
 
-// Throws FileError naming `file`.
+// Throws FileError naming `file`. The frames are coded on `threads` cores (0: every core the
+// program may run on) and written in order, the same bytes however many; `progress` is told
+// on the calling thread.
 void writePreviewGif(const InversionTables& tables, const Palette& texture,
                      const PreviewFrames& frames, const std::filesystem::path& file,
-                     const FrameProgress& progress = {});
+                     const FrameProgress& progress = {}, int threads = 0);
+
+// The cores the program may run on, at least 1.
+int previewThreads();

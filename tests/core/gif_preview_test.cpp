@@ -82,3 +82,57 @@ TEST(PreviewGif, ProgressCountsTheFramesWritten) {
                     [&](int written) { told.push_back(written); });
     EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5}));
 }
+
+// The bytes of the file, on every system and however many cores code it, as this writer has
+// always written them.
+TEST(PreviewGif, BytesAsEverWritten) {
+    const struct {
+        PreviewFrames frames;
+        int colours;
+        const char* digest;
+    } cases[] = {
+        {{-5, 17, 1}, 64, "cdc87a1a209729ed3f1824cf9d837e77e1995e17b66fdc120e2af2567c38054b"},
+        {{Max - 2, 9, 3}, 5, "7be68a9c6385f7ec5c5cb38d2b39528219460e483830097ca74e314198ad85a3"},
+        {{0, 1, 8}, 2, "703991454d53ca4989e65722e15ad9012f63238caf94b97a437dd3d72a9bd8fd"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.frames.count);
+        ScratchDir dir;
+        writePreviewGif(computedTables(), textureOfColours(k.colours), k.frames, dir / "p.gif");
+        EXPECT_EQ(sha256Hex(readBytes(dir / "p.gif")), k.digest);
+    }
+}
+
+// Frames coded on several cores are written in order: the file is the one a single thread
+// writes, for any length, scale and number of threads, more threads than frames too.
+TEST(PreviewGif, EveryCoreWritesTheSameFile) {
+    const struct {
+        PreviewFrames frames;
+        std::vector<int> threads;
+    } cases[] = {
+        {{0, 1, 1}, {2, 7}},
+        {{-3, 2, 2}, {2, 3, 16}},
+        {{Max - 10, 23, 1}, {2, 4, 5, 64}},
+        {{100, 64, 4}, {3, 8}},
+    };
+    const Palette texture = distinctTexture();
+    for (const auto& k : cases) {
+        ScratchDir dir;
+        std::vector<int> progress;
+        writePreviewGif(
+            computedTables(), texture, k.frames, dir / "one.gif",
+            [&](int written) { progress.push_back(written); }, 1);
+        const std::string one = readBytes(dir / "one.gif");
+        for (const int threads : k.threads) {
+            SCOPED_TRACE(std::to_string(k.frames.count) + " frames at scale " +
+                         std::to_string(k.frames.scale) + ", " + std::to_string(threads) +
+                         " threads");
+            std::vector<int> told;
+            writePreviewGif(
+                computedTables(), texture, k.frames, dir / "many.gif",
+                [&](int written) { told.push_back(written); }, threads);
+            EXPECT_EQ(readBytes(dir / "many.gif"), one);
+            EXPECT_EQ(told, progress);
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -459,13 +460,17 @@ TEST(TablesCommand, WithoutProcThePreviewIsStillWritten) {
         GTEST_SKIP() << "hiding /proc needs a mount namespace of one's own";
     ScratchDir dir;
     placeCredits(dir.path());
-    const Finished run = runProgram(
-        dir, QStringLiteral("unshare"),
-        {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("mount -t tmpfs none /proc && exec \"$0\" --preview=p.gif --frames=3"),
-         QStringLiteral(INVMAP_TABLES_BINARY)});
-    if (run.exitCode != 0 && run.err.contains("unshare"))
-        GTEST_SKIP() << "no mount namespace here: " << run.err.toStdString();
+    const auto withoutProc = [&dir](const QString& arguments) {
+        return runProgram(dir, QStringLiteral("unshare"),
+                          {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount -t tmpfs none /proc && exec \"$0\" ") + arguments,
+                           QStringLiteral(INVMAP_TABLES_BINARY)});
+    };
+    // A sanitizer's runtime cannot run a program at all without /proc.
+    if (const Finished probe = withoutProc(QStringLiteral("--version")); probe.exitCode != 0)
+        GTEST_SKIP() << "no program of this build runs without /proc here: "
+                     << probe.err.toStdString();
+    const Finished run = withoutProc(QStringLiteral("--preview=p.gif --frames=3"));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, QByteArray());
     EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 3u);
@@ -627,6 +632,17 @@ struct TerminalRun {
     std::chrono::steady_clock::duration firstShown{}; // from the start to the first output
 };
 
+// The first core this process may run on, for a program pinned to one, as slow as one core is.
+std::string firstCore() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        for (int core = 0; core < CPU_SETSIZE; ++core)
+            if (CPU_ISSET(core, &cores))
+                return std::to_string(core);
+    return "0";
+}
+
 TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> arguments,
                           const std::string& stopAt = {}, const char* fileSizeLimit = nullptr,
                           int stopWith = SIGTERM) {
@@ -634,6 +650,8 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         return {};
     arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
+    if (fileSizeLimit) // on one core, so that the limit is reached only after a few seconds
+        arguments.insert(arguments.begin(), {"taskset", "-c", firstCore()});
     if (fileSizeLimit)
         arguments.insert(arguments.begin(), {"prlimit", fileSizeLimit});
     std::vector<char*> argv;
