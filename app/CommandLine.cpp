@@ -10,22 +10,29 @@
 
 const char* const InvmapHelp =
     "Usage: invmap [OPTION]... [DIR]\n"
-    "Prepare the lookup tables of an inversion-map texture effect and preview its frames.\n"
+    "Prepare the lookup tables of an inversion-map texture effect and preview its\n"
+    "frames.\n"
     "\n"
-    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
-    "credits3.bmp itself), writes map, mapodd and tex beside it, and opens the window.\n"
+    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name\n"
+    "the credits3.bmp itself), writes map, mapodd and tex beside it, and opens the\n"
+    "window.\n"
     "\n"
     "In the window:\n"
     "  Generate  log the coming frame's offsets in the text area and show the frame\n"
     "  Test      advance the frame counter\n"
-    "  F5        read credits3.bmp again, after it was saved again, and write the tables\n"
+    "  F5        read credits3.bmp again, after it was saved again, and write the\n"
+    "            tables\n"
     "  Ctrl+O    open another credits3.bmp and write the tables in its folder\n"
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "Qt's own options, such as -platform or -display, are taken as well.\n"
     "\n"
-    "invmap-tables writes the same tables, and previews of the effect, without a window.\n";
+    "invmap-tables writes the same tables, previews of the effect and the offsets of\n"
+    "its frames, without a window.\n"
+    "\n"
+    "Report bugs to: " INVMAP_BUGS "\n"
+    "invmap home page: <" INVMAP_HOME_PAGE ">\n";
 
 const char* const InvmapVersion = "invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
 

@@ -1,6 +1,7 @@
 // invmap-tables: invmap's start-up table steps without a window, for build scripts and
 // machines without a display. Reads "credits3.bmp" and writes "map", "mapodd" and "tex" into
-// the working directory or DIR, and on request the preview's frames into a GIF or PNG file.
+// the working directory or DIR, and on request the preview's frames into a GIF or PNG file and
+// the offsets lines of frames to standard output.
 // Exit status 0 on success, 1 when the work fails, 2 for a command line it does not take.
 
 #include "gif_preview.h"
@@ -33,6 +34,28 @@ void writePreview(const TableState& state, const Command& command,
     }
 }
 
+// What was printed fails like any other write when it cannot be written.
+int finishStandardOutput() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printMessage(Program, std::string("cannot write to standard output: ") +
+                                  std::strerror(errno ? errno : EIO));
+        return 1;
+    }
+    return 0;
+}
+
+int print(const char* text) {
+    std::fputs(text, stdout);
+    return finishStandardOutput();
+}
+
+// The offsets lines of the frames from the first counter, as "Generate" logs them.
+void printOffsets(const Command& command) {
+    std::int32_t counter = command.first.value_or(0);
+    for (int i = 0; i < *command.offsets; ++i, counter = nextFrameCounter(counter))
+        std::printf("%s\n", offsetsLine(frameOffsets(counter)).c_str());
+}
+
 int run(const Command& command) {
     // Static storage starts zero without being written: the tables' pages are first touched
     // when they are computed, and nothing is allocated for them.
@@ -49,15 +72,9 @@ int run(const Command& command) {
         printMessage(Program, error.what());
         return 1;
     }
-    return 0;
-}
-
-// --help and --version fail like any other write when their output cannot be written.
-int print(const char* text) {
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", Program,
-                     std::strerror(errno));
-        return 1;
+    if (command.offsets) {
+        printOffsets(command);
+        return finishStandardOutput();
     }
     return 0;
 }

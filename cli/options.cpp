@@ -11,27 +11,33 @@
 
 const char* const Help =
     "Usage: invmap-tables [OPTION]... [DIR]\n"
-    "Write the lookup tables of invmap's texture effect, and on request a preview of it,\n"
-    "without a window.\n"
+    "Write the lookup tables of invmap's texture effect without a window, and on\n"
+    "request a preview of the effect or the table offsets of its frames.\n"
     "\n"
-    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name the\n"
-    "credits3.bmp itself) and writes the effect's tables there: map (144 x 224 bytes),\n"
-    "mapodd (144 x 112 bytes) and tex (128 x 256 bytes).\n"
+    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name\n"
+    "the credits3.bmp itself) and writes the effect's tables there: map (144 x 224\n"
+    "bytes), mapodd (144 x 112 bytes) and tex (128 x 256 bytes).\n"
     "\n"
-    "      --preview=FILE  then write the preview: FILE.gif, an animated GIF at 50 frames\n"
-    "                        a second, looping; FILE.png, the single frame C\n"
-    "      --frames=N      frames in the GIF, 1 to 100000; by default the shortest loop\n"
-    "                        from C that closes without a jump: the fewest frames, a\n"
-    "                        multiple of 8 and at most 2000, whose last frame is no\n"
-    "                        farther from the first than neighbouring frames are from\n"
-    "                        each other (384 from 0)\n"
-    "      --first=C       frame counter of the first frame, a 32-bit signed integer\n"
-    "                        (default 0)\n"
+    "      --preview=FILE  then write the preview: FILE.gif, an animated GIF at 50\n"
+    "                        frames a second, looping; FILE.png, the single frame C\n"
+    "      --frames=N      frames in the GIF, 1 to 100000; by default the shortest\n"
+    "                        loop from C that closes without a jump: the fewest\n"
+    "                        frames, a multiple of 8 and at most 2000, whose last\n"
+    "                        frame is no farther from the first than neighbouring\n"
+    "                        frames are from each other (384 from 0)\n"
+    "      --first=C       frame counter of the first frame, a 32-bit signed\n"
+    "                        integer (default 0)\n"
     "      --scale=K       each pixel drawn as K x K, 1 to 8 (default 1)\n"
+    "      --offsets=N     then print the offsets lines of N frames from C, 1 to\n"
+    "                        100000, as invmap's Generate logs them\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
-    "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does not take.\n";
+    "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does\n"
+    "not take.\n"
+    "\n"
+    "Report bugs to: " INVMAP_BUGS "\n"
+    "invmap home page: <" INVMAP_HOME_PAGE ">\n";
 
 const char* const Version =
     "invmap-tables (invmap) " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
@@ -53,6 +59,7 @@ enum Option {
     FramesOption,
     FirstOption,
     ScaleOption,
+    OffsetsOption,
     HelpOption,
     VersionOption
 };
@@ -62,6 +69,7 @@ constexpr option LongOptions[] = {
     {"frames", required_argument, nullptr, FramesOption},
     {"first", required_argument, nullptr, FirstOption},
     {"scale", required_argument, nullptr, ScaleOption},
+    {"offsets", required_argument, nullptr, OffsetsOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -82,6 +90,9 @@ void take(Command& command, int option, const char* value) {
         break;
     case ScaleOption:
         command.scale = static_cast<int>(number("--scale", value, 1, MaxPreviewScale));
+        break;
+    case OffsetsOption:
+        command.offsets = static_cast<int>(number("--offsets", value, 1, MaxOffsetsLines));
         break;
     }
 }
@@ -107,8 +118,10 @@ std::string problemWith(const std::string& word, int known) {
 }
 
 void checkPreview(const Command& command) {
-    if ((command.frames || command.first || command.scale) && !command.preview)
-        throw UsageError("--frames, --first and --scale go with --preview");
+    if ((command.frames || command.scale) && !command.preview)
+        throw UsageError("--frames and --scale go with --preview");
+    if (command.first && !command.preview && !command.offsets)
+        throw UsageError("--first goes with --preview or --offsets");
     if (!command.preview)
         return;
     if (command.kind == PreviewKind::None)

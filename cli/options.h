@@ -13,6 +13,7 @@
 
 constexpr const char* Program = "invmap-tables";
 constexpr int MaxPreviewFrames = 100000;
+constexpr int MaxOffsetsLines = 100000;
 
 extern const char* const Help;
 extern const char* const Version;
@@ -29,6 +30,7 @@ struct Command {
     std::optional<int> frames;
     std::optional<std::int32_t> first;
     std::optional<int> scale;
+    std::optional<int> offsets;  // lines of frame offsets to print, from the first counter
     const char* print = nullptr; // --help or --version: the text to print instead of the work
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The PNG preview: one frame, 8-bit RGB.
+// The PNG preview: one frame, a palette image at the fewest bits a pixel its colours need.
 
 #include "frame.h"
 

@@ -2,7 +2,7 @@
 // The preview written to files, frame by frame exactly as renderFrame draws it:
 //   animated GIF  successive counters, one frame each, 2 cs (50 frames a second), looping;
 //                 lossless, since all frames share one colour map of at most 64 colours
-//   PNG           one frame, 8-bit RGB
+//   PNG           one frame, a palette image of 1, 2, 4 or 8 bits a pixel
 // Each pixel may be enlarged to K x K. A file only ever appears complete (PendingFile), so a
 // failure or a signal leaves an earlier file as it was and nothing beside it.
 

@@ -2,7 +2,10 @@
 #include "preview_decoder.h"
 #include "support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -14,4 +17,46 @@ TEST(PreviewPng, TheFrameAsRendered) {
         writePreviewPng(computedTables(), texture, -24, scale, dir / "p.png");
         expectFrame(decodePng(dir / "p.png"), renderFrame(computedTables(), texture, -24), scale);
     }
+}
+
+namespace {
+
+// The texels frame 7 shows, in order of first appearance.
+std::vector<int> texelsShown() {
+    Palette byIndex{};
+    for (int t = 0; t < 64; ++t)
+        texel(byIndex, t) = static_cast<TColor>(t); // red: the texel's index
+    const Frame frame = renderFrame(computedTables(), byIndex, 7);
+    std::vector<int> shown;
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x)
+            if (std::find(shown.begin(), shown.end(), frame.at(x, y).r) == shown.end())
+                shown.push_back(frame.at(x, y).r);
+    return shown;
+}
+
+} // namespace
+
+// A palette image at the fewest bits a pixel the frame's colours need, every pixel the frame's.
+TEST(PreviewPng, APaletteOfTheFewestBits) {
+    const std::vector<int> shown = texelsShown();
+    ASSERT_EQ(shown.size(), 64u) << "frame 7 shows every texel";
+    const struct {
+        int colours, bits;
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 4}, {16, 4}, {17, 8}, {64, 8}};
+    for (const auto& k : cases)
+        for (const int scale : {1, 3}) {
+            SCOPED_TRACE(std::to_string(k.colours) + " colours, scale " + std::to_string(scale));
+            Palette texture{};
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                texel(texture, shown[i]) = static_cast<TColor>(0x0A1B2C * (i % k.colours + 1));
+            ScratchDir dir;
+            writePreviewPng(computedTables(), texture, 7, scale, dir / "p.png");
+            const std::string bytes = readBytes(dir / "p.png");
+            ASSERT_GT(bytes.size(), 26u);
+            EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+            EXPECT_EQ(static_cast<int>(bytes[24]), k.bits) << "bit depth";
+            EXPECT_EQ(static_cast<int>(bytes[25]), 3) << "a palette image";
+            expectFrame(decodePng(dir / "p.png"), renderFrame(computedTables(), texture, 7), scale);
+        }
 }

@@ -1,3 +1,4 @@
+#include "frame.h"
 #include "loop.h"
 #include "preview_decoder.h"
 #include "startup.h"
@@ -180,19 +181,63 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          Credits,
          2,
          "",
-         usage("--frames, --first and --scale go with --preview"),
+         usage("--frames and --scale go with --preview"),
          nullptr},
         {{"--scale", "2", "art"},
          CreditsInArt,
          2,
          "",
-         usage("--frames, --first and --scale go with --preview"),
+         usage("--frames and --scale go with --preview"),
          nullptr},
         {{"art", "--first=3"},
          CreditsInArt,
          2,
          "",
-         usage("--frames, --first and --scale go with --preview"),
+         usage("--first goes with --preview or --offsets"),
+         nullptr},
+        {{"--offsets=2", "--frames=3"},
+         Credits,
+         2,
+         "",
+         usage("--frames and --scale go with --preview"),
+         nullptr},
+        // The offsets of frames, with the tables, and with a preview.
+        {{"--offsets=2"},
+         Credits,
+         0,
+         "v10=8, u10=1, v20=72, u20=160\nv10=8, u10=1, v20=72, u20=160\n",
+         "",
+         "."},
+        {{"--offsets", "1", "--first=24", "art"},
+         CreditsInArt,
+         0,
+         "v10=71, u10=21, v20=135, u20=180\n",
+         "",
+         "art"},
+        {{"--first=48", "--offsets=1", "--preview=p.png"},
+         Credits,
+         0,
+         "v10=8, u10=54, v20=72, u20=213\n",
+         "",
+         "."},
+        {{"--offsets=100000", "--preview", "gone/p.gif"}, Credits, 1, "", Gone, "."},
+        {{"--offsets=100001"},
+         Credits,
+         2,
+         "",
+         usage("--offsets takes a whole number from 1 to 100000, not \"100001\""),
+         nullptr},
+        {{"--offsets=0"},
+         Credits,
+         2,
+         "",
+         usage("--offsets takes a whole number from 1 to 100000, not \"0\""),
+         nullptr},
+        {{"--offsets=1"},
+         NoCredits,
+         1,
+         "",
+         "invmap-tables: \"credits3.bmp\": No such file or directory (in @)\n",
          nullptr},
         // Each bound is taken, and the first value past it is refused.
         {{"--preview", "gone/p.gif", "--frames", "100000"}, Credits, 1, "", Gone, "."},
@@ -319,13 +364,30 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
 
 TEST(TablesCommand, UnwritableStandardOutputIsAFailure) {
     ScratchDir dir;
-    for (const char* option : {"--help", "--version"}) {
+    placeCredits(dir.path());
+    for (const char* option : {"--help", "--version", "--offsets=3"}) {
         const Finished run = runTables(dir, {QLatin1String(option)}, QStringLiteral("/dev/full"));
         EXPECT_EQ(run.exitCode, 1) << option;
         EXPECT_EQ(run.err.toStdString(),
                   "invmap-tables: cannot write to standard output: No space left on device\n")
             << option;
     }
+}
+
+// --offsets prints the lines that "Generate" logs, one for each frame from --first, across the
+// counter's wrap too.
+TEST(TablesCommand, OffsetsAreTheLinesGenerateLogs) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const std::int32_t first = 2147483647 - 40;
+    const Finished run = runTables(dir, {QStringLiteral("--offsets=100"),
+                                         QStringLiteral("--first=") + QString::number(first)});
+    EXPECT_EQ(run.exitCode, 0);
+    std::string expected;
+    std::int32_t counter = first;
+    for (int i = 0; i < 100; ++i, counter = nextFrameCounter(counter))
+        expected += offsetsLine(frameOffsets(counter)) + '\n';
+    EXPECT_EQ(run.out.toStdString(), expected);
 }
 
 // Without --frames a GIF is the seamless loop from --first's counter, not from 0's.
@@ -860,6 +922,10 @@ TEST(TablesCommand, VersionHasCopyrightAndLicence) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("invmap-tables (invmap) 1.")));
     EXPECT_EQ(lines[1], QStringLiteral("Copyright 2026 the invmap developers"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("License: MIT"))) << lines[2].toStdString();
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[3], QStringLiteral("There is NO WARRANTY, to the extent permitted by law."));
+    EXPECT_EQ(lines[4], QString());
+    EXPECT_EQ(lines[5], QStringLiteral("Written by the invmap developers."));
 }
 
 // A hang-up the program was told to ignore (nohup) stays ignored while a temporary name is

@@ -1,0 +1,11 @@
+# Read by cpack before it makes a package: every time stamp in the package is the last commit's
+# (SOURCE_DATE_EPOCH, as the reproducible-builds effort defines it), unless the caller gave one,
+# so that the same commit gives the same package bytes at any time.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND git -C "${CPACK_INVMAP_SOURCE_DIR}" log -1 --format=%ct
+                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed AND commit_time MATCHES "^[0-9]+$")
+        set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+    endif()
+endif()
