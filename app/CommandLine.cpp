@@ -36,12 +36,6 @@ const char* const InvmapHelp =
 
 const char* const InvmapVersion = "invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
 
-namespace {
-
-constexpr const char* UsageLine = "Usage: invmap [OPTION]... [DIR]";
-
-} // namespace
-
 const char* informationAsked(int argc, char* argv[]) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         const std::string_view word = argv[i];
@@ -65,14 +59,14 @@ StartFolder startFolderOf(const QStringList& arguments) {
         if (options && argument == QLatin1String("--")) {
             options = false;
         } else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            start.problem = "unrecognized option '" + argument + "'\n" + UsageLine;
+            start.problem = "unrecognized option '" + argument + "'";
             return start;
         } else {
             operands.append(argument);
         }
     }
     if (operands.size() > 1)
-        start.problem = "extra operand '" + operands[1] + "'\n" + UsageLine;
+        start.problem = "extra operand '" + operands[1] + "'";
     else if (!operands.isEmpty())
         start.operand = localPath(operands.front());
     return start;

@@ -18,7 +18,7 @@ const char* informationAsked(int argc, char* argv[]);
 // Where the start-up works, as the command line gave it after the toolkit took its own options.
 struct StartFolder {
     std::optional<std::filesystem::path> operand; // none: the working directory
-    QString problem; // a command line invmap does not take, reported by the start-up
+    QString problem; // a command line invmap does not take: "unrecognized option '--x'"
 };
 StartFolder startFolderOf(const QStringList& arguments);
 

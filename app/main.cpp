@@ -62,6 +62,13 @@ int print(const char* text) {
     return 0;
 }
 
+// "invmap: PROBLEM" and where to look, on standard error; exit status 2.
+int usageError(const QString& problem) {
+    std::fprintf(stderr, "invmap: %s\nTry 'invmap --help' for more information.\n",
+                 problem.toLocal8Bit().constData());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -84,9 +91,13 @@ int main(int argc, char* argv[]) {
     fontConfiguration.join();
 #endif
     QApplication::setApplicationName(QStringLiteral("invmap"));
+    // A command line invmap does not take is told as GNU's tools tell it, without a window.
+    const StartFolder start = startFolderOf(folderArguments());
+    if (!start.problem.isEmpty())
+        return usageError(start.problem);
     // Outlives the window; value-initialised, so every table starts zero.
     const auto generatorState = std::make_unique<GeneratorState>();
-    TForm1 Form1(*generatorState, startFolderOf(folderArguments()));
+    TForm1 Form1(*generatorState, start);
     Form1.show();
     QApplication::exec();
     return 0;

@@ -19,6 +19,23 @@
 
 using namespace testing_support;
 
+namespace {
+
+// What writing a small preview to `file` throws, a GIF or a PNG by its name; empty if nothing.
+std::string previewError(const std::filesystem::path& file, int scale = 1) {
+    try {
+        if (file.extension() == ".gif")
+            writePreviewGif(computedTables(), distinctTexture(), {0, 3, scale}, file);
+        else
+            writePreviewPng(computedTables(), distinctTexture(), 0, scale, file);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
 #ifndef _WIN32 // file-size limits are POSIX
 // A preview appears only complete: a failed write leaves the earlier file and nothing beside.
 TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
@@ -31,14 +48,7 @@ TEST(PreviewFiles, FailureLeavesTheEarlierFileAlone) {
             std::string error;
             {
                 FileSizeLimit limit(1000);
-                try {
-                    if (std::string(name).ends_with(".gif"))
-                        writePreviewGif(computedTables(), distinctTexture(), {0, 3, 2}, dir / name);
-                    else
-                        writePreviewPng(computedTables(), distinctTexture(), 0, 8, dir / name);
-                } catch (const FileError& e) {
-                    error = e.what();
-                }
+                error = previewError(dir / name, 2);
             }
             EXPECT_EQ(error, '"' + (dir / name).string() + "\": File too large");
             EXPECT_EQ(readBytes(dir / name), std::string("earlier preview"));
@@ -148,16 +158,7 @@ TEST(PreviewFiles, ATargetNameHeldByAFolderLeavesNothing) {
             const WayOfWriting writing(way);
             ScratchDir dir;
             std::filesystem::create_directory(dir / name);
-            std::string error;
-            try {
-                if (std::string(name).ends_with(".gif"))
-                    writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / name);
-                else
-                    writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / name);
-            } catch (const FileError& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(error, '"' + (dir / name).string() + "\": Is a directory");
+            EXPECT_EQ(previewError(dir / name), '"' + (dir / name).string() + "\": Is a directory");
             EXPECT_TRUE(std::filesystem::is_directory(dir / name));
             EXPECT_TRUE(std::filesystem::is_empty(dir / name));
             EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
@@ -195,13 +196,8 @@ TEST(PreviewFiles, ANameHeldByNoRegularFileIsRefused) {
         for (const char* name : {"fifo.png", "null.png"}) {
             SCOPED_TRACE(std::string(way.name) + ", " + name);
             const WayOfWriting writing(way);
-            std::string error;
-            try {
-                writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / name);
-            } catch (const FileError& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(error, '"' + (dir / name).string() + "\": Not a regular file");
+            EXPECT_EQ(previewError(dir / name),
+                      '"' + (dir / name).string() + "\": Not a regular file");
             EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo.png", "null.png"}));
         }
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
@@ -214,13 +210,7 @@ TEST(PreviewFiles, ReservedDeviceNamesAreRefused) {
     ScratchDir dir;
     for (const char* name : {"NUL.gif", "con.png", "COM1.gif", "lpt9.png", "AUX"}) {
         SCOPED_TRACE(name);
-        std::string error;
-        try {
-            writePreviewPng(computedTables(), distinctTexture(), 0, 1, dir / name);
-        } catch (const FileError& e) {
-            error = e.what();
-        }
-        EXPECT_EQ(error, '"' + (dir / name).string() + "\": Not a regular file");
+        EXPECT_EQ(previewError(dir / name), '"' + (dir / name).string() + "\": Not a regular file");
     }
     EXPECT_TRUE(namesIn(dir.path()).empty());
 }

@@ -121,6 +121,40 @@ TEST(InvmapCommand, TheFirstProblemWinsAndAbbreviationsWork) {
     }
 }
 
+// A command line invmap does not take is told on standard error, as GNU's tools tell it, and
+// no window opens: exit status 2.
+TEST(InvmapCommand, ACommandLineItDoesNotTakeOpensNoWindow) {
+    const struct {
+        QStringList arguments;
+        const char* problem;
+    } cases[] = {
+        {{QStringLiteral("--frobnicate")}, "unrecognized option '--frobnicate'"},
+        {{QStringLiteral("a"), QStringLiteral("b")}, "extra operand 'b'"},
+        {{QStringLiteral("a"), QStringLiteral("--fast"), QStringLiteral("b")},
+         "unrecognized option '--fast'"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.problem);
+        ScratchDir dir;
+        writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits()));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(qPath(dir));
+        process.start(QStringLiteral(INVMAP_BINARY), k.arguments);
+        ASSERT_TRUE(process.waitForFinished(20000)) << "a window opened";
+        EXPECT_EQ(process.exitCode(), 2);
+        // After whatever the toolkit said while it started.
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_TRUE(err.ends_with("\ninvmap: " + std::string(k.problem) +
+                                  "\nTry 'invmap --help' for more information.\n") ||
+                    err.starts_with("invmap: " + std::string(k.problem) + "\nTry"))
+            << err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "map")) << "nothing written";
+    }
+}
+
 // --help and --version fail like any other write when their text cannot be written.
 TEST(InvmapCommand, UnwritableStandardOutputIsAFailure) {
     for (const char* option : {"--help", "--version"}) {

@@ -20,14 +20,14 @@ int refusal() {
     return EACCES;
 }
 
-int openWith(const char* symbol, const char* path, int flags, mode_t mode) {
+int openWith(const char* path, int flags, mode_t mode) {
     using Open = int (*)(const char*, int, ...);
     if ((flags & O_TMPFILE) == O_TMPFILE)
         if (const int error = refusal()) {
             errno = error;
             return -1;
         }
-    const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, symbol));
+    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
     return real(path, flags, mode);
 }
 
@@ -45,14 +45,9 @@ extern "C" int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    return openWith("open", path, flags, mode);
+    return openWith(path, flags, mode);
 }
 
+// The same call under its other name, which the C library gives the same function.
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return openWith("open64", path, flags, mode);
-}
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));

@@ -178,10 +178,6 @@ TEST(StartupWindow, UnusableFolderArgumentIsReported) {
     } cases[] = {
         {{QStringLiteral("nowhere")}, "\"nowhere\": No such file or directory"},
         {{QStringLiteral("credits3.bmp/x")}, "\"credits3.bmp/x\": Not a folder or a credits3.bmp"},
-        {{QStringLiteral("a"), QStringLiteral("b")},
-         "extra operand 'b'\nUsage: invmap [OPTION]... [DIR]"},
-        {{QStringLiteral("--fast")},
-         "unrecognized option '--fast'\nUsage: invmap [OPTION]... [DIR]"},
         {{QStringLiteral("--"), QStringLiteral("-art")}, "\"-art\": No such file or directory"},
         {{QStringLiteral("-")}, "\"-\": No such file or directory"},
         {{QStringLiteral("--"), QStringLiteral("--help")}, "\"--help\": No such file or directory"},
