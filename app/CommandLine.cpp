@@ -9,20 +9,20 @@
 #include <string_view>
 
 const char* const InvmapHelp =
-    "Usage: invmap [OPTION]... [DIR]\n"
+    "Usage: invmap [OPTION]... [DIR | FILE]\n"
     "Prepare the lookup tables of an inversion-map texture effect and preview its\n"
     "frames.\n"
     "\n"
-    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name\n"
-    "the credits3.bmp itself), writes map, mapodd and tex beside it, and opens the\n"
-    "window.\n"
+    "Reads credits3.bmp from DIR (default: the working directory), or the credits\n"
+    "image FILE, a bitmap or a PNG of any name, writes map, mapodd and tex beside\n"
+    "it, and opens the window.\n"
     "\n"
     "In the window:\n"
     "  Generate  log the coming frame's offsets in the text area and show the frame\n"
     "  Test      advance the frame counter\n"
-    "  F5        read credits3.bmp again, after it was saved again, and write the\n"
-    "            tables\n"
-    "  Ctrl+O    open another credits3.bmp and write the tables in its folder\n"
+    "  F5        read the credits image again, after it was saved again, and write\n"
+    "            the tables\n"
+    "  Ctrl+O    open another credits image and write the tables beside it\n"
     "\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
@@ -72,10 +72,10 @@ StartFolder startFolderOf(const QStringList& arguments) {
     return start;
 }
 
-std::filesystem::path folderToWorkIn(const StartFolder& start) {
+CreditsPlace placeToWorkIn(const StartFolder& start) {
     if (!start.problem.isEmpty())
         throw std::runtime_error(start.problem.toStdString());
-    return start.operand ? tablesFolder(*start.operand) : std::filesystem::path();
+    return start.operand ? creditsPlace(*start.operand) : CreditsPlace{};
 }
 
 std::filesystem::path localPath(const QString& name) {

@@ -2,6 +2,8 @@
 // invmap's command line: --help and --version, answered before the toolkit starts and so
 // without a display, and the folder to work in, from what the toolkit leaves of the rest.
 
+#include "startup.h"
+
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -22,9 +24,9 @@ struct StartFolder {
 };
 StartFolder startFolderOf(const QStringList& arguments);
 
-// The folder the start-up runs in (empty: the working directory). Throws the problem, or the
-// FileError of an operand that names neither a folder nor a credits3.bmp.
-std::filesystem::path folderToWorkIn(const StartFolder& start);
+// The credits image the start-up reads and the folder it writes in. Throws the problem, or the
+// FileError of an operand that names nothing there.
+CreditsPlace placeToWorkIn(const StartFolder& start);
 
 // A file name from the toolkit (the command line, a file dialog) as the system's path.
 std::filesystem::path localPath(const QString& name);

@@ -147,12 +147,12 @@ void TForm1::clearGeneratorState() {
 // The sequence from a zero state, as at the program's start, keeping Memo1's lines.
 void TForm1::startUp() {
     clearGeneratorState();
-    state_.tables.credits = loadCreditsImage(folder_);
+    state_.tables.credits = loadCreditsFile(place_.image);
     Image2->setPicture(creditsPicture(state_.tables.credits));
     // The inversion tables are computed before the first file is written, so the frame tables
     // follow them whether or not a write fails.
     try {
-        buildTables(state_.tables, folder_);
+        buildTables(state_.tables, place_.folder, place_.image);
     } catch (...) {
         deriveFrameTables(state_.tables.inversion, state_.frameTables);
         throw;
@@ -162,16 +162,16 @@ void TForm1::startUp() {
 }
 
 void TForm1::FormCreate(QObject*) {
-    startUpGuarded([this] { folder_ = folderToWorkIn(start_); });
+    startUpGuarded([this] { place_ = placeToWorkIn(start_); });
 }
 
 void TForm1::OpenCreditsImage() {
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open credits image"), folderShown(folder_),
-        QStringLiteral("Credits image (credits3.bmp);;Bitmaps (*.bmp)"));
+        this, QStringLiteral("Open credits image"), folderShown(place_.folder),
+        QStringLiteral("Credits images (*.bmp *.png);;Bitmaps (*.bmp);;PNG images (*.png)"));
     if (chosen.isEmpty())
         return; // cancelled: nothing changes
-    startUpGuarded([this, &chosen] { folder_ = tablesFolder(localPath(chosen)); });
+    startUpGuarded([this, &chosen] { place_ = creditsPlace(localPath(chosen)); });
 }
 
 void TForm1::ReloadCreditsImage() {

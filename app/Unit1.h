@@ -26,10 +26,10 @@ struct GeneratorState {
     std::unique_ptr<Frame> framePicture; // none until the first "Generate"
 };
 
-// The artist's loop: the start-up sequence runs again on request, in the same folder (F5, after
-// credits3.bmp was saved again) or in another one (Ctrl+O, or "Open..." in the box that says
-// the credits image could not be read). Each run starts from a zero generator state, as a new
-// program would, and keeps Memo1's lines.
+// The artist's loop: the start-up sequence runs again on request, on the same credits image (F5,
+// after it was saved again) or on another one, a bitmap or a PNG of any name (Ctrl+O, or
+// "Open..." in the box that says the credits image could not be read). Each run starts from a zero
+// generator state, as a new program would, and keeps Memo1's lines.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -50,10 +50,11 @@ public:
     void FormCreate(QObject* sender);
     void Button1Click(QObject* sender);
     void Button2Click(QObject* sender);
-    void OpenCreditsImage();   // Ctrl+O: asks for a credits3.bmp and starts again in its folder
-    void ReloadCreditsImage(); // F5: starts again in the same folder
+    void OpenCreditsImage();   // Ctrl+O: asks for a credits image and starts again with it
+    void ReloadCreditsImage(); // F5: reads the same credits image again
 
-    const std::filesystem::path& folder() const { return folder_; } // empty: the working one
+    const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one
+    const CreditsPlace& placeInUse() const { return place_; } // the credits image and folder
 
 private:
     void createControls();
@@ -65,5 +66,5 @@ private:
 
     GeneratorState& state_;
     const StartFolder start_;
-    std::filesystem::path folder_;
+    CreditsPlace place_;
 };

@@ -1,6 +1,7 @@
 #include "bitmap.h"
 
 #include "platform.h"
+#include "png_image.h"
 #include "rle.h"
 #include "rows.h"
 
@@ -11,6 +12,9 @@ using namespace bmp;
 namespace {
 
 Bitmap decode(Source& source) {
+    std::uint8_t start[8] = {};
+    if (hasPngSignature(start, source.readAt(0, start, sizeof start)))
+        return decodePng(source);
     const Header h = readHeader(source);
     // The colour table lies before the pixels: a file cut short there is refused for it.
     const std::array<Rgb32, 256> colours = readColourTable(source, h);

@@ -1,6 +1,7 @@
 #pragma once
-// invmap's reader of Windows bitmaps: strict, with no toolkit, and a defined colour for every
-// pixel of every file it accepts.
+// invmap's reader of credits images: Windows bitmaps by its own code, strict, with no toolkit,
+// and a defined colour for every pixel of every file it accepts; and PNGs, known by their
+// signature, through libpng (png_image.h says how their pixels are read).
 //
 // Reads
 //   headers      12 bytes (core), 40, 52, 56, 108 and 124; one plane
@@ -94,8 +95,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a bitmap from a regular file. Throws FileError naming `file`: the system's reason when
-// it cannot be opened or read, "Not a regular file" (it is never read), or the BitmapError's.
+// Reads a bitmap or a PNG from a regular file. Throws FileError naming `file`: the system's
+// reason when it cannot be opened or read, "Not a regular file" (it is never read), or the
+// BitmapError's.
 // Reads only what the bitmap needs, so data after it costs nothing.
 Bitmap readBitmap(const std::filesystem::path& file);
 

@@ -20,10 +20,9 @@
 
 namespace {
 
-void writePreview(const TableState& state, const Command& command,
-                  const std::filesystem::path& folder) {
+void writePreview(const TableState& state, const Command& command, const CreditsPlace& place) {
     const std::filesystem::path file = platform::pathFromUtf8(*command.preview);
-    refuseCreditsImage(file, folder);
+    refuseCreditsImage(file, place.image);
     const PreviewFrames frames = previewFrames(command);
     if (command.kind == PreviewKind::Gif) {
         ProgressLine progress(Program, frames.count);
@@ -61,13 +60,12 @@ int run(const Command& command) {
     // when they are computed, and nothing is allocated for them.
     static TableState state;
     try {
-        const std::filesystem::path folder =
-            command.folder ? tablesFolder(platform::pathFromUtf8(*command.folder))
-                           : std::filesystem::path();
-        state.credits = loadCreditsImage(folder);
-        buildTables(state, folder);
+        const CreditsPlace place =
+            command.folder ? creditsPlace(platform::pathFromUtf8(*command.folder)) : CreditsPlace{};
+        state.credits = loadCreditsFile(place.image);
+        buildTables(state, place.folder, place.image);
         if (command.preview)
-            writePreview(state, command, folder);
+            writePreview(state, command, place);
     } catch (const std::exception& error) {
         printMessage(Program, error.what());
         return 1;

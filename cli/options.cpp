@@ -10,13 +10,14 @@
 #include <string_view>
 
 const char* const Help =
-    "Usage: invmap-tables [OPTION]... [DIR]\n"
+    "Usage: invmap-tables [OPTION]... [DIR | FILE]\n"
     "Write the lookup tables of invmap's texture effect without a window, and on\n"
     "request a preview of the effect or the table offsets of its frames.\n"
     "\n"
-    "Reads credits3.bmp from DIR (default: the working directory; DIR may also name\n"
-    "the credits3.bmp itself) and writes the effect's tables there: map (144 x 224\n"
-    "bytes), mapodd (144 x 112 bytes) and tex (128 x 256 bytes).\n"
+    "Reads credits3.bmp from DIR (default: the working directory), or the credits\n"
+    "image FILE, a bitmap or a PNG of any name, and writes the effect's tables\n"
+    "beside it: map (144 x 224 bytes), mapodd (144 x 112 bytes) and tex (128 x 256\n"
+    "bytes).\n"
     "\n"
     "      --preview=FILE  then write the preview: FILE.gif, an animated GIF at 50\n"
     "                        frames a second, looping; FILE.png, the single frame C\n"

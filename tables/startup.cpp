@@ -15,15 +15,19 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& dir) {
     return folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path();
 }
 
-Bitmap loadCreditsImage(const std::filesystem::path& dir) {
+Bitmap loadCreditsFile(const std::filesystem::path& image) {
     try {
-        return readBitmap(dir / CreditsFileName);
+        return readBitmap(image);
     } catch (const FileError& error) {
-        const std::filesystem::path folder = absoluteFolder(dir);
-        throw FileError(CreditsFileName,
+        const std::filesystem::path folder = absoluteFolder(image.parent_path());
+        throw FileError(image.filename(),
                         error.reason() + " (in " +
                             (folder.empty() ? "the working directory" : folder.string()) + ")");
     }
+}
+
+Bitmap loadCreditsImage(const std::filesystem::path& dir) {
+    return loadCreditsFile(dir / CreditsFileName);
 }
 
 void clearTables(TableState& state) {
@@ -35,21 +39,23 @@ void clearTables(TableState& state) {
             row.fill(0);
 }
 
-void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& dir) {
-    if (platform::leadsTo(file, platform::identityOf(dir / CreditsFileName)))
+void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& image) {
+    if (platform::leadsTo(file, platform::identityOf(image)))
         throw FileError(file, "Is the credits image itself");
 }
 
-void buildTables(TableState& state, const std::filesystem::path& dir) {
+void buildTables(TableState& state, const std::filesystem::path& dir,
+                 const std::filesystem::path& image) {
+    const std::filesystem::path credits = image.empty() ? dir / CreditsFileName : image;
     sampleTexturePalette(state.credits, state.palette);
     computeInversionTables(state.inversion);
-    refuseCreditsImage(dir / MapFileName, dir);
+    refuseCreditsImage(dir / MapFileName, credits);
     writeMapFile(state.inversion, dir / MapFileName);
-    refuseCreditsImage(dir / OddMapFileName, dir);
+    refuseCreditsImage(dir / OddMapFileName, credits);
     writeOddMapFile(state.inversion, dir / OddMapFileName);
     // Codes only after both map files: a failed map write leaves them zero.
     deriveColourCodes(state.palette, state.codes);
-    refuseCreditsImage(dir / PixelPairFileName, dir);
+    refuseCreditsImage(dir / PixelPairFileName, credits);
     writePixelPairFile(state.codes, dir / PixelPairFileName);
 }
 
@@ -64,18 +70,18 @@ int notFolder(const std::filesystem::path& path) {
 
 } // namespace
 
-std::filesystem::path tablesFolder(const std::filesystem::path& argument) {
-    const int error = notFolder(argument);
-    if (error == 0)
-        return argument;
-    if (argument.filename() == CreditsFileName) { // missing or not: its folder is searched
-        std::filesystem::path folder =
-            argument.has_parent_path() ? argument.parent_path() : std::filesystem::path(".");
-        if (const int folderError = notFolder(folder); folderError != 0)
-            throw FileError::fromErrno(folder, folderError);
-        return folder;
-    }
-    if (error == ENOTDIR)
-        throw FileError(argument, std::string("Not a folder or a ") + CreditsFileName);
-    throw FileError::fromErrno(argument, error);
+CreditsPlace creditsPlace(const std::filesystem::path& argument) {
+    int error = 0;
+    const platform::FileKind kind = platform::kindOf(argument, error);
+    if (kind == platform::FileKind::Folder)
+        return {argument, argument / CreditsFileName};
+    if (kind == platform::FileKind::None &&
+        !(error == ENOENT && argument.filename() == CreditsFileName))
+        throw FileError::fromErrno(argument, error);
+    // The image itself, there or a credits3.bmp to come: the tables go beside it.
+    const std::filesystem::path folder =
+        argument.has_parent_path() ? argument.parent_path() : std::filesystem::path(".");
+    if (const int folderError = notFolder(folder); folderError != 0)
+        throw FileError::fromErrno(folder, folderError);
+    return {folder, argument};
 }

@@ -16,8 +16,10 @@ struct TableState {
     InversionTables inversion{};
 };
 
-// Reads "credits3.bmp" from `dir` (empty: the working directory). Throws FileError naming the
+// Reads the credits image `image`, a bitmap or a PNG of any name. Throws FileError naming the
 // file and the folder searched: "credits3.bmp": No such file or directory (in /home/user).
+Bitmap loadCreditsFile(const std::filesystem::path& image);
+// The same for "credits3.bmp" in `dir` (empty: the working directory).
 Bitmap loadCreditsImage(const std::filesystem::path& dir = {});
 
 // The folder `dir` (empty: the working directory) as a user would look for it: absolute, without
@@ -30,14 +32,23 @@ void clearTables(TableState& state);
 // Samples the palette, computes the inversion tables, writes "map" and "mapodd", derives the
 // colour codes and writes "tex" into `dir` (empty: the working directory). A FileError ends
 // the sequence at the failing step; what came before it keeps its effect. A table file that is
-// the credits image itself is refused before it is opened.
-void buildTables(TableState& state, const std::filesystem::path& dir = {});
+// the credits image itself (`image`; empty: credits3.bmp in `dir`) is refused before it is
+// opened.
+void buildTables(TableState& state, const std::filesystem::path& dir = {},
+                 const std::filesystem::path& image = {});
 
 // Throws FileError("file": Is the credits image itself) where `file` leads to the credits image
-// in `dir`, through a symbolic or a hard link, so that nothing written can overwrite it.
-void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& dir);
+// `image`, through a symbolic or a hard link, so that nothing written can overwrite it.
+void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& image);
 
-// The folder that a command-line argument names for the start-up to work in: a folder, or a
-// file called credits3.bmp, meaning the folder it is in. Throws FileError for anything else:
-// "x": No such file or directory, "x": Not a folder or a credits3.bmp.
-std::filesystem::path tablesFolder(const std::filesystem::path& argument);
+// Where the start-up reads its credits image and writes the tables.
+struct CreditsPlace {
+    std::filesystem::path folder; // the tables' folder; empty: the working directory
+    std::filesystem::path image = CreditsFileName; // the credits image
+};
+
+// What a command-line argument or a chosen file names: a folder means credits3.bmp in it; a
+// file of any name is the credits image itself, the tables going beside it; a credits3.bmp
+// that is not there yet means its folder, searched at the start-up. Throws FileError for
+// anything else: "x": No such file or directory.
+CreditsPlace creditsPlace(const std::filesystem::path& argument);

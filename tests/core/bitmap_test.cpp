@@ -2,8 +2,10 @@
 #include "startup.h"
 #include "support.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <png.h>
 
 using namespace testing_support;
 
@@ -248,4 +250,114 @@ TEST(BitmapReader, SampleCreditsKeepTheirTexture) {
     buildTables(state, dir.path());
     EXPECT_EQ(sha256Hex(readBytes(dir / "tex")),
               "8c6f551b51d9cc1efb984c1f3774af9fb60c18ead193bcb459761a133eb7b711");
+}
+
+namespace {
+
+// `picture` as a PNG of `format` (libpng's simplified formats), written by libpng: 8-bit
+// palette, grey, RGB or RGBA, or 16-bit grey or RGB with each channel v stored as v * 257.
+std::vector<std::uint8_t> pngOf(const Picture& picture, png_uint_32 format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = format;
+    const std::size_t channels = PNG_IMAGE_SAMPLE_CHANNELS(format);
+    std::vector<std::uint8_t> bytes8;
+    std::vector<std::uint16_t> bytes16;
+    std::vector<std::uint8_t> colourMap;
+    const std::vector<Rgb32> colours = coloursOf(picture);
+    for (const Rgb32 p : picture.pixels) {
+        const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(p >> 16),
+                                      static_cast<std::uint8_t>(p >> 8),
+                                      static_cast<std::uint8_t>(p), 0x40}; // alpha: not shown
+        if (format & PNG_FORMAT_FLAG_COLORMAP) {
+            bytes8.push_back(static_cast<std::uint8_t>(
+                std::find(colours.begin(), colours.end(), p) - colours.begin()));
+        } else {
+            for (std::size_t c = 0; c < channels; ++c) {
+                if (format & PNG_FORMAT_FLAG_LINEAR)
+                    bytes16.push_back(static_cast<std::uint16_t>(rgba[c] * 257));
+                else
+                    bytes8.push_back(rgba[c]);
+            }
+        }
+    }
+    for (const Rgb32 c : colours)
+        for (const int shift : {16, 8, 0})
+            colourMap.push_back(static_cast<std::uint8_t>(c >> shift));
+    image.colormap_entries = static_cast<png_uint_32>(colours.size());
+    const void* pixels = (format & PNG_FORMAT_FLAG_LINEAR)
+                             ? static_cast<const void*>(bytes16.data())
+                             : static_cast<const void*>(bytes8.data());
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, pixels, 0, colourMap.data());
+    std::vector<std::uint8_t> file(size);
+    EXPECT_TRUE(
+        png_image_write_to_memory(&image, file.data(), &size, 0, pixels, 0, colourMap.data()))
+        << image.message;
+    file.resize(size);
+    png_image_free(&image);
+    return file;
+}
+
+// A picture of grey levels only, all different, for the grey kinds.
+Picture greyCredits() {
+    Picture picture = asymmetricCredits();
+    for (Rgb32& p : picture.pixels) {
+        const std::uint32_t level = (p >> 16 & 0xFF) ^ (p >> 8 & 0xFF) ^ (p & 0xFF);
+        p = 0xFF000000 | level * 0x010101;
+    }
+    return picture;
+}
+
+} // namespace
+
+// A PNG's pixels are its stored colours, whatever its kind: the texture of a PNG and of a
+// bitmap with the same pixels is the same, and so is "tex".
+TEST(BitmapReader, ReadsEveryKindOfPng) {
+    const struct {
+        const char* name;
+        png_uint_32 format;
+        bool grey;
+    } kinds[] = {
+        {"palette", PNG_FORMAT_RGB_COLORMAP, false},
+        {"RGB", PNG_FORMAT_RGB, false},
+        {"RGBA, alpha not composited", PNG_FORMAT_RGBA, false},
+        {"grey", PNG_FORMAT_GRAY, true},
+        {"grey and alpha", PNG_FORMAT_GA, true},
+        {"16-bit RGB", PNG_FORMAT_LINEAR_RGB, false},
+        {"16-bit grey", PNG_FORMAT_LINEAR_Y, true},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const Picture picture = k.grey ? greyCredits() : asymmetricCredits();
+        const Bitmap image = decodeBitmap(pngOf(picture, k.format));
+        ASSERT_EQ(image.width, picture.width);
+        ASSERT_EQ(image.height, picture.height);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                ASSERT_EQ(image.at(x, y), picture.at(x, y)) << x << "," << y;
+        EXPECT_EQ(sampled(image), sampled(bitmapOf(picture)));
+    }
+    ScratchDir png, bmp;
+    writeBytes(png / "credits3.bmp", pngOf(asymmetricCredits(), PNG_FORMAT_RGB));
+    writeBytes(bmp / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    for (const ScratchDir* dir : {&png, &bmp}) {
+        TableState state;
+        state.credits = loadCreditsImage(dir->path());
+        buildTables(state, dir->path());
+    }
+    EXPECT_EQ(readBytes(png / "tex"), readBytes(bmp / "tex"));
+}
+
+TEST(BitmapReader, RefusesBrokenPngsAndSaysWhy) {
+    const std::vector<std::uint8_t> whole = pngOf(asymmetricCredits(), PNG_FORMAT_RGB);
+    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + 40);
+    EXPECT_EQ(decodeError(cut), "PNG image is not valid: the file ends inside the image");
+    std::vector<std::uint8_t> crc = whole;
+    crc[20] ^= 1; // the height, under the header's checksum
+    EXPECT_EQ(decodeError(crc), "PNG image is not valid: IHDR: CRC error");
+    Picture wide{MaxBitmapSide + 1, 1, std::vector<Rgb32>(MaxBitmapSide + 1, 0xFF000000)};
+    EXPECT_EQ(decodeError(pngOf(wide, PNG_FORMAT_GRAY)), "PNG image is too large (8193 \u00D7 1)");
 }

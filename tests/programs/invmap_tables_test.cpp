@@ -4,7 +4,9 @@
 #include "startup.h"
 #include "window_support.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -67,6 +69,19 @@ const ExpectedFiles& expectedFiles() {
     return files;
 }
 
+// `picture` as an 8-bit RGB PNG.
+QByteArray pngBytes(const Picture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            image.setPixel(x, y, picture.at(x, y));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG");
+    return bytes;
+}
+
 void placeCredits(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
@@ -87,7 +102,15 @@ TEST(TablesCommand, WritesTheSameFilesAsTheWindow) {
 // Every command line and what comes of it. '@' in an expected text stands for the scratch
 // directory the command runs in.
 TEST(TablesCommand, ArgumentsAndOutcomes) {
-    enum Setup { Credits, NoCredits, BadCredits, CreditsInArt, TexBlocked, ArtBehindALink };
+    enum Setup {
+        Credits,
+        NoCredits,
+        BadCredits,
+        CreditsInArt,
+        TexBlocked,
+        ArtBehindALink,
+        OwnNames
+    };
     const std::string Try = "Try 'invmap-tables --help' for more information.\n";
     const std::string Gone = "invmap-tables: \"gone/p.gif\": No such file or directory\n";
     const auto usage = [&Try](const std::string& problem) {
@@ -102,7 +125,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         const char* tablesIn; // where map, mapodd and tex appear; null: nowhere
     } cases[] = {
         {{}, Credits, 0, "", "", "."},
-        {{"--help"}, Credits, 0, "Usage: invmap-tables [OPTION]... [DIR]\n", "", nullptr},
+        {{"--help"}, Credits, 0, "Usage: invmap-tables [OPTION]... [DIR | FILE]\n", "", nullptr},
         {{"--version"}, Credits, 0, "invmap-tables (invmap) 1.", "", nullptr},
         // --help and --version win wherever they stand, and nothing is written.
         {{"--help", "extra"}, Credits, 0, "Usage: ", "", nullptr},
@@ -112,6 +135,17 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         {{"art", "art"}, CreditsInArt, 2, "", usage("extra operand 'art'"), nullptr},
         {{"art"}, CreditsInArt, 0, "", "", "art"},
         {{"link"}, ArtBehindALink, 0, "", "", "art"},
+        // A credits image of any name, a bitmap or a PNG: the tables go beside it.
+        {{"art/texture.bmp"}, OwnNames, 0, "", "", "art"},
+        {{"art/texture.png"}, OwnNames, 0, "", "", "art"},
+        {{"art/texture.png", "--preview=p.png"}, OwnNames, 0, "", "", "art"},
+        {{"art/notes.txt"},
+         OwnNames,
+         1,
+         "",
+         "invmap-tables: \"notes.txt\": Bitmap image is not valid: it does not start with the "
+         "bitmap signature \"BM\" (in @/art)\n",
+         nullptr},
         {{"art/"}, CreditsInArt, 0, "", "", "art"},
         {{"art/credits3.bmp"}, CreditsInArt, 0, "", "", "art"},
         {{"@/art"}, CreditsInArt, 0, "", "", "art"},
@@ -140,7 +174,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          Credits,
          1,
          "",
-         "invmap-tables: \"credits3.bmp/x\": Not a folder or a credits3.bmp\n",
+         "invmap-tables: \"credits3.bmp/x\": Not a directory\n",
          nullptr},
         {{"art/other.bmp"},
          CreditsInArt,
@@ -336,6 +370,12 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
             placeCredits(dir / "art");
         if (k.setup == ArtBehindALink)
             std::filesystem::create_directory_symlink("art", dir / "link");
+        if (k.setup == OwnNames) {
+            std::filesystem::create_directory(dir / "art");
+            writeBytes(dir / "art" / "texture.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+            writeBytes(dir / "art" / "texture.png", pngBytes(asymmetricCredits(448, 320)));
+            writeBytes(dir / "art" / "notes.txt", QByteArray("not an image"));
+        }
         if (k.setup == BadCredits)
             writeBytes(dir / "credits3.bmp", QByteArray("BM"));
         if (k.setup == TexBlocked)

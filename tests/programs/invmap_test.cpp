@@ -76,7 +76,7 @@ TEST(InvmapCommand, HelpAndVersionNeedNoDisplay) {
         EXPECT_EQ(process.readAllStandardError(), QByteArray());
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         if (std::string(option) == "--help") {
-            EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: invmap [OPTION]... [DIR]\n")));
+            EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: invmap [OPTION]... [DIR | FILE]\n")));
             for (const char* named : {"DIR", "F5", "Ctrl+O", "invmap-tables"})
                 EXPECT_TRUE(out.contains(QLatin1String(named))) << named;
         } else {

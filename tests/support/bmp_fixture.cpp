@@ -299,7 +299,6 @@ std::vector<RefusedBitmap> refusedBitmaps() {
     return {
         {"empty file", {}, HeaderCut},
         {"wrong magic", patched(rgb, 0, 'M' | 'B' << 8, 2), Magic},
-        {"PNG content", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, Magic},
         {"two bytes, not BM", {'P', 'N'}, Magic},
         {"file header cut short", cut(rgb, 10), HeaderCut},
         {"info header cut short", cut(rgb, 40), HeaderCut},

@@ -2,7 +2,9 @@
 // one with Ctrl+O or from the box that says none could be read.
 #include "window_support.h"
 
+#include <QBuffer>
 #include <QFileDialog>
+#include <QImage>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -97,6 +99,19 @@ QByteArray blackCredits() {
 }
 
 // A key pressed in the active window, with the focus in Memo1, as a user would.
+// `picture` as an 8-bit RGB PNG, as a paint program saves it.
+QByteArray pngBytes(const Picture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            image.setPixel(x, y, picture.at(x, y));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG");
+    return bytes;
+}
+
 void pressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     form.show();
     form.activateWindow();
@@ -159,26 +174,31 @@ TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     EXPECT_EQ(linesOf(run.form).back(), QStringLiteral("v10=8, u10=1, v20=72, u20=160"));
 
-    // A file that is no credits image: the box, and the window goes on as it was.
-    writeBytes(other / "other.bmp", blackCredits());
+    // A credits image of any name, a PNG here: the start-up reads it and writes beside it,
+    // and F5 reads that same file again.
+    ScratchDir art;
+    const QByteArray png = pngBytes(asymmetricCredits(448, 320));
+    writeBytes(art / "texture.png", png);
     {
-        DialogAnswers answers({choose(other / "other.bmp", other.path()), pressOk});
+        DialogAnswers answers({choose(art / "texture.png", other.path())});
         pressKey(run.form, Qt::Key_O, Qt::ControlModifier);
         EXPECT_TRUE(answers.allUsed());
-        ASSERT_EQ(answers.boxes().size(), 1u);
-        EXPECT_EQ(answers.boxes()[0].text.toStdString(),
-                  '"' + (other / "other.bmp").string() + "\": Not a folder or a credits3.bmp");
+        EXPECT_TRUE(answers.boxes().empty());
     }
-    EXPECT_EQ(run.state->frameCounter, 1);
-    EXPECT_TRUE(std::filesystem::equivalent(run.form.folder(), other.path()));
+    expectStartedIn(run, art.path(), png);
+    EXPECT_EQ(run.form.placeInUse().image, art / "texture.png");
+    writeBytes(art / "texture.png", blackCredits()); // saved again, as a bitmap
+    pressKey(run.form, Qt::Key_F5);
+    expectStartedIn(run, art.path(), blackCredits());
+    EXPECT_FALSE(std::filesystem::exists(art / "credits3.bmp"));
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
-    EXPECT_EQ(run.state->frameCounter, 2);
+    EXPECT_EQ(run.state->frameCounter, 1);
 
     // A credits image that cannot be read: the same box as at start-up, and a usable window.
     ScratchDir broken;
     writeBytes(broken / "credits3.bmp", QByteArray("BM"));
     {
-        DialogAnswers answers({choose(broken / "credits3.bmp", other.path()), pressOk});
+        DialogAnswers answers({choose(broken / "credits3.bmp", art.path()), pressOk});
         pressKey(run.form, Qt::Key_O, Qt::ControlModifier);
         EXPECT_TRUE(answers.allUsed());
         ASSERT_EQ(answers.boxes().size(), 1u);

@@ -177,7 +177,7 @@ TEST(StartupWindow, UnusableFolderArgumentIsReported) {
         const char* text;
     } cases[] = {
         {{QStringLiteral("nowhere")}, "\"nowhere\": No such file or directory"},
-        {{QStringLiteral("credits3.bmp/x")}, "\"credits3.bmp/x\": Not a folder or a credits3.bmp"},
+        {{QStringLiteral("credits3.bmp/x")}, "\"credits3.bmp/x\": Not a directory"},
         {{QStringLiteral("--"), QStringLiteral("-art")}, "\"-art\": No such file or directory"},
         {{QStringLiteral("-")}, "\"-\": No such file or directory"},
         {{QStringLiteral("--"), QStringLiteral("--help")}, "\"--help\": No such file or directory"},
