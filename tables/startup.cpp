@@ -39,23 +39,32 @@ void clearTables(TableState& state) {
             row.fill(0);
 }
 
-void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& image) {
-    if (platform::leadsTo(file, platform::identityOf(image)))
+namespace {
+
+void refuseCreditsFile(const std::filesystem::path& file, const platform::FileIdentity& credits) {
+    if (platform::leadsTo(file, credits))
         throw FileError(file, "Is the credits image itself");
+}
+
+} // namespace
+
+void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem::path& image) {
+    refuseCreditsFile(file, platform::identityOf(image));
 }
 
 void buildTables(TableState& state, const std::filesystem::path& dir,
                  const std::filesystem::path& image) {
-    const std::filesystem::path credits = image.empty() ? dir / CreditsFileName : image;
+    const platform::FileIdentity credits =
+        platform::identityOf(image.empty() ? dir / CreditsFileName : image);
     sampleTexturePalette(state.credits, state.palette);
     computeInversionTables(state.inversion);
-    refuseCreditsImage(dir / MapFileName, credits);
+    refuseCreditsFile(dir / MapFileName, credits);
     writeMapFile(state.inversion, dir / MapFileName);
-    refuseCreditsImage(dir / OddMapFileName, credits);
+    refuseCreditsFile(dir / OddMapFileName, credits);
     writeOddMapFile(state.inversion, dir / OddMapFileName);
     // Codes only after both map files: a failed map write leaves them zero.
     deriveColourCodes(state.palette, state.codes);
-    refuseCreditsImage(dir / PixelPairFileName, credits);
+    refuseCreditsFile(dir / PixelPairFileName, credits);
     writePixelPairFile(state.codes, dir / PixelPairFileName);
 }
 

@@ -361,3 +361,67 @@ TEST(BitmapReader, RefusesBrokenPngsAndSaysWhy) {
     Picture wide{MaxBitmapSide + 1, 1, std::vector<Rgb32>(MaxBitmapSide + 1, 0xFF000000)};
     EXPECT_EQ(decodeError(pngOf(wide, PNG_FORMAT_GRAY)), "PNG image is too large (8193 \u00D7 1)");
 }
+
+// 16 bits reduce to 8 by the PNG rule, round(v * 255 / 65535), not by dropping the low byte:
+// 0x00FF is 1, not 0; 0xFF7F is 255, not 254.
+TEST(BitmapReader, SixteenBitPngsReduceByThePngRule) {
+    const std::uint16_t levels[] = {0x00FF, 0xFF7F, 0x8000};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 3;
+    image.height = 1;
+    image.format = PNG_FORMAT_LINEAR_Y;
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, levels, 0, nullptr);
+    std::vector<std::uint8_t> file(size);
+    ASSERT_TRUE(png_image_write_to_memory(&image, file.data(), &size, 0, levels, 0, nullptr));
+    file.resize(size);
+    const Bitmap read = decodeBitmap(file);
+    EXPECT_EQ(read.at(0, 0), 0xFF010101u);
+    EXPECT_EQ(read.at(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(read.at(2, 0), 0xFF808080u);
+}
+
+namespace {
+
+// `picture` as an interlaced (Adam7) 8-bit RGB PNG, which libpng's simple writer does not make.
+std::vector<std::uint8_t> interlacedPngOf(const Picture& picture) {
+    std::vector<std::uint8_t> rgb;
+    for (const Rgb32 p : picture.pixels)
+        for (const int shift : {16, 8, 0})
+            rgb.push_back(static_cast<std::uint8_t>(p >> shift));
+    std::vector<png_bytep> rows;
+    rows.reserve(static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        rows.push_back(rgb.data() + static_cast<std::size_t>(y) * picture.width * 3);
+    std::vector<std::uint8_t> file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &file,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+} // namespace
+
+TEST(BitmapReader, ReadsInterlacedPngs) {
+    const Picture picture = asymmetricCredits(61, 37); // no side a multiple of 8
+    const Bitmap image = decodeBitmap(interlacedPngOf(picture));
+    ASSERT_EQ(image.width, picture.width);
+    ASSERT_EQ(image.height, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            ASSERT_EQ(image.at(x, y), picture.at(x, y)) << x << "," << y;
+}

@@ -4,9 +4,7 @@
 #include "startup.h"
 #include "window_support.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -67,19 +65,6 @@ struct ExpectedFiles {
 const ExpectedFiles& expectedFiles() {
     static const ExpectedFiles files;
     return files;
-}
-
-// `picture` as an 8-bit RGB PNG.
-QByteArray pngBytes(const Picture& picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            image.setPixel(x, y, picture.at(x, y));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG");
-    return bytes;
 }
 
 void placeCredits(const std::filesystem::path& dir) {
@@ -373,7 +358,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         if (k.setup == OwnNames) {
             std::filesystem::create_directory(dir / "art");
             writeBytes(dir / "art" / "texture.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
-            writeBytes(dir / "art" / "texture.png", pngBytes(asymmetricCredits(448, 320)));
+            writeBytes(dir / "art" / "texture.png", qPngBytes(asymmetricCredits(448, 320)));
             writeBytes(dir / "art" / "notes.txt", QByteArray("not an image"));
         }
         if (k.setup == BadCredits)
@@ -428,6 +413,11 @@ TEST(TablesCommand, OffsetsAreTheLinesGenerateLogs) {
     for (int i = 0; i < 100; ++i, counter = nextFrameCounter(counter))
         expected += offsetsLine(frameOffsets(counter)) + '\n';
     EXPECT_EQ(run.out.toStdString(), expected);
+    // Only after the tables are written: a failed start-up prints none.
+    std::filesystem::remove(dir / "credits3.bmp");
+    const Finished failed = runTables(dir, {QStringLiteral("--offsets=3")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, QByteArray());
 }
 
 // Without --frames a GIF is the seamless loop from --first's counter, not from 0's.

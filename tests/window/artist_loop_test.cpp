@@ -2,9 +2,7 @@
 // one with Ctrl+O or from the box that says none could be read.
 #include "window_support.h"
 
-#include <QBuffer>
 #include <QFileDialog>
-#include <QImage>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -99,19 +97,6 @@ QByteArray blackCredits() {
 }
 
 // A key pressed in the active window, with the focus in Memo1, as a user would.
-// `picture` as an 8-bit RGB PNG, as a paint program saves it.
-QByteArray pngBytes(const Picture& picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            image.setPixel(x, y, picture.at(x, y));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG");
-    return bytes;
-}
-
 void pressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     form.show();
     form.activateWindow();
@@ -177,7 +162,7 @@ TEST(ArtistLoop, CtrlOStartsAgainInTheChosenFolder) {
     // A credits image of any name, a PNG here: the start-up reads it and writes beside it,
     // and F5 reads that same file again.
     ScratchDir art;
-    const QByteArray png = pngBytes(asymmetricCredits(448, 320));
+    const QByteArray png = qPngBytes(asymmetricCredits(448, 320));
     writeBytes(art / "texture.png", png);
     {
         DialogAnswers answers({choose(art / "texture.png", other.path())});

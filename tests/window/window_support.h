@@ -11,8 +11,10 @@
 #include "support.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -37,6 +39,18 @@ inline void writeBytes(const std::filesystem::path& file, const QByteArray& byte
 }
 inline QByteArray qBitmapBytes(const Picture& picture) {
     return QByteArray::fromStdString(bitmapBytes(picture));
+}
+// The picture as an 8-bit RGB PNG, as a paint program saves it.
+inline QByteArray qPngBytes(const Picture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            image.setPixel(x, y, picture.at(x, y));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG");
+    return bytes;
 }
 
 // Runs the test inside a scratch working directory, where start-up reads and writes.
