@@ -64,6 +64,9 @@ int run(const Command& command) {
             command.folder ? creditsPlace(platform::pathFromUtf8(*command.folder)) : CreditsPlace{};
         state.credits = loadCreditsFile(place.image);
         buildTables(state, place.folder, place.image);
+        // Texels that code 0 are not an error: the tables are as asked, and the artist is told.
+        if (const std::string note = offTargetNote(state.palette); !note.empty())
+            printMessage(Program, "note: " + note);
         if (command.preview)
             writePreview(state, command, place);
     } catch (const std::exception& error) {

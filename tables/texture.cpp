@@ -3,6 +3,7 @@
 #include "bytesink.h"
 
 #include <array>
+#include <cstdio>
 
 void sampleTexturePalette(const Bitmap& credits, Palette& palette) {
     for (int i = 0; i < TextureSize; ++i)
@@ -24,6 +25,42 @@ void deriveColourCodes(const Palette& palette, ColourCodes& codes) {
     for (int i = 0; i < TextureSize; ++i)
         for (int j = 0; j < TextureSize; ++j)
             codes[i][j] = colourCode(palette[i][j]);
+}
+
+std::vector<OffTargetTexel> offTargetTexels(const Palette& palette) {
+    std::vector<OffTargetTexel> texels;
+    for (int y = 0; y < TextureSize; ++y)
+        for (int x = 0; x < TextureSize; ++x)
+            if (colourCode(palette[y][x]) == 0)
+                texels.push_back({x, y, palette[y][x]});
+    return texels;
+}
+
+namespace {
+
+// "(x,y) #RRGGBB", the colour as paint programs write it.
+std::string texelText(const OffTargetTexel& texel) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d,%d) #%02X%02X%02X", texel.x, texel.y, redOf(texel.colour),
+                  greenOf(texel.colour), blueOf(texel.colour));
+    return text;
+}
+
+} // namespace
+
+std::string offTargetNote(const Palette& palette) {
+    constexpr std::size_t Listed = 8;
+    const std::vector<OffTargetTexel> texels = offTargetTexels(palette);
+    if (texels.empty())
+        return {};
+    const bool one = texels.size() == 1;
+    std::string note = std::to_string(texels.size()) + " of the 64 texels " + (one ? "is" : "are") +
+                       " none of the five target colours and " + (one ? "codes" : "code") + " 0: ";
+    for (std::size_t k = 0; k < texels.size() && k < Listed; ++k)
+        note += (k == 0 ? "" : ", ") + texelText(texels[k]);
+    if (texels.size() > Listed)
+        note += " and " + std::to_string(texels.size() - Listed) + " more";
+    return note;
 }
 
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file) {

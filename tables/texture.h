@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 constexpr int TextureSize = 8;
 constexpr int SampleSpacing = 8; // credits pixels between two texture samples
@@ -48,6 +50,19 @@ constexpr TColor OutsideImageColour = 0xFF00FF;
 void sampleTexturePalette(const Bitmap& credits, Palette& palette);
 void deriveColourCodes(const Palette& palette, ColourCodes& codes);
 std::uint8_t colourCode(TColor colour);
+
+// A texel whose colour is none of the five the target draws, so that it codes 0 in "tex":
+// column x and row y of the texture, (0,0) the top-left.
+struct OffTargetTexel {
+    int x, y;
+    TColor colour;
+};
+// Those of `palette`, row by row from the top.
+std::vector<OffTargetTexel> offTargetTexels(const Palette& palette);
+// What the artist is told of them: "3 of the 64 texels are none of the five target colours and
+// code 0: (0,0) #AB0055, (3,1) #FEFEFE, (7,7) #000001", the first 8 listed, then "and N more".
+// Empty where every texel is one of the five.
+std::string offTargetNote(const Palette& palette);
 
 // Throws FileError; the bytes written before a failure stay in the file.
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file);

@@ -118,3 +118,53 @@ TEST(SampleCredits, TextureUsesEveryCodeWithoutSymmetry) {
     EXPECT_NE(p, rowsFlipped);
     EXPECT_NE(p, columnsFlipped);
 }
+
+// Every texel that is none of the five target colours is named, at its column and row, in the
+// colour a paint program shows: one step off a target colour is as wrong as any other.
+TEST(TextureCheck, NamesTheTexelsThatCodeZero) {
+    const auto palette = [](std::initializer_list<std::pair<int, TColor>> offTarget) {
+        Palette p{};
+        for (auto& row : p)
+            row.fill(0xFFFFFF);
+        for (const auto& [t, colour] : offTarget)
+            texel(p, t) = colour;
+        return p;
+    };
+    std::initializer_list<std::pair<int, TColor>> ten{
+        {0, 0x010000}, {1, 0x020000}, {2, 0x030000}, {3, 0x040000}, {4, 0x050000},
+        {5, 0x060000}, {6, 0x070000}, {7, 0x080000}, {8, 0x090000}, {63, 0x0A0000}};
+    const struct {
+        Palette palette;
+        std::string note;
+    } cases[] = {
+        {palette({}), ""},
+        {palette({{0, 0x000000}, {9, 0x5500AA}, {18, 0x5555AA}, {27, 0xAAAAFF}}), ""},
+        {palette({{0, 0x5500AB}}),
+         "1 of the 64 texels is none of the five target colours and codes 0: (0,0) #AB0055"},
+        {palette({{0, 0x5500AB}, {8 + 3, 0xFEFEFE}, {63, 0x010000}}),
+         "3 of the 64 texels are none of the five target colours and code 0: (0,0) #AB0055, "
+         "(3,1) #FEFEFE, (7,7) #000001"},
+        {palette(ten),
+         "10 of the 64 texels are none of the five target colours and code 0: (0,0) #000001, "
+         "(1,0) #000002, (2,0) #000003, (3,0) #000004, (4,0) #000005, (5,0) #000006, "
+         "(6,0) #000007, (7,0) #000008 and 2 more"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(offTargetNote(k.palette), k.note);
+}
+
+TEST(TextureCheck, TexelsBeyondASmallImageAreNamedToo) {
+    const std::string note = offTargetNote(sampled(asymmetricCredits(8, 8)));
+    EXPECT_EQ(note.substr(0, note.find(':')),
+              "63 of the 64 texels are none of the five target colours and code 0");
+    EXPECT_NE(note.find("(1,0) #FF00FF, "), std::string::npos) << note;
+    EXPECT_NE(note.find(" and 55 more"), std::string::npos) << note;
+}
+
+// The sample's two colours the target does not draw show the check at work.
+TEST(SampleCredits, NoteNamesItsOffTargetTexels) {
+    Palette p{};
+    sampleTexturePalette(readBitmap(INVMAP_SAMPLE_IMAGE), p);
+    EXPECT_EQ(offTargetNote(p), "4 of the 64 texels are none of the five target colours and code "
+                                "0: (3,2) #22AA44, (6,4) #102060, (7,4) #102060, (0,6) #22AA44");
+}

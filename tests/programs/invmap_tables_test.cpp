@@ -72,6 +72,24 @@ void placeCredits(const std::filesystem::path& dir) {
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
 }
 
+// What every run that writes the tables from those credits says of their texture, worked out by
+// hand: the texels (x,y) whose (2y + 3x + y * y) mod 7 is 5 or 6 are the two inks the target
+// does not draw.
+const std::string Note =
+    "invmap-tables: note: 17 of the 64 texels are none of the five target colours and code 0: "
+    "(2,0) #102060, (4,0) #22AA44, (1,1) #102060, (3,1) #22AA44, (4,2) #102060, (6,2) #22AA44, "
+    "(4,3) #102060, (6,3) #22AA44 and 9 more\n";
+
+// The same credits with white for every colour the target does not draw, so that nothing is
+// noted.
+void placeTargetCredits(const std::filesystem::path& dir) {
+    Picture picture = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : picture.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(picture));
+}
+
 } // namespace
 
 TEST(TablesCommand, WritesTheSameFilesAsTheWindow) {
@@ -79,9 +97,28 @@ TEST(TablesCommand, WritesTheSameFilesAsTheWindow) {
     placeCredits(dir.path());
     const Finished run = runTables(dir);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_EQ(run.err.toStdString(), Note);
     for (const char* name : {"map", "mapodd", "tex"})
         EXPECT_EQ(readQBytes(dir / name), expectedFiles()[name]) << name;
+}
+
+// Texels that code 0 are told, and still the tables are written and the run succeeds; a texture
+// of target colours alone is told nothing.
+TEST(TablesCommand, NotesTheTexelsThatCodeZero) {
+    ScratchDir dir;
+    placeTargetCredits(dir.path());
+    Finished run = runTables(dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QByteArray());
+    writeBytes(dir / "credits3.bmp",
+               qBitmapBytes({8, 8, std::vector<Rgb32>(64, 0xFFAB0055)})); // one step off
+    run = runTables(dir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.toStdString(),
+              "invmap-tables: note: 64 of the 64 texels are none of the five target colours and "
+              "code 0: (0,0) #AB0055, (1,0) #FF00FF, (2,0) #FF00FF, (3,0) #FF00FF, (4,0) #FF00FF, "
+              "(5,0) #FF00FF, (6,0) #FF00FF, (7,0) #FF00FF and 56 more\n");
+    EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, '\0'));
 }
 
 // Every command line and what comes of it. '@' in an expected text stands for the scratch
@@ -371,7 +408,8 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         EXPECT_TRUE(run.out.startsWith(k.out)) << run.out.toStdString();
         const std::string err =
             QString::fromStdString(k.err).replace(QLatin1Char('@'), here).toStdString();
-        EXPECT_EQ(run.err.toStdString(), err);
+        // Wherever the tables were written, their texture was checked first.
+        EXPECT_EQ(run.err.toStdString(), (k.tablesIn ? Note : "") + err);
         for (const char* where : {".", "art"}) {
             const bool expected = k.tablesIn && std::string(k.tablesIn) == where;
             if (k.setup == TexBlocked)
@@ -394,7 +432,8 @@ TEST(TablesCommand, UnwritableStandardOutputIsAFailure) {
         const Finished run = runTables(dir, {QLatin1String(option)}, QStringLiteral("/dev/full"));
         EXPECT_EQ(run.exitCode, 1) << option;
         EXPECT_EQ(run.err.toStdString(),
-                  "invmap-tables: cannot write to standard output: No space left on device\n")
+                  (option == std::string("--offsets=3") ? Note : "") +
+                      "invmap-tables: cannot write to standard output: No space left on device\n")
             << option;
     }
 }
@@ -446,7 +485,7 @@ TEST(TablesCommand, PreviewNameHeldByAFolderFails) {
             dir, QStringLiteral(INVMAP_TABLES_BINARY),
             {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=2")}, {}, environment);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"p.gif\": Is a directory\n");
+        EXPECT_EQ(run.err.toStdString(), Note + "invmap-tables: \"p.gif\": Is a directory\n");
         EXPECT_TRUE(std::filesystem::is_empty(dir / "p.gif"));
         EXPECT_EQ(namesIn(dir.path()),
                   (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
@@ -480,7 +519,7 @@ TEST(TablesCommand, NoUnnamedFilesFallsBackToATemporaryName) {
             dir, QStringLiteral(INVMAP_TABLES_BINARY),
             {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=2")}, {}, environment);
         EXPECT_EQ(run.exitCode, k.exitCode);
-        EXPECT_EQ(run.err.toStdString(), k.err);
+        EXPECT_EQ(run.err.toStdString(), Note + k.err);
         if (k.exitCode == 0) {
             EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 2u);
         }
@@ -521,13 +560,13 @@ TEST(TablesCommand, NeitherWaitsNorWritesOverTheCreditsImage) {
         {"the preview a link to the credits image",
          [](const ScratchDir& d) { std::filesystem::create_symlink("credits3.bmp", d / "p.png"); },
          {QStringLiteral("--preview=p.png")},
-         "invmap-tables: \"p.png\": Is the credits image itself\n"},
+         Note + "invmap-tables: \"p.png\": Is the credits image itself\n"},
         {"the preview a hard link to the credits image",
          [](const ScratchDir& d) {
              std::filesystem::create_hard_link(d / "credits3.bmp", d / "p.gif");
          },
          {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=2")},
-         "invmap-tables: \"p.gif\": Is the credits image itself\n"},
+         Note + "invmap-tables: \"p.gif\": Is the credits image itself\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -564,7 +603,7 @@ TEST(TablesCommand, WithoutProcThePreviewIsStillWritten) {
                      << probe.err.toStdString();
     const Finished run = withoutProc(QStringLiteral("--preview=p.gif --frames=3"));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_EQ(run.err.toStdString(), Note);
     EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 3u);
     EXPECT_EQ(namesIn(dir.path()),
               (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
@@ -663,7 +702,7 @@ TEST(TablesCommand, FailedCloseOfANamedPreviewRemovesIt) {
                        {QStringLiteral("--preview=") + QLatin1String(name)}, {}, environment);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err.toStdString(),
-                  "invmap-tables: \"" + std::string(name) + "\": Input/output error\n");
+                  Note + "invmap-tables: \"" + std::string(name) + "\": Input/output error\n");
         EXPECT_EQ(namesIn(dir.path()),
                   (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "tex"}));
     }
@@ -867,7 +906,7 @@ TEST(TablesCommand, ProgressLineIsClearedBySignals) {
 // end; a short one shows nothing, and off a terminal nothing is shown at all.
 TEST(TablesCommand, ProgressOnATerminalOnly) {
     ScratchDir dir;
-    placeCredits(dir.path());
+    placeTargetCredits(dir.path()); // no note: the terminal shows the progress line alone
     const TerminalRun longRun =
         runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, " of 100000");
     EXPECT_NE(longRun.shown.find("\rinvmap-tables: frame "), std::string::npos) << longRun.shown;
