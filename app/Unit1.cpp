@@ -1,10 +1,15 @@
 #include "Unit1.h"
 
+#include "CreditsWatcher.h"
 #include "ErrorReport.h"
 #include "Pictures.h"
+#include "SampleStart.h"
+#include "StatusReport.h"
 #include "TButton.h"
 #include "TImage.h"
 #include "WindowPlacement.h"
+#include "file_error.h"
+#include "mapfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,9 +17,14 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTextDocument>
+#include <cerrno>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -47,6 +57,23 @@ QIcon invmapIcon() {
     return icon;
 }
 
+// The tables are not written into the folder of the installed sample, which is invmap's.
+class SampleFolderRefused : public std::runtime_error {
+public:
+    SampleFolderRefused()
+        : std::runtime_error('"' + std::string(MapFileName) +
+                             "\": Not written in the folder of invmap's sample") {}
+};
+
+// Failures that another folder for the tables mends.
+bool tablesNeedAFolder(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+QString errorText(const std::exception& error) {
+    return QString::fromStdString(error.what());
+}
+
 // The folder to start the file dialog in: where the window works.
 QString folderShown(const std::filesystem::path& folder) {
     return QFile::decodeName(QByteArray::fromStdString(absoluteFolder(folder).string()));
@@ -55,28 +82,58 @@ QString folderShown(const std::filesystem::path& folder) {
 } // namespace
 
 TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
-    : QWidget(parent), state_(state), start_(std::move(start)) {
+    : QMainWindow(parent), state_(state), start_(std::move(start)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowIcon(invmapIcon());
     setFont(windowFont());
-    move(placeOnScreen(DesignedFrame));
-    resize(ClientSize);
+    createClientArea();
     createControls();
+    actions_ = addMainMenu(this);
+    status_ = std::make_unique<StatusReport>(statusBar());
+    watcher_ = new CreditsWatcher(this);
     connectEvents();
+    fitToScreen();
     FormCreate(this);
 }
 
+TForm1::~TForm1() = default;
+
+// The controls' own area at its designed size, scrolled only where the window cannot show it
+// whole.
+void TForm1::createClientArea() {
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->setFixedSize(ClientSize);
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus); // the tab order stays that of the controls
+    scroller->setWidget(client_);
+    setCentralWidget(scroller);
+}
+
+// The designed outer frame grown by the menu and status bars, moved onto the screen, and no
+// larger than the screen's available area: what does not fit, scrolls.
+void TForm1::fitToScreen() {
+    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    const QRect designed(DesignedFrame.topLeft(), DesignedFrame.size() + QSize(0, bars));
+    const QRect available = availableAreaFor(designed);
+    const QSize frame = DesignedFrame.size() - ClientSize;
+    resize((ClientSize + QSize(0, bars)).boundedTo(available.size() - frame));
+    move(fittedPosition(designed, available));
+}
+
 void TForm1::createControls() {
-    Image1 = place(new TImage(this), "Image1", {8, 8, 256, 256});
-    Image2 = place(new TImage(this), "Image2", {272, 8, 448, 320});
-    Button1 = place(new TButton(QStringLiteral("Generate"), this), "Button1", {72, 272, 97, 25});
-    Memo1 = place(new QPlainTextEdit(this), "Memo1", {8, 296, 257, 337});
-    Image3 = place(new TImage(this), "Image3", {272, 336, 448, 320});
-    Button2 = place(new TButton(QStringLiteral("Test"), this), "Button2", {168, 272, 97, 25});
-    MaskEdit1 = place(new QLineEdit(this), "MaskEdit1", {12, 274, 54, 21});
+    QWidget* area = client_;
+    Image1 = place(new TImage(area), "Image1", {8, 8, 256, 256});
+    Image2 = place(new TImage(area), "Image2", {272, 8, 448, 320});
+    Button1 = place(new TButton(QStringLiteral("Generate"), area), "Button1", {72, 272, 97, 25});
+    Memo1 = place(new QPlainTextEdit(area), "Memo1", {8, 296, 257, 337});
+    Image3 = place(new TImage(area), "Image3", {272, 336, 448, 320});
+    Button2 = place(new TButton(QStringLiteral("Test"), area), "Button2", {168, 272, 97, 25});
+    MaskEdit1 = place(new QLineEdit(area), "MaskEdit1", {12, 274, 54, 21});
     CheckBox1 =
-        place(new QCheckBox(QStringLiteral("CheckBox1"), this), "CheckBox1", {8, 640, 97, 17});
+        place(new QCheckBox(QStringLiteral("CheckBox1"), area), "CheckBox1", {8, 640, 97, 17});
 
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -96,14 +153,15 @@ void TForm1::connectEvents() {
             [this] { runGuarded(&TForm1::Button1Click, Button1); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded(&TForm1::Button2Click, Button2); });
-    // Reached by the keyboard only: the window keeps its eight controls.
-    auto* open = new QAction(this);
-    open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, &TForm1::OpenCreditsImage);
-    auto* reload = new QAction(this);
-    reload->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(reload, &QAction::triggered, this, &TForm1::ReloadCreditsImage);
-    addActions({open, reload});
+    connect(actions_.open, &QAction::triggered, this, &TForm1::OpenCreditsImage);
+    connect(actions_.startSample, &QAction::triggered, this, &TForm1::StartFromSample);
+    connect(actions_.reload, &QAction::triggered, this, &TForm1::ReloadCreditsImage);
+    connect(actions_.quit, &QAction::triggered, this, &QWidget::close);
+    connect(actions_.reloadOnSave, &QAction::toggled, watcher_, &CreditsWatcher::setEnabled);
+    connect(actions_.shortcuts, &QAction::triggered, this,
+            [this] { showKeyboardShortcuts(this, actions_); });
+    connect(actions_.about, &QAction::triggered, this, [this] { showAbout(this); });
+    connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
 }
 
 // No exception may cross the event loop: whatever a handler throws ends that handler only.
@@ -111,26 +169,49 @@ template <typename Handler> void TForm1::runGuarded(Handler handler, QObject* se
     try {
         (this->*handler)(sender);
     } catch (const std::exception& error) {
-        showErrorReport(this, QString::fromStdString(error.what()));
+        showErrorReport(this, errorText(error));
     } catch (...) {
         showErrorReport(this, QStringLiteral("Unknown error"));
     }
 }
 
-// The start-up sequence after `chooseFolder`, which settles the folder it runs in. Their errors get
-// the default report; one that left no credits image read also offers the way on.
+// The start-up sequence after `chooseFolder`, which settles where it reads and writes. Its
+// failure is shown in the status bar and reported in a box with the ways on.
 template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder chooseFolder) {
     try {
         chooseFolder();
         startUp();
+    } catch (const FileError& error) {
+        reportStartUpFailure(errorText(error), tablesNeedAFolder(error.error()));
+    } catch (const SampleFolderRefused& error) {
+        reportStartUpFailure(errorText(error), true);
     } catch (const std::exception& error) {
-        const QString text = QString::fromStdString(error.what());
-        if (!state_.tables.credits.empty())
-            showErrorReport(this, text);
-        else if (showCreditsErrorReport(this, text))
-            OpenCreditsImage();
+        reportStartUpFailure(errorText(error), false);
     } catch (...) {
-        showErrorReport(this, QStringLiteral("Unknown error"));
+        reportStartUpFailure(QStringLiteral("Unknown error"), false);
+    }
+}
+
+void TForm1::reportStartUpFailure(const QString& text, bool tablesNeedAFolder) {
+    status_->showFailure(text);
+    if (state_.tables.credits.empty()) {
+        const QString image =
+            QFile::decodeName(QByteArray::fromStdString(place_.image.filename().string()));
+        switch (showCreditsErrorReport(this, text, image, !installedSample().empty())) {
+        case WayOn::Open:
+            OpenCreditsImage();
+            break;
+        case WayOn::Sample:
+            StartFromSample();
+            break;
+        default:
+            break;
+        }
+    } else if (tablesNeedAFolder) {
+        if (showTablesErrorReport(this, text) == WayOn::TablesFolder)
+            ChooseTablesFolder();
+    } else {
+        showErrorReport(this, text);
     }
 }
 
@@ -144,21 +225,34 @@ void TForm1::clearGeneratorState() {
     Image3->setPicture({});
 }
 
-// The sequence from a zero state, as at the program's start, keeping Memo1's lines.
-void TForm1::startUp() {
+// The sequence from a zero state, as at the program's start, keeping Memo1's lines; on the
+// credits image `loaded` where it has been read already.
+void TForm1::startUp(std::optional<Bitmap> loaded) {
+    if (!loaded)
+        watcher_->watch(place_.image); // before reading: a save from now on is seen
+    status_->showPlace(place_);
+    status_->clearTextureCheck();
     clearGeneratorState();
-    state_.tables.credits = loadCreditsFile(place_.image);
+    state_.tables.credits = loaded ? std::move(*loaded) : loadCreditsFile(place_.image);
     Image2->setPicture(creditsPicture(state_.tables.credits));
     // The inversion tables are computed before the first file is written, so the frame tables
     // follow them whether or not a write fails.
     try {
+        if (isSampleFolder(place_.folder)) {
+            sampleTexturePalette(state_.tables.credits, state_.tables.palette);
+            computeInversionTables(state_.tables.inversion);
+            throw SampleFolderRefused();
+        }
         buildTables(state_.tables, place_.folder, place_.image);
     } catch (...) {
         deriveFrameTables(state_.tables.inversion, state_.frameTables);
+        status_->showTextureCheck(QString::fromStdString(offTargetNote(state_.tables.palette)));
         throw;
     }
     deriveFrameTables(state_.tables.inversion, state_.frameTables);
     state_.frameCounter = 0;
+    status_->showWritten();
+    status_->showTextureCheck(QString::fromStdString(offTargetNote(state_.tables.palette)));
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -176,6 +270,42 @@ void TForm1::OpenCreditsImage() {
 
 void TForm1::ReloadCreditsImage() {
     startUpGuarded([] {});
+}
+
+void TForm1::StartFromSample() {
+    std::optional<std::filesystem::path> copy;
+    try {
+        copy = copySampleToChosenFolder(this);
+    } catch (const std::exception& error) {
+        showErrorReport(this, errorText(error));
+        return;
+    }
+    if (copy)
+        startUpGuarded([this, &copy] { place_ = creditsPlace(*copy); });
+}
+
+void TForm1::ChooseTablesFolder() {
+    if (const std::optional<std::filesystem::path> folder = chooseTablesFolder(this))
+        startUpGuarded([this, &folder] { place_.folder = *folder; });
+}
+
+// Never a box: the save may be half done, and the next one is picked up by itself. A file that
+// does not read changes nothing.
+void TForm1::ReloadSavedImage() {
+    watcher_->takeAsRead();
+    std::optional<Bitmap> saved;
+    try {
+        saved = loadCreditsFile(place_.image);
+    } catch (const std::exception& error) {
+        status_->showFailure(
+            QStringLiteral("Saved image not read, nothing changed: %1").arg(errorText(error)));
+        return;
+    }
+    try {
+        startUp(std::move(saved));
+    } catch (const std::exception& error) {
+        status_->showFailure(errorText(error));
+    }
 }
 
 void TForm1::Button1Click(QObject*) {

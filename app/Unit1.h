@@ -2,17 +2,21 @@
 // invmap's main window and the generator state it works on.
 
 #include "CommandLine.h"
+#include "MainMenu.h"
 #include "frame.h"
 #include "startup.h"
 
-#include <QWidget>
+#include <QMainWindow>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+class CreditsWatcher;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class StatusReport;
 class TButton;
 class TImage;
 
@@ -27,16 +31,20 @@ struct GeneratorState {
 };
 
 // The artist's loop: the start-up sequence runs again on request, on the same credits image (F5,
-// after it was saved again) or on another one, a bitmap or a PNG of any name (Ctrl+O, or
-// "Open..." in the box that says the credits image could not be read). Each run starts from a zero
-// generator state, as a new program would, and keeps Memo1's lines.
-class TForm1 : public QWidget {
+// or by itself once the image is saved again) or on another one, a bitmap or a PNG of any name
+// (Ctrl+O, "Open..." in the box that says the credits image could not be read, or a copy of the
+// installed sample). Each run starts from a zero generator state, as a new program would, and
+// keeps Memo1's lines.
+// The client area holds the eight controls at their designed places; the menu bar lies above
+// it and the status bar below, and it scrolls where the screen is too small for it.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
     // Runs the start-up sequence in `start`'s folder before returning, so before the window is
     // first shown.
     explicit TForm1(GeneratorState& state, StartFolder start = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     TImage* Image1 = nullptr;
     TImage* Image2 = nullptr;
@@ -52,19 +60,32 @@ public:
     void Button2Click(QObject* sender);
     void OpenCreditsImage();   // Ctrl+O: asks for a credits image and starts again with it
     void ReloadCreditsImage(); // F5: reads the same credits image again
+    void StartFromSample();    // copies the sample into a folder the user chooses, starts there
+    void ChooseTablesFolder(); // asks where the tables go, reading the image from where it is
+    void ReloadSavedImage();   // the image saved again: F5, but only once the new file reads
 
+    QWidget* clientArea() const { return client_; }
+    const MenuActions& menuActions() const { return actions_; }
+    const StatusReport& status() const { return *status_; }
     const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one
     const CreditsPlace& placeInUse() const { return place_; } // the credits image and folder
 
 private:
+    void createClientArea();
     void createControls();
     void connectEvents();
+    void fitToScreen();
     template <typename Handler> void runGuarded(Handler handler, QObject* sender);
     template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
-    void startUp();
+    void reportStartUpFailure(const QString& text, bool tablesNeedAFolder);
+    void startUp(std::optional<Bitmap> loaded = std::nullopt);
     void clearGeneratorState();
 
     GeneratorState& state_;
     const StartFolder start_;
     CreditsPlace place_;
+    QWidget* client_ = nullptr;
+    MenuActions actions_{};
+    std::unique_ptr<StatusReport> status_;
+    CreditsWatcher* watcher_ = nullptr;
 };

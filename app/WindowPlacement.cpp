@@ -12,9 +12,13 @@ QPoint fittedPosition(const QRect& designed, const QRect& available) {
             fit(designed.y(), designed.height(), available.y(), available.height())};
 }
 
-QPoint placeOnScreen(const QRect& designed) {
+QRect availableAreaFor(const QRect& designed) {
     const QScreen* screen = QGuiApplication::screenAt(designed.topLeft());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return fittedPosition(designed, screen ? screen->availableGeometry() : designed);
+    return screen ? screen->availableGeometry() : designed;
+}
+
+QPoint placeOnScreen(const QRect& designed) {
+    return fittedPosition(designed, availableAreaFor(designed));
 }

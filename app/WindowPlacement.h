@@ -8,6 +8,9 @@
 // fit, or to the area's top-left corner where it is larger.
 QPoint fittedPosition(const QRect& designed, const QRect& available);
 
-// The same within the available area of the screen at the designed place, or of the primary
-// screen.
+// The available area of the screen at the designed place, or of the primary screen; the
+// designed rectangle itself where there is no screen.
+QRect availableAreaFor(const QRect& designed);
+
+// fittedPosition within the area availableAreaFor gives.
 QPoint placeOnScreen(const QRect& designed);

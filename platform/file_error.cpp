@@ -6,7 +6,9 @@ FileError::FileError(const std::filesystem::path& file, const std::string& reaso
     : std::runtime_error('"' + displayName(file) + "\": " + reason), reason_(reason) {}
 
 FileError FileError::fromErrno(const std::filesystem::path& file, int error) {
-    return FileError(file, platform::system::reasonOf(error));
+    FileError fileError(file, platform::system::reasonOf(error));
+    fileError.error_ = error;
+    return fileError;
 }
 
 std::string displayName(const std::filesystem::path& path) {

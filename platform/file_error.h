@@ -12,9 +12,11 @@ public:
     FileError(const std::filesystem::path& file, const std::string& reason);
     static FileError fromErrno(const std::filesystem::path& file, int error);
     const std::string& reason() const { return reason_; } // the text after the file's name
+    int error() const { return error_; } // the errno value behind the reason; 0 for invmap's own
 
 private:
     std::string reason_;
+    int error_ = 0;
 };
 
 // A path as the user would read it in a message: UTF-8 on every system.

@@ -1,5 +1,8 @@
 // The artist's loop in the window: edit credits3.bmp, press F5, press "Generate"; open another
 // one with Ctrl+O or from the box that says none could be read.
+#include "StatusReport.h"
+#include "child.h"
+#include "dialog_answers.h"
 #include "window_support.h"
 
 #include <QFileDialog>
@@ -7,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,94 +19,9 @@ using namespace testing_support;
 
 namespace {
 
-// Answers the modal dialogs that open while it lives, in turn, each with the next of the given
-// answers, and records the message boxes among them.
-class DialogAnswers {
-public:
-    using Answer = std::function<void(QWidget*)>;
-    explicit DialogAnswers(std::deque<Answer> answers) : answers_(std::move(answers)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
-        timer_.start();
-    }
-    struct Box {
-        QString text, informative;
-        QStringList buttons;
-    };
-    const std::vector<Box>& boxes() const { return boxes_; }
-    bool allUsed() const { return answers_.empty(); }
-
-private:
-    void answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == handled_)
-            return;
-        handled_ = modal;
-        if (answers_.empty()) { // not expected: recorded, and closed so that the test goes on
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                ADD_FAILURE() << "unexpected box: " << box->text().toStdString();
-            else
-                ADD_FAILURE() << "unexpected dialog: " << modal->windowTitle().toStdString();
-            QTimer::singleShot(0, modal, [modal] { qobject_cast<QDialog*>(modal)->reject(); });
-            return;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Box seen{box->text(), box->informativeText(), {}};
-            for (const QAbstractButton* button : box->buttons())
-                seen.buttons.append(button->text());
-            boxes_.push_back(seen);
-        }
-        const Answer next = answers_.front();
-        answers_.pop_front();
-        // Outside the timer's own call, so that a dialog the answer opens is answered too.
-        QTimer::singleShot(0, modal, [next, modal] { next(modal); });
-    }
-    QTimer timer_;
-    QPointer<QWidget> handled_;
-    std::deque<Answer> answers_;
-    std::vector<Box> boxes_;
-};
-
-// Answers for a box: press OK, or press "Open…".
-void pressOk(QWidget* modal) {
-    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
-}
-void pressOpen(QWidget* modal) {
-    for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons())
-        if (button->text() == QStringLiteral("&Open\u2026"))
-            button->click();
-}
-// Answers for the file dialog: choose `file`, checking where it started, or cancel.
-DialogAnswers::Answer choose(const std::filesystem::path& file, const std::filesystem::path& from) {
-    return [file, from](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(
-            std::filesystem::equivalent(dialog->directory().absolutePath().toStdString(), from))
-            << "starts in " << dialog->directory().absolutePath().toStdString();
-        // As a user does: the path typed where the dialog has put the focus, then Return.
-        QWidget* typedInto = dialog->focusWidget();
-        ASSERT_NE(typedInto, nullptr);
-        QTest::keyClicks(typedInto, QString::fromStdString(file.string()));
-        QTest::keyClick(typedInto, Qt::Key_Return);
-    };
-}
-void cancel(QWidget* modal) {
-    qobject_cast<QFileDialog*>(modal)->reject();
-}
-
 // A credits image whose 64 sample points are all black: "tex" is all 9.
 QByteArray blackCredits() {
     return qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)});
-}
-
-// A key pressed in the active window, with the focus in Memo1, as a user would.
-void pressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Memo1->setFocus();
-    QTest::keyClick(form.Memo1, static_cast<Qt::Key>(key), modifiers);
 }
 
 QStringList linesOf(const TForm1& form) {
@@ -273,19 +192,165 @@ TEST(ArtistLoop, GeneratedLinesCannotBeUndone) {
     EXPECT_EQ(memo->toPlainText(), generated);
 }
 
-// The box names the sample credits image installed with invmap, where there is one.
-TEST(ArtistLoop, StartUpBoxNamesTheInstalledSample) {
+namespace {
+
+// The sample installed with invmap, in a data folder of its own, while it lives.
+struct InstalledSample {
+    InstalledSample() {
+        std::filesystem::create_directory(shared / "invmap");
+        writeBytes(file(), blackCredits());
+        setEnvironment("XDG_DATA_DIRS", shared.path().c_str());
+    }
+    ~InstalledSample() {
+        setEnvironment("XDG_DATA_DIRS", before.isNull() ? nullptr : before.constData());
+    }
+    InstalledSample(const InstalledSample&) = delete;
+    InstalledSample& operator=(const InstalledSample&) = delete;
+    std::filesystem::path file() const { return shared / "invmap" / "credits3.bmp"; }
+    // Nothing but the sample was ever written there.
+    void expectUntouched() const {
+        EXPECT_EQ(namesIn(shared / "invmap"), std::vector<std::string>{"credits3.bmp"});
+        EXPECT_EQ(readQBytes(file()), blackCredits());
+    }
+    QByteArray before = qgetenv("XDG_DATA_DIRS");
     ScratchDir shared;
-    std::filesystem::create_directory(shared / "invmap");
-    writeBytes(shared / "invmap" / "credits3.bmp", blackCredits());
-    const QByteArray before = qgetenv("XDG_DATA_DIRS");
-    setEnvironment("XDG_DATA_DIRS", shared.path().c_str());
+};
+
+void pressStartFromSample(QWidget* modal) {
+    pressButton(modal, QStringLiteral("Start from the &sample\u2026"));
+}
+void pressChooseTablesFolder(QWidget* modal) {
+    pressButton(modal, QStringLiteral("&Choose a folder for the tables\u2026"));
+}
+DialogAnswers::Answer pressStandard(QMessageBox::StandardButton which) {
+    return [which](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(which)->click(); };
+}
+
+} // namespace
+
+// Where no credits image could be read, the box offers the sample: copied into a folder the
+// user chooses, and the start-up runs there.
+TEST(StartFromSample, TheStartUpBoxCopiesItIntoAChosenFolder) {
+    const InstalledSample sample;
     ScratchWorkingDir dir; // no credits image
-    DialogAnswers answers({pressOk});
+    ScratchDir mine;
+    DialogAnswers answers({pressStartFromSample, chooseFolder(mine.path())});
     Started run;
-    setEnvironment("XDG_DATA_DIRS", before.isNull() ? nullptr : before.constData());
+    EXPECT_TRUE(answers.allUsed());
     ASSERT_EQ(answers.boxes().size(), 1u);
-    EXPECT_TRUE(answers.boxes()[0].informative.contains(
-        QString::fromStdString((shared / "invmap" / "credits3.bmp").string())))
-        << answers.boxes()[0].informative.toStdString();
+    EXPECT_EQ(answers.boxes()[0].buttons,
+              (QStringList{QStringLiteral("OK"), QStringLiteral("&Open\u2026"),
+                           QStringLiteral("Start from the &sample\u2026")}));
+    expectStartedIn(run, mine.path(), blackCredits());
+    EXPECT_EQ(readQBytes(mine / "credits3.bmp"), blackCredits());
+    EXPECT_EQ(run.form.placeInUse().image, mine / "credits3.bmp");
+    sample.expectUntouched();
+}
+
+// A credits image already in the chosen folder is replaced only when the user says so.
+TEST(StartFromSample, AsksBeforeReplacingACreditsImage) {
+    const InstalledSample sample;
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    ScratchDir mine;
+    const QByteArray own = qBitmapBytes(asymmetricCredits(64, 64));
+    writeBytes(mine / "credits3.bmp", own);
+    {
+        DialogAnswers answers({chooseFolder(mine.path()), pressStandard(QMessageBox::No)});
+        run.form.menuActions().startSample->trigger();
+        EXPECT_TRUE(answers.allUsed());
+        ASSERT_EQ(answers.boxes().size(), 1u);
+        EXPECT_TRUE(answers.boxes()[0].text.contains(qPath(mine)));
+    }
+    EXPECT_EQ(readQBytes(mine / "credits3.bmp"), own);
+    EXPECT_FALSE(std::filesystem::exists(mine / "map"));
+    EXPECT_EQ(run.state->frameCounter, 1) << "nothing changed";
+    {
+        DialogAnswers answers({chooseFolder(mine.path()), pressStandard(QMessageBox::Yes)});
+        run.form.menuActions().startSample->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    expectStartedIn(run, mine.path(), blackCredits());
+    sample.expectUntouched();
+}
+
+// The sample opened where it is installed is read from there, but its folder is invmap's: the
+// box offers a folder for the tables, and F5 goes on writing there.
+TEST(StartFromSample, TheSamplesOwnFolderIsNeverWritten) {
+    const InstalledSample sample;
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    {
+        DialogAnswers answers({choose(sample.file(), dir.scratch.path()), pressOk});
+        pressKey(run.form, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(answers.allUsed());
+        ASSERT_EQ(answers.boxes().size(), 1u);
+        EXPECT_EQ(answers.boxes()[0].buttons,
+                  (QStringList{QStringLiteral("OK"),
+                               QStringLiteral("&Choose a folder for the tables\u2026")}));
+    }
+    sample.expectUntouched();
+    EXPECT_EQ(run.form.status().outcome(),
+              QStringLiteral("\"map\": Not written in the folder of invmap's sample"));
+    EXPECT_EQ(run.state->tables.palette, Palette{}) << "the sample read, all black";
+    EXPECT_FALSE(run.form.Image2->picture().isNull());
+
+    ScratchDir tables;
+    {
+        DialogAnswers answers({pressChooseTablesFolder, chooseFolder(tables.path())});
+        pressKey(run.form, Qt::Key_F5);
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(readQBytes(tables / "tex"), QByteArray(128 * 256, 9));
+    EXPECT_EQ(run.form.placeInUse().image, sample.file());
+    EXPECT_TRUE(run.form.status().place().endsWith(QStringLiteral(", tables in ") + qPath(tables)))
+        << run.form.status().place().toStdString();
+    std::filesystem::remove(tables / "tex");
+    {
+        DialogAnswers none({});
+        pressKey(run.form, Qt::Key_F5);
+    }
+    EXPECT_EQ(readQBytes(tables / "tex"), QByteArray(128 * 256, 9)) << "F5 writes there too";
+    sample.expectUntouched();
+}
+
+// Tables that cannot be written beside their image, for want of permission: the box offers a
+// folder for them, and F5 reads the image from where it is and writes there. Run as an
+// unprivileged user, so that the permission holds when the tests run as root.
+TEST(TablesFolder, AnUnwritableFolderOffersAnother) {
+    ScratchDir art, tables;
+    writeBytes(art / "credits3.bmp", blackCredits());
+    std::filesystem::permissions(art.path(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+    giveToUnprivileged(art.path());
+    giveToUnprivileged(tables.path());
+    // The child has only the thread that forks it: the pool's idle threads, which file dialogs
+    // left, must be gone first, or the child would wait on them.
+    QThreadPool::globalInstance()->waitForDone();
+    const ChildOutcome outcome = inChild(
+        [&] {
+            std::string seen;
+            {
+                std::filesystem::current_path(art.path()); // the child's own
+
+                DialogAnswers answers({pressChooseTablesFolder, chooseFolder(tables.path())});
+                Started run;
+                for (const auto& box : answers.boxes())
+                    seen += box.text.toStdString() + "|";
+                const QByteArray black(128 * 256, 9);
+                seen += readQBytes(tables / "tex") == black ? "written|" : "";
+                writeBytes(tables / "tex", QByteArray("old"));
+                run.form.menuActions().reload->trigger();
+                seen += readQBytes(tables / "tex") == black ? "F5 wrote" : "";
+            }
+            return seen;
+        },
+        std::chrono::seconds(30), true);
+    std::filesystem::permissions(art.path(), std::filesystem::perms::owner_all);
+    ASSERT_TRUE(outcome.finished) << outcome.result;
+    EXPECT_EQ(outcome.result, "\"map\": Permission denied|written|F5 wrote");
+    EXPECT_EQ(namesIn(art.path()), std::vector<std::string>{"credits3.bmp"});
 }

@@ -2,9 +2,11 @@
 
 #include <QClipboard>
 #include <QFontInfo>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
@@ -106,7 +108,9 @@ TEST(MainWindow, ControlsInOrderWithTheirPlacesAndSettings) {
         {"MaskEdit1", "QLineEdit", {12, 274, 54, 21}, ""},
         {"CheckBox1", "QCheckBox", {8, 640, 97, 17}, "CheckBox1"},
     };
-    QList<QWidget*> children = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QWidget* client = form.clientArea();
+    EXPECT_EQ(client->size(), QSize(729, 657));
+    QList<QWidget*> children = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(children.size(), 8);
     for (int i = 0; i < 8; ++i) {
         const auto& k = controls[i];
@@ -122,10 +126,12 @@ TEST(MainWindow, ControlsInOrderWithTheirPlacesAndSettings) {
     }
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form1"));
     EXPECT_FALSE(form.windowIcon().isNull());
-    EXPECT_EQ(form.pos(), fittedPosition({192, 107, 737, 691},
+    // The designed frame grown by the menu bar above the client area and the status bar below.
+    EXPECT_GT(form.height(), 657);
+    EXPECT_EQ(form.pos(), fittedPosition({192, 107, 737, form.height() + 691 - 657},
                                          QGuiApplication::primaryScreen()->availableGeometry()));
     for (QWidget* control : children)
-        EXPECT_TRUE(form.rect().contains(control->geometry()))
+        EXPECT_TRUE(client->rect().contains(control->geometry()))
             << control->objectName().toStdString();
     EXPECT_EQ(form.font().pixelSize(), 11);
     EXPECT_FALSE(QFontInfo(form.font()).family().isEmpty());

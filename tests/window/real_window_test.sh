@@ -51,13 +51,16 @@ stop_invmap() {
     [ "$status" -eq 0 ] || exit 1
 }
 
-# Image3's top-left corner in client coordinates; without a window manager the X window is the
-# client area. The frame is that of counter $1 from the credits image $2.
+# Image3's top-left corner is (272, 336) in the client area, which lies $menu pixels below the
+# X window's top, under the menu bar; without a window manager the X window is the whole
+# window. The frame is that of counter $1 from the credits image $2.
+menu=0
 expect_frame() {
     local from=${2:-$work/credits3.bmp}
     for _ in $(seq 50); do
         import -window "$window" "$work/shot.png"
-        "$frame_check" "$work/shot.png" "$from" "$1" 272 336 2>"$work/check.log" && return 0
+        "$frame_check" "$work/shot.png" "$from" "$1" 272 $((336 + menu)) 2>"$work/check.log" &&
+            return 0
         sleep 0.1
     done
     cat "$work/check.log"
@@ -65,10 +68,25 @@ expect_frame() {
     exit 1
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-generate() { click 120 284; }
-press_test() { click 216 284; }
+generate() { click 120 $((284 + menu)); }
+press_test() { click 216 $((284 + menu)); }
+# Where the menu bar ends: found from the first frame, which Return on the focused "Generate"
+# shows.
+find_client_area() {
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 50); do
+        import -window "$window" "$work/shot.png"
+        top=$("$frame_check" "$work/shot.png" "$work/credits3.bmp" 0 272 any 2>/dev/null) && break
+        sleep 0.1
+    done
+    [ -n "${top:-}" ] || { echo "FAIL: the first frame is shown nowhere"; exit 1; }
+    menu=$((${top#top=} - 336))
+    [ "$menu" -gt 0 ] || { echo "FAIL: no menu bar above the client area ($menu)"; exit 1; }
+    echo "client area $menu pixels below the window's top"
+}
 
-start_display 1024x800x24
+start_display 1024x900x24
 cp "$credits" "$work/credits3.bmp"
 start_invmap
 for f in map mapodd tex; do
@@ -80,7 +98,7 @@ has_icon || { echo "FAIL: the window has no icon"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X,$Y" = "192,107" ] || { echo "FAIL: window at $X,$Y, not at its designed 192,107"; exit 1; }
 
-generate
+find_client_area
 expect_frame 0
 for _ in $(seq 23); do press_test; done
 generate
@@ -90,7 +108,15 @@ expect_frame 24
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Return
 expect_frame 25
-stop_invmap
+# Ctrl+Q quits, as closing the window does.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+q
+timeout 10 tail --pid="$app_pid" -f /dev/null || { echo "FAIL: Ctrl+Q did not quit"; exit 1; }
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "FAIL: Ctrl+Q quit with $status"; exit 1; }
+echo "Ctrl+Q quit with 0"
 
 visible() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 wait_for_tables() {

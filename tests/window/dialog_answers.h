@@ -1,0 +1,126 @@
+#pragma once
+// Modal dialogs answered as a user would, and keys pressed in the active window.
+
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace testing_support {
+
+// Answers the modal dialogs that open while it lives, in turn, each with the next of the given
+// answers, and records the message boxes among them.
+class DialogAnswers {
+public:
+    using Answer = std::function<void(QWidget*)>;
+    explicit DialogAnswers(std::deque<Answer> answers) : answers_(std::move(answers)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+    struct Box {
+        QString text, informative;
+        QStringList buttons;
+    };
+    const std::vector<Box>& boxes() const { return boxes_; }
+    bool allUsed() const { return answers_.empty(); }
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == handled_)
+            return;
+        handled_ = modal;
+        if (answers_.empty()) { // not expected: recorded, and closed so that the test goes on
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                ADD_FAILURE() << "unexpected box: " << box->text().toStdString();
+            else
+                ADD_FAILURE() << "unexpected dialog: " << modal->windowTitle().toStdString();
+            QTimer::singleShot(0, modal, [modal] { qobject_cast<QDialog*>(modal)->reject(); });
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Box seen{box->text(), box->informativeText(), {}};
+            for (const QAbstractButton* button : box->buttons())
+                seen.buttons.append(button->text());
+            boxes_.push_back(seen);
+        }
+        const Answer next = answers_.front();
+        answers_.pop_front();
+        // Outside the timer's own call, so that a dialog the answer opens is answered too.
+        QTimer::singleShot(0, modal, [next, modal] { next(modal); });
+    }
+    QTimer timer_;
+    QPointer<QWidget> handled_;
+    std::deque<Answer> answers_;
+    std::vector<Box> boxes_;
+};
+
+// Answers for a box: press OK, or the button of the given text.
+inline void pressOk(QWidget* modal) {
+    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+}
+inline void pressButton(QWidget* modal, const QString& text) {
+    for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons())
+        if (button->text() == text)
+            return button->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+inline void pressOpen(QWidget* modal) {
+    pressButton(modal, QStringLiteral("&Open\u2026"));
+}
+// Answers for the file dialog: choose `file`, checking where it started, or cancel.
+inline DialogAnswers::Answer choose(const std::filesystem::path& file,
+                                    const std::filesystem::path& from) {
+    return [file, from](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(
+            std::filesystem::equivalent(dialog->directory().absolutePath().toStdString(), from))
+            << "starts in " << dialog->directory().absolutePath().toStdString();
+        // As a user does: the path typed where the dialog has put the focus, then Return.
+        QWidget* typedInto = dialog->focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, QString::fromStdString(file.string()));
+        QTest::keyClick(typedInto, Qt::Key_Return);
+    };
+}
+inline void cancel(QWidget* modal) {
+    qobject_cast<QFileDialog*>(modal)->reject();
+}
+
+// The file dialog's choice of a folder, typed where it puts the focus, then Return.
+inline DialogAnswers::Answer chooseFolder(const std::filesystem::path& folder) {
+    return [folder](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        QWidget* typedInto = dialog->focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, QString::fromStdString(folder.string()));
+        QTest::keyClick(typedInto, Qt::Key_Return);
+    };
+}
+
+// A key pressed in the active window, with the focus in Memo1, as a user would.
+inline void pressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, static_cast<Qt::Key>(key), modifiers);
+}
+
+} // namespace testing_support

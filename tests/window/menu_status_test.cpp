@@ -1,0 +1,169 @@
+// What lies around the client area: the menu bar above it, the status bar below it, and the
+// scrolling that keeps every control within reach on a small screen.
+#include "StatusReport.h"
+#include "dialog_answers.h"
+#include "window_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    const struct {
+        const char* menu;
+        QStringList items;
+    } menus[] = {
+        {"&File",
+         {"&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ", "&Reload F5", "&Quit Ctrl+Q"}},
+        {"&View", {"Reload on &save "}},
+        {"&Help", {"&Keyboard shortcuts F1", "&About invmap "}},
+    };
+    const QList<QAction*> top = run.form.menuBar()->actions();
+    ASSERT_EQ(top.size(), 3);
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_EQ(top[m]->text(), QString::fromUtf8(menus[m].menu));
+        QStringList items;
+        for (const QAction* item : top[m]->menu()->actions())
+            if (!item->isSeparator())
+                items << item->text() + QLatin1Char(' ') +
+                             item->shortcut().toString(QKeySequence::PortableText);
+        EXPECT_EQ(items, menus[m].items);
+    }
+    EXPECT_TRUE(run.form.menuActions().reloadOnSave->isCheckable());
+    EXPECT_TRUE(run.form.menuActions().reloadOnSave->isChecked()) << "on by default";
+}
+
+TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    QString listed;
+    {
+        DialogAnswers answers({[&listed](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            listed = box->text();
+            box->button(QMessageBox::Close)->click();
+        }});
+        pressKey(run.form, Qt::Key_F1);
+        EXPECT_TRUE(answers.allUsed());
+    }
+    for (const char* key : {"Ctrl+O", "F5", "Ctrl+Q", "F1", "Tab", "Return"})
+        EXPECT_TRUE(listed.contains(QLatin1String(key))) << key << " in " << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Open"))) << "each key with what it does";
+
+    {
+        DialogAnswers answers({[&listed](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            listed = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }});
+        run.form.menuActions().about->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("invmap 1."))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("License: MIT")));
+
+    pressKey(run.form, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(run.form.isVisible());
+}
+
+// The file worked on, how the start-up ended, and the texture check, after each way it ends.
+TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
+    Picture target = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : target.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    const QString asymmetricNote = QStringLiteral(
+        "17 of the 64 texels are none of the five target colours and code 0: (2,0) #102060, "
+        "(4,0) #22AA44, (1,1) #102060, (3,1) #22AA44, (4,2) #102060, (6,2) #22AA44, (4,3) "
+        "#102060, (6,3) #22AA44 and 9 more");
+    enum Setup { Asymmetric, TargetOnly, TexBlocked, NoCredits };
+    const struct {
+        Setup setup;
+        const char* outcome; // '@' the scratch folder
+        QString texture;
+    } cases[] = {
+        {Asymmetric, "map, mapodd and tex written", asymmetricNote},
+        {TargetOnly, "map, mapodd and tex written", "All 64 texels are target colours"},
+        {TexBlocked, "\"tex\": Is a directory", asymmetricNote},
+        {NoCredits, "\"credits3.bmp\": No such file or directory (in @)", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.outcome);
+        ScratchWorkingDir dir;
+        if (k.setup != NoCredits)
+            writeBytes(dir / "credits3.bmp",
+                       qBitmapBytes(k.setup == TargetOnly ? target : asymmetricCredits(448, 320)));
+        if (k.setup == TexBlocked)
+            std::filesystem::create_directory(dir / "tex");
+        MessageBoxAnswerer answerer;
+        Started run;
+        const QString here = qPath(dir.scratch);
+        EXPECT_EQ(run.form.status().place(), here + QStringLiteral("/credits3.bmp"));
+        EXPECT_EQ(run.form.status().outcome(),
+                  QString::fromUtf8(k.outcome).replace(QLatin1Char('@'), here));
+        EXPECT_EQ(run.form.status().textureCheck(), k.texture);
+        EXPECT_EQ(
+            run.form.statusBar()->findChild<QLabel*>(QStringLiteral("statusTexture"))->toolTip(),
+            k.texture)
+            << "the whole note, however narrow the bar";
+    }
+}
+
+// The bars lie outside the client area: the menu bar above it, the status bar below.
+TEST(StatusBar, TheBarsLieAroundTheClientArea) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    run.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.form));
+    const QRect client(run.form.clientArea()->mapTo(&run.form, QPoint(0, 0)),
+                       run.form.clientArea()->size());
+    EXPECT_LE(run.form.menuBar()->geometry().bottom(), client.top());
+    EXPECT_EQ(client.left(), 0);
+    EXPECT_GE(run.form.statusBar()->geometry().top(),
+              run.form.centralWidget()->geometry().bottom());
+}
+
+// A screen smaller than the window: the window fits the screen's available area, and every
+// control, the last in the tab order too, can be scrolled into view and reached.
+TEST(SmallScreen, TheClientAreaScrollsSoEveryControlIsReached) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const int bars =
+        run.form.menuBar()->sizeHint().height() + run.form.statusBar()->sizeHint().height();
+    if (available.height() >= 691 + bars)
+        GTEST_SKIP() << "the screen (" << available.height() << " high) fits the whole window";
+    run.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.form));
+    EXPECT_LE(run.form.height(), available.height() - (691 - 657));
+    auto* scroller = qobject_cast<QScrollArea*>(run.form.centralWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+    const auto visible = [&](QWidget* control) {
+        const QRect inViewport(control->mapTo(scroller->viewport(), QPoint(0, 0)), control->size());
+        return scroller->viewport()->rect().contains(inViewport);
+    };
+    EXPECT_FALSE(visible(run.form.CheckBox1));
+    run.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.form));
+    run.form.MaskEdit1->setFocus();
+    QTest::keyClick(run.form.MaskEdit1, Qt::Key_Tab);
+    EXPECT_TRUE(run.form.CheckBox1->hasFocus());
+    EXPECT_TRUE(visible(run.form.CheckBox1)) << "scrolled into view by the focus";
+    QTest::keyClick(run.form.CheckBox1, Qt::Key_Space);
+    EXPECT_TRUE(run.form.CheckBox1->isChecked());
+}
