@@ -14,6 +14,7 @@ WayOn askWayOn(QWidget* parent, const QString& text, const QString& informative,
                     QMessageBox::Ok, parent);
     box.setInformativeText(informative);
     std::vector<std::pair<const QAbstractButton*, WayOn>> buttons;
+    buttons.reserve(ways.size());
     for (const auto& [label, way] : ways)
         buttons.emplace_back(box.addButton(label, QMessageBox::ActionRole), way);
     box.exec();

@@ -9,11 +9,11 @@
 
 namespace {
 
-// A label that shows as much of its text as fits, ending in an ellipsis, and the whole as its
-// tip: a long note never widens the window.
+// A label that shows as much of its text as fits, elided where `elide` says, and the whole as
+// its tip: a long path or note never widens the window.
 class ElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(QWidget* parent) : QLabel(parent) {
+    ElidedLabel(QWidget* parent, Qt::TextElideMode elide) : QLabel(parent), elide_(elide) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     void setFullText(const QString& text) {
@@ -26,16 +26,19 @@ protected:
         QPainter painter(this);
         const QRect area = contentsRect();
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                         fontMetrics().elidedText(text(), elide_, area.width()));
     }
+
+private:
+    Qt::TextElideMode elide_;
 };
 
 QString shown(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
-ElidedLabel* addLabel(QStatusBar* bar, const char* name, int stretch) {
-    auto* label = new ElidedLabel(bar);
+ElidedLabel* addLabel(QStatusBar* bar, const char* name, Qt::TextElideMode elide, int stretch) {
+    auto* label = new ElidedLabel(bar, elide);
     label->setObjectName(QLatin1String(name));
     bar->addWidget(label, stretch);
     return label;
@@ -47,9 +50,14 @@ void setFullText(QLabel* label, const QString& text) {
 
 } // namespace
 
+// The path keeps its file name, the outcome takes what it needs of a third of the bar, and the
+// note the rest.
 StatusReport::StatusReport(QStatusBar* bar)
-    : place_(addLabel(bar, "statusPlace", 2)), outcome_(addLabel(bar, "statusOutcome", 2)),
-      texture_(addLabel(bar, "statusTexture", 5)) {
+    : place_(addLabel(bar, "statusPlace", Qt::ElideMiddle, 3)),
+      outcome_(addLabel(bar, "statusOutcome", Qt::ElideRight, 0)),
+      texture_(addLabel(bar, "statusTexture", Qt::ElideRight, 5)) {
+    outcome_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    outcome_->setMaximumWidth(bar->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     bar->setSizeGripEnabled(false);
 }
 
