@@ -257,3 +257,55 @@ TEST(StartupWindow, Image2KeepsOnlyWhatItShows) {
     Started smallRun;
     EXPECT_EQ(smallRun.form.Image2->picture().size(), QSize(64, 64));
 }
+
+// A PNG of each kind a paint program saves, given as the credits image: its texels are their
+// stored colours (alpha not composited, 16 bits reduced to 8), and Image2 shows them.
+TEST(StartupWindow, PngsOfEveryKindAreReadAsStored) {
+    // Grey texels for the grey kinds, black and white among them; the asymmetric texture for
+    // the others. Half the pixels half transparent where there is alpha.
+    Picture grey{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)};
+    for (int i = 0; i < 64 * 64; ++i)
+        grey.pixels[static_cast<std::size_t>(i)] = 0xFF000000 | 0x010101u * ((i * 37) % 256);
+    grey.pixels[8] = 0xFFFFFFFF;
+    const Picture colour = asymmetricCredits(64, 64);
+    const struct {
+        const char* kind;
+        QImage::Format format;
+        const Picture& picture;
+        bool alpha;
+        int bitDepth, colourType; // as the PNG's header gives them
+    } cases[] = {
+        {"palette", QImage::Format_Indexed8, colour, false, 8, 3},
+        {"grey", QImage::Format_Grayscale8, grey, false, 8, 0},
+        {"grey, 16 bits", QImage::Format_Grayscale16, grey, false, 16, 0},
+        {"RGB", QImage::Format_RGB888, colour, false, 8, 2},
+        {"RGBA", QImage::Format_ARGB32, colour, true, 8, 6},
+        {"RGBA, 16 bits", QImage::Format_RGBA64, colour, true, 16, 6},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kind);
+        ScratchWorkingDir dir;
+        QImage image(64, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y,
+                               (k.picture.at(x, y) & 0xFFFFFF) |
+                                   (k.alpha && (x + y) % 2 == 0 ? 0x80000000 : 0xFF000000));
+        // Opaque pixels through RGB32, so that the palette kind gets an exact colour table.
+        const QImage stored = k.alpha ? image.convertToFormat(k.format)
+                                      : image.convertToFormat(QImage::Format_RGB32)
+                                            .convertToFormat(k.format, Qt::AvoidDither);
+        ASSERT_TRUE(stored.save(qPath(dir.scratch) + "/art.png", "PNG"));
+        const QByteArray header = readQBytes(dir / "art.png");
+        ASSERT_EQ(std::pair(int(header[24]), int(header[25])), std::pair(k.bitDepth, k.colourType));
+        MessageBoxAnswerer answerer;
+        auto state = std::make_unique<GeneratorState>();
+        TForm1 form(*state, startFolderOf({QStringLiteral("art.png")}));
+        EXPECT_TRUE(answerer.seen().empty());
+        EXPECT_EQ(state->tables.palette, paletteOf(k.picture));
+        EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
+        const QImage shown = form.Image2->picture().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const auto& [x, y] : {std::pair{0, 0}, {8, 0}, {24, 16}, {63, 63}})
+            EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, k.picture.at(x, y) & 0xFFFFFF) << x << "," << y;
+    }
+}
