@@ -6,13 +6,15 @@ class QMainWindow;
 class QWidget;
 
 struct MenuActions {
-    QAction* open;         // File > Open...            Ctrl+O
-    QAction* startSample;  // File > Start from the sample...
-    QAction* reload;       // File > Reload             F5
-    QAction* quit;         // File > Quit               Ctrl+Q
-    QAction* reloadOnSave; // View > Reload on save     checked
-    QAction* shortcuts;    // Help > Keyboard shortcuts F1
-    QAction* about;        // Help > About invmap
+    QAction* open;          // File > Open...            Ctrl+O
+    QAction* startSample;   // File > Start from the sample...
+    QAction* reload;        // File > Reload             F5
+    QAction* exportPreview; // File > Export preview... Ctrl+E
+    QAction* quit;          // File > Quit               Ctrl+Q
+    QAction* reloadOnSave;  // View > Reload on save     checked
+    QAction* play;          // View > Play               Ctrl+P
+    QAction* shortcuts;     // Help > Keyboard shortcuts F1
+    QAction* about;         // Help > About invmap
 };
 
 MenuActions addMainMenu(QMainWindow* window);

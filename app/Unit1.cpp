@@ -3,6 +3,8 @@
 #include "CreditsWatcher.h"
 #include "ErrorReport.h"
 #include "Pictures.h"
+#include "Player.h"
+#include "PreviewExport.h"
 #include "SampleStart.h"
 #include "StatusReport.h"
 #include "TButton.h"
@@ -162,6 +164,8 @@ void TForm1::connectEvents() {
             [this] { showKeyboardShortcuts(this, actions_); });
     connect(actions_.about, &QAction::triggered, this, [this] { showAbout(this); });
     connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
+    connect(actions_.play, &QAction::triggered, this, &TForm1::Play);
+    connect(actions_.exportPreview, &QAction::triggered, this, &TForm1::ExportPreview);
 }
 
 // No exception may cross the event loop: whatever a handler throws ends that handler only.
@@ -181,6 +185,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
     try {
         chooseFolder();
         startUp();
+        refreshPlayer();
     } catch (const FileError& error) {
         reportStartUpFailure(errorText(error), tablesNeedAFolder(error.error()));
     } catch (const SampleFolderRefused& error) {
@@ -193,6 +198,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
 }
 
 void TForm1::reportStartUpFailure(const QString& text, bool tablesNeedAFolder) {
+    refreshPlayer();
     status_->showFailure(text);
     if (state_.tables.credits.empty()) {
         const QString image =
@@ -305,6 +311,37 @@ void TForm1::ReloadSavedImage() {
         startUp(std::move(saved));
     } catch (const std::exception& error) {
         status_->showFailure(errorText(error));
+    }
+    refreshPlayer();
+}
+
+// The player goes on at its counter with the texture and tables just read.
+void TForm1::refreshPlayer() {
+    if (player_)
+        player_->refresh();
+}
+
+void TForm1::Play() {
+    if (!player_)
+        player_ = new Player(state_, state_.frameCounter, this);
+    else
+        player_->playFrom(state_.frameCounter);
+    player_->show();
+    player_->raise();
+    player_->activateWindow();
+}
+
+// From the frame the player shows, at its zoom, or from the counter at 1:1.
+void TForm1::ExportPreview() {
+    const bool playing = player_ && player_->isVisible();
+    const PreviewExport request{playing ? player_->counter() : state_.frameCounter, 0,
+                                playing ? player_->zoom() : 1, place_.folder, place_.image};
+    try {
+        const QString told = exportPreview(this, state_.tables, request);
+        if (!told.isEmpty())
+            statusBar()->showMessage(told, 5000);
+    } catch (const std::exception& error) {
+        showErrorReport(this, errorText(error));
     }
 }
 

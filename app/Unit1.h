@@ -13,6 +13,7 @@
 #include <optional>
 
 class CreditsWatcher;
+class Player;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,10 +64,13 @@ public:
     void StartFromSample();    // copies the sample into a folder the user chooses, starts there
     void ChooseTablesFolder(); // asks where the tables go, reading the image from where it is
     void ReloadSavedImage();   // the image saved again: F5, but only once the new file reads
+    void Play();               // opens the player at the current frame counter
+    void ExportPreview();      // writes a GIF or PNG from the current counter, as the player zooms
 
     QWidget* clientArea() const { return client_; }
     const MenuActions& menuActions() const { return actions_; }
     const StatusReport& status() const { return *status_; }
+    Player* player() const { return player_; }                            // none until first opened
     const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one
     const CreditsPlace& placeInUse() const { return place_; } // the credits image and folder
 
@@ -80,6 +84,7 @@ private:
     void reportStartUpFailure(const QString& text, bool tablesNeedAFolder);
     void startUp(std::optional<Bitmap> loaded = std::nullopt);
     void clearGeneratorState();
+    void refreshPlayer();
 
     GeneratorState& state_;
     const StartFolder start_;
@@ -88,4 +93,5 @@ private:
     MenuActions actions_{};
     std::unique_ptr<StatusReport> status_;
     CreditsWatcher* watcher_ = nullptr;
+    Player* player_ = nullptr;
 };

@@ -36,6 +36,15 @@ std::vector<OffTargetTexel> offTargetTexels(const Palette& palette) {
     return texels;
 }
 
+Palette targetColours(const Palette& palette, TColor codeZero) {
+    Palette drawn{};
+    for (int t = 0; t < TextureSize * TextureSize; ++t) {
+        const std::uint8_t code = colourCode(texel(palette, t));
+        texel(drawn, t) = code == 0 ? codeZero : CodedColours[code - 1].colour;
+    }
+    return drawn;
+}
+
 namespace {
 
 // "(x,y) #RRGGBB", the colour as paint programs write it.
@@ -58,8 +67,11 @@ std::string offTargetNote(const Palette& palette) {
                        " none of the five target colours and " + (one ? "codes" : "code") + " 0: ";
     for (std::size_t k = 0; k < texels.size() && k < Listed; ++k)
         note += (k == 0 ? "" : ", ") + texelText(texels[k]);
-    if (texels.size() > Listed)
-        note += " and " + std::to_string(texels.size() - Listed) + " more";
+    if (texels.size() > Listed) {
+        char more[32];
+        std::snprintf(more, sizeof more, " and %d more", static_cast<int>(texels.size() - Listed));
+        note += more;
+    }
     return note;
 }
 

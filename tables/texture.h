@@ -64,5 +64,9 @@ std::vector<OffTargetTexel> offTargetTexels(const Palette& palette);
 // Empty where every texel is one of the five.
 std::string offTargetNote(const Palette& palette);
 
+// The texture as the target draws it: each texel in the colour of its code in "tex", code 0 in
+// `codeZero`, a colour the artist can tell from the five.
+Palette targetColours(const Palette& palette, TColor codeZero);
+
 // Throws FileError; the bytes written before a failure stay in the file.
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file);

@@ -168,3 +168,24 @@ TEST(SampleCredits, NoteNamesItsOffTargetTexels) {
     EXPECT_EQ(offTargetNote(p), "4 of the 64 texels are none of the five target colours and code "
                                 "0: (3,2) #22AA44, (6,4) #102060, (7,4) #102060, (0,6) #22AA44");
 }
+
+// The target draws a texel in the colour of its code: the five colours stay, every other one,
+// however close to one of them, becomes the colour that marks code 0.
+TEST(TargetColours, EachTexelInTheColourOfItsCode) {
+    Palette p{};
+    for (auto& row : p)
+        row.fill(0x5500AA);
+    p[0][1] = 0x5500AB; // one step off #AA0055
+    p[2][3] = 0xFFFFFF; // white
+    p[7][7] = 0x000001; // one step off black
+    p[4][4] = OutsideImageColour;
+    const Palette drawn = targetColours(p, 0x00FFFF);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const bool off = (i == 0 && j == 1) || (i == 7 && j == 7) || (i == 4 && j == 4);
+            EXPECT_EQ(drawn[i][j], off ? 0x00FFFFu : p[i][j]) << i << "," << j;
+        }
+    const ColourCodes codes = codesOf(drawn);
+    EXPECT_EQ(codes[2][3], 5);
+    EXPECT_EQ(codes[0][0], 2);
+}

@@ -25,8 +25,9 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
         QStringList items;
     } menus[] = {
         {"&File",
-         {"&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ", "&Reload F5", "&Quit Ctrl+Q"}},
-        {"&View", {"Reload on &save "}},
+         {"&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ", "&Reload F5",
+          "&Export preview\u2026 Ctrl+E", "&Quit Ctrl+Q"}},
+        {"&View", {"Reload on &save ", "&Play Ctrl+P"}},
         {"&Help", {"&Keyboard shortcuts F1", "&About invmap "}},
     };
     const QList<QAction*> top = run.form.menuBar()->actions();
@@ -58,7 +59,8 @@ TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
         pressKey(run.form, Qt::Key_F1);
         EXPECT_TRUE(answers.allUsed());
     }
-    for (const char* key : {"Ctrl+O", "F5", "Ctrl+Q", "F1", "Tab", "Return"})
+    for (const char* key :
+         {"Ctrl+O", "F5", "Ctrl+E", "Ctrl+Q", "Ctrl+P", "F1", "Tab", "Return", "Space", "Home"})
         EXPECT_TRUE(listed.contains(QLatin1String(key))) << key << " in " << listed.toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("Open"))) << "each key with what it does";
 

@@ -6,10 +6,13 @@
 # Then the artist's loop: started where there is no credits image, the error box's "Open..."
 # button leads to a real file dialog that takes a typed path; F5 reads a credits image saved
 # again; Ctrl+O opens another.
-# usage: real_window_test.sh INVMAP FRAME_CHECK CLOSE_WINDOW WRITE_VARIANTS CREDITS [SCREENSHOT_OUT]
+# Then the player: paused, resumed and paused again two seconds later, it has moved on by 50
+# frames a second.
+# usage: real_window_test.sh INVMAP FRAME_CHECK CLOSE_WINDOW WRITE_VARIANTS CREDITS
+#            [SCREENSHOT_OUT [PLAYER_SCREENSHOT_OUT]]
 set -euo pipefail
 invmap=$(realpath "$1") frame_check=$(realpath "$2") close_window=$(realpath "$3")
-write_variants=$(realpath "$4") credits=$(realpath "$5") keep=${6:-}
+write_variants=$(realpath "$4") credits=$(realpath "$5") keep=${6:-} keep_player=${7:-}
 for tool in Xvfb xdotool import xprop; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -178,4 +181,41 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "scaled window at $X,$Y, $WIDTH x $HEIGHT"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
     { echo "FAIL: the window does not fit the screen"; exit 1; }
+stop_invmap
+
+# The player, at zoom 1 so that its frames are the tables' pixels: two pauses two seconds apart
+# show frames about 100 counters apart, whatever the machine's load.
+start_display 1024x900x24
+start_invmap
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+p
+player=$(visible ' Play$') || true
+[ -n "$player" ] || { echo "FAIL: View > Play opened no player"; exit 1; }
+xdotool windowfocus --sync "$player"
+if [ -n "$keep_player" ]; then
+    xdotool key --clearmodifiers minus minus
+    sleep 1
+    import -window "$player" "$keep_player"
+fi
+xdotool key --clearmodifiers minus minus minus minus minus minus minus minus
+sleep 0.5
+paused_at() {
+    import -window "$player" "$work/player.png"
+    "$frame_check" "$work/player.png" "$work/credits3.bmp" "$1" "$2" "$3"
+}
+xdotool key --clearmodifiers space
+sleep 0.3
+found=$(paused_at 0..2000 any any) || { echo "FAIL: the paused player shows no frame of the tables"; exit 1; }
+read -r first x y <<<"$(echo "$found" | sed 's/[a-z]*=//g')"
+xdotool key --clearmodifiers space
+sleep 2
+xdotool key --clearmodifiers space
+sleep 0.3
+found=$(paused_at "$first..$((first + 400))" "$x" "$y") ||
+    { echo "FAIL: the player moved on to no frame of the tables"; exit 1; }
+second=${found#counter=}
+moved=$((second - first))
+echo "player: counter $first, then $second two seconds later"
+[ "$moved" -ge 95 ] && [ "$moved" -le 110 ] ||
+    { echo "FAIL: the player moved $moved frames in two seconds, not about 100"; exit 1; }
 stop_invmap

@@ -1,0 +1,268 @@
+// The player: the frames it shows at given times, zooms and steps are the reference frames of
+// their counters, it paces by the clock, and it follows a new reading of the credits image.
+#include "Player.h"
+#include "PreviewExport.h"
+#include "StatusReport.h"
+#include "dialog_answers.h"
+#include "loop.h"
+#include "preview_decoder.h"
+#include "reference_frame.h"
+#include "support.h"
+#include "window_support.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QProgressDialog>
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A clock the test moves by hand.
+struct TestClock {
+    std::chrono::nanoseconds now = 1h;
+    Player::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+// The reference frame of `counter`, each pixel as a zoom x zoom square.
+QImage expectedPicture(const InversionTables& tables, const Palette& texture, std::int32_t counter,
+                       int zoom) {
+    const Frame frame = referenceFrame(tables, texture, counter);
+    QImage picture(FrameWidth * zoom, FrameHeight * zoom, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const Rgb pixel = frame.at(x / zoom, y / zoom);
+            picture.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+        }
+    return picture;
+}
+
+struct Session {
+    Session() {
+        writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+        run = std::make_unique<Started>();
+    }
+    void expectShows(const Player& player, std::int32_t counter, int zoom) const {
+        EXPECT_EQ(player.counter(), counter);
+        EXPECT_EQ(player.zoom(), zoom);
+        EXPECT_EQ(player.picture(), expectedPicture(run->state->tables.inversion,
+                                                    run->state->tables.palette, counter, zoom))
+            << "counter " << counter << ", zoom " << zoom;
+        EXPECT_TRUE(player.frameLine().contains(
+            QString::fromStdString(offsetsLine(frameOffsets(counter)))));
+        EXPECT_TRUE(player.frameLine().startsWith(QStringLiteral("Counter %1 ").arg(counter)));
+    }
+    ScratchWorkingDir dir;
+    std::unique_ptr<Started> run;
+    TestClock time;
+};
+
+} // namespace
+
+// The frame at time t is the first counter plus floor(50 t): frames are dropped, never slowed,
+// and the counter wraps as the window's does.
+TEST(Player, TheFrameShownFollowsTheClock) {
+    Session s;
+    const struct {
+        std::int32_t first;
+        std::chrono::nanoseconds after;
+        std::int32_t shown;
+    } cases[] = {
+        {24, 0ms, 24},
+        {24, 19ms, 24},
+        {24, 20ms, 25},
+        {24, 1019ms, 74},
+        {24, 1020ms, 75},
+        {24, 60s, 3024},
+        {0, 7777ms, 388}, // a slow machine: the frames between are never shown
+        {2147483646, 60ms, -2147483647},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.after.count());
+        Player player(*s.run->state, k.first, nullptr, s.time.clock());
+        player.setZoom(3);
+        s.expectShows(player, k.first, 3);
+        s.time.now += k.after;
+        player.refresh();
+        s.expectShows(player, k.shown, 3);
+    }
+}
+
+TEST(Player, SpacePausesArrowsStepAndHomeGoesBack) {
+    Session s;
+    Player player(*s.run->state, 24, nullptr, s.time.clock());
+    player.setZoom(2);
+    const auto after = [&](std::chrono::nanoseconds t) {
+        s.time.now += t;
+        player.refresh();
+    };
+    after(100ms);
+    EXPECT_EQ(player.counter(), 29);
+    QTest::keyClick(&player, Qt::Key_Right); // no step while playing
+    EXPECT_EQ(player.counter(), 29);
+    QTest::keyClick(&player, Qt::Key_Space);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(player.frameLine().endsWith(QStringLiteral("Paused")));
+    after(1s);
+    EXPECT_EQ(player.counter(), 29) << "paused";
+    QTest::keyClick(&player, Qt::Key_Right);
+    QTest::keyClick(&player, Qt::Key_Right);
+    QTest::keyClick(&player, Qt::Key_Left);
+    s.expectShows(player, 30, 2);
+    QTest::keyClick(&player, Qt::Key_Space); // on from the frame shown
+    EXPECT_TRUE(player.isPlaying());
+    after(40ms);
+    s.expectShows(player, 32, 2);
+    QTest::keyClick(&player, Qt::Key_Home);
+    s.expectShows(player, 24, 2);
+    after(20ms);
+    EXPECT_EQ(player.counter(), 25);
+    EXPECT_EQ(s.run->state->frameCounter, 0) << "Form1's counter is its own";
+}
+
+TEST(Player, ZoomsByWholeNumbersFromOneToEight) {
+    const struct {
+        QSize area;
+        int zoom;
+    } fits[] = {
+        {{160, 65}, 1},  {{100, 40}, 1},   {{320, 130}, 2},   {{639, 260}, 3},
+        {{640, 259}, 3}, {{1280, 520}, 8}, {{4000, 4000}, 8},
+    };
+    for (const auto& k : fits)
+        EXPECT_EQ(Player::zoomThatFits(k.area), k.zoom) << k.area.width() << "x" << k.area.height();
+    Session s;
+    Player player(*s.run->state, 5, nullptr, s.time.clock());
+    player.setZoom(1);
+    QTest::keyClick(&player, Qt::Key_Minus);
+    s.expectShows(player, 5, 1);
+    for (int zoom = 2; zoom <= 8; ++zoom) {
+        QTest::keyClick(&player, Qt::Key_Plus);
+        s.expectShows(player, 5, zoom);
+    }
+    QTest::keyClick(&player, Qt::Key_Plus);
+    EXPECT_EQ(player.zoom(), 8);
+}
+
+// As the target draws it: a texel of one of the five colours keeps it, any other shows in the
+// legend's magenta, so a texel that codes 0 shows at once.
+TEST(Player, TheTargetsColoursShowTexelsThatCodeZero) {
+    Session s;
+    Player player(*s.run->state, 40, nullptr, s.time.clock());
+    player.setZoom(1);
+    const QImage own = player.picture();
+    QTest::keyClick(&player, Qt::Key_T);
+    ASSERT_TRUE(player.showsTargetColours());
+    const QImage target = player.picture();
+    int marked = 0;
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const QRgb colour = own.pixel(x, y);
+            const TColor asStored = qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16;
+            const bool coded = colourCode(asStored) != 0;
+            marked += coded ? 0 : 1;
+            ASSERT_EQ(target.pixel(x, y), coded ? colour : qRgb(255, 0, 255)) << x << "," << y;
+        }
+    EXPECT_GT(marked, 0) << "the asymmetric texture has texels that code 0";
+    QTest::keyClick(&player, Qt::Key_T);
+    EXPECT_EQ(player.picture(), own);
+}
+
+// View > Play opens it at Form1's counter; a new reading of the credits image shows at once, at
+// the same counter.
+TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
+    Session s;
+    for (int i = 0; i < 7; ++i)
+        QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
+    s.run->form.menuActions().play->trigger();
+    Player* player = s.run->form.player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_EQ(player->counter(), 7);
+    EXPECT_TRUE(s.run->form.Memo1->toPlainText().isEmpty()) << "the player logs nothing";
+    QTest::keyClick(player, Qt::Key_Space);
+    const std::int32_t shown = player->counter();
+    writeBytes(s.dir / "credits3.bmp",
+               qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
+    s.run->form.menuActions().reload->trigger();
+    EXPECT_EQ(player->counter(), shown);
+    const QImage white = player->picture();
+    EXPECT_EQ(white.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(white.pixel(white.width() - 1, white.height() - 1), qRgb(255, 255, 255));
+    EXPECT_EQ(s.run->state->frameCounter, 0) << "the reading set Form1's counter back";
+}
+
+namespace {
+
+DialogAnswers::Answer saveAs(const std::filesystem::path& file) {
+    return [file](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QWidget* typedInto = dialog->focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, QString::fromStdString(file.string()));
+        QTest::keyClick(typedInto, Qt::Key_Return);
+    };
+}
+
+} // namespace
+
+// File > Export preview... writes through invmap-tables' own writers: the seamless loop from the
+// player's counter at its zoom, or that counter's frame, byte for byte invmap-tables' file.
+TEST(Player, ExportIsInvmapTablesFile) {
+    Session s;
+    s.run->form.menuActions().play->trigger();
+    Player* player = s.run->form.player();
+    player->setZoom(2);
+    QTest::keyClick(player, Qt::Key_Space);
+    player->step(0);
+    const std::int32_t counter = player->counter();
+    for (const char* name : {"window.gif", "window.png"}) {
+        SCOPED_TRACE(name);
+        {
+            DialogAnswers answers({saveAs(s.dir / name)});
+            s.run->form.menuActions().exportPreview->trigger();
+            EXPECT_TRUE(answers.allUsed());
+            EXPECT_TRUE(answers.boxes().empty());
+        }
+        const bool gif = std::string(name).ends_with(".gif");
+        const QString target =
+            qPath(s.dir.scratch) + (gif ? QStringLiteral("/c.gif") : QStringLiteral("/c.png"));
+        QProcess process;
+        process.setWorkingDirectory(qPath(s.dir.scratch));
+        process.start(QStringLiteral(INVMAP_TABLES_BINARY),
+                      {QStringLiteral("--preview=") + target,
+                       QStringLiteral("--first=%1").arg(counter), QStringLiteral("--scale=2")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(process.exitCode(), 0);
+        const QByteArray fromWindow = readQBytes(s.dir / name);
+        EXPECT_FALSE(fromWindow.isEmpty());
+        EXPECT_EQ(fromWindow, readQBytes(localPath(target)));
+    }
+    EXPECT_EQ(decodeGif(s.dir / "window.gif").frames.size(),
+              static_cast<std::size_t>(seamlessLoopFrames(counter)));
+}
+
+// Cancelling a long export leaves no file, and the older file of its name as it was.
+TEST(Player, CancelledExportLeavesTheOlderFile) {
+    Session s;
+    writeBytes(s.dir / "old.gif", QByteArray("older"));
+    const auto before = namesIn(s.dir.scratch.path());
+    DialogAnswers answers({[](QWidget* modal) {
+        auto* progress = qobject_cast<QProgressDialog*>(modal);
+        ASSERT_NE(progress, nullptr);
+        progress->cancel();
+    }});
+    const PreviewExport request{0, 100000, 8, {}, s.dir / "credits3.bmp"};
+    const QString told =
+        writeExport(&s.run->form, s.run->state->tables, request, s.dir / "old.gif");
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
+    EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
+    EXPECT_EQ(namesIn(s.dir.scratch.path()), before);
+}
