@@ -109,14 +109,18 @@ TEST(ReloadOnSave, ANewFileRenamedOverTheOldIsRead) {
     }
 }
 
-// A save in several writes, none more than the quiet time apart, is read once, whole.
+// A save in several writes, none more than the quiet time apart but longer in all, is read once,
+// whole: no part of it is read on the way.
 TEST(ReloadOnSave, ASaveInSeveralWritesIsReadOnceWhole) {
     Session s;
     const QByteArray whole = blackCredits();
-    for (int part = 1; part <= 4; ++part) {
-        writeBytes(s.dir / "credits3.bmp", whole.left(whole.size() * part / 4));
-        QTest::qWait(static_cast<int>(CreditsWatcher::QuietTime.count()) / 6);
+    constexpr int Parts = 8;
+    for (int part = 1; part <= Parts; ++part) {
+        writeBytes(s.dir / "credits3.bmp", whole.left(whole.size() * part / Parts));
+        QTest::qWait(static_cast<int>(CreditsWatcher::QuietTime.count()) / 4);
         EXPECT_EQ(s.run->state->frameCounter, 2) << "read before the save ended, at part " << part;
+        EXPECT_EQ(s.run->form.status().outcome(), QStringLiteral("map, mapodd and tex written"))
+            << "part " << part << " was read";
     }
     ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
     s.expectBlack();
