@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,7 +26,10 @@ namespace testing_support {
 class DialogAnswers {
 public:
     using Answer = std::function<void(QWidget*)>;
-    explicit DialogAnswers(std::deque<Answer> answers) : answers_(std::move(answers)) {
+    // A progress dialog, which asks nothing, is answered only where `progressToo`: whether one
+    // shows depends on the machine's speed.
+    explicit DialogAnswers(std::deque<Answer> answers, bool progressToo = false)
+        : answers_(std::move(answers)), progressToo_(progressToo) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start();
@@ -40,7 +44,8 @@ public:
 private:
     void answer() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == handled_)
+        if (!modal || !modal->isVisible() || modal == handled_ ||
+            (!progressToo_ && qobject_cast<QProgressDialog*>(modal)))
             return;
         handled_ = modal;
         if (answers_.empty()) { // not expected: recorded, and closed so that the test goes on
@@ -65,6 +70,7 @@ private:
     QTimer timer_;
     QPointer<QWidget> handled_;
     std::deque<Answer> answers_;
+    bool progressToo_;
     std::vector<Box> boxes_;
 };
 

@@ -254,10 +254,11 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
     writeBytes(s.dir / "old.gif", QByteArray("older"));
     const auto before = namesIn(s.dir.scratch.path());
     DialogAnswers answers({[](QWidget* modal) {
-        auto* progress = qobject_cast<QProgressDialog*>(modal);
-        ASSERT_NE(progress, nullptr);
-        progress->cancel();
-    }});
+                              auto* progress = qobject_cast<QProgressDialog*>(modal);
+                              ASSERT_NE(progress, nullptr);
+                              progress->cancel();
+                          }},
+                          true);
     const PreviewExport request{0, 100000, 8, {}, s.dir / "credits3.bmp"};
     const QString told =
         writeExport(&s.run->form, s.run->state->tables, request, s.dir / "old.gif");
