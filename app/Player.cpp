@@ -72,6 +72,7 @@ Player::Player(const GeneratorState& state, std::int32_t first, QWidget* parent,
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     view_ = new FrameView(picture_, this);
+    view_->setObjectName(QStringLiteral("frameView"));
     line_ = new QLabel(this);
     line_->setObjectName(QStringLiteral("frameLine"));
     // As wide as the longest line from the start, so that the window never jumps as it changes.
@@ -168,6 +169,7 @@ void Player::goHome() {
 }
 
 void Player::setZoom(int zoom) {
+    zoomFits_ = false;
     zoom_ = std::clamp(zoom, 1, MaxZoom);
     showCounter(shown_);
     view_->updateGeometry();
@@ -188,6 +190,14 @@ void Player::showCounter(std::int32_t counter) {
     picture_ = zoomed(renderFrame(state_.frameTables, texture, counter), zoom_);
     line_->setText(frameLine());
     view_->update();
+}
+
+void Player::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (zoomFits_ && zoomThatFits(view_->size()) != zoom_) {
+        zoom_ = zoomThatFits(view_->size());
+        showCounter(shown_);
+    }
 }
 
 void Player::keyPressEvent(QKeyEvent* event) {

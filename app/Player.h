@@ -3,7 +3,7 @@
 // preview's rate. The frame shown at time t after the start is the first counter plus
 // floor(50 t), so a slow machine drops frames rather than slowing the effect down. Every frame is
 // the one the tables produce for its counter, the same pixels "Generate" shows, each pixel drawn
-// as a square of zoom x zoom (1 to 8).
+// as a square of zoom x zoom (1 to 8): the largest that fits the window, until the user zooms.
 //
 // Keys: Space pauses and resumes, Left and Right step one frame while paused, Home goes back to
 // the first counter, + and - zoom, T switches to the target's colours (each texel in the colour
@@ -46,9 +46,9 @@ public:
 
     void playFrom(std::int32_t first); // plays again from `first`
     void togglePlaying();
-    void step(int frames); // while paused
-    void goHome();         // back to the first counter
-    void setZoom(int zoom);
+    void step(int frames);  // while paused
+    void goHome();          // back to the first counter
+    void setZoom(int zoom); // the user's zoom, kept as the window is resized
     void setTargetColours(bool on);
     // Reads the clock and the tables again: after the credits image was read again, and by the
     // frame timer.
@@ -59,6 +59,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showCounter(std::int32_t counter);
@@ -73,6 +74,7 @@ private:
     std::chrono::nanoseconds start_{};
     bool playing_ = true, targetColours_ = false;
     int zoom_ = 1;
+    bool zoomFits_ = true; // the zoom follows the window's size
     QImage picture_;
     QWidget* view_;
     QLabel* line_;

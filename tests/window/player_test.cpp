@@ -148,6 +148,27 @@ TEST(Player, ZoomsByWholeNumbersFromOneToEight) {
     EXPECT_EQ(player.zoom(), 8);
 }
 
+// Until the user zooms, the zoom is the largest that fits the window as it is resized.
+TEST(Player, TheZoomFitsTheWindowUntilTheUserZooms) {
+    Session s;
+    Player player(*s.run->state, 5, nullptr, s.time.clock());
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    const QWidget* view = player.findChild<QWidget*>(QStringLiteral("frameView"));
+    ASSERT_NE(view, nullptr);
+    const QSize around = player.size() - view->size(); // the lines, the margins
+    for (const int zoom : {2, 5, 3}) {
+        player.resize(around + QSize(FrameWidth, FrameHeight) * zoom + QSize(10, 10));
+        QTest::qWait(20);
+        s.expectShows(player, 5, zoom);
+    }
+    QTest::keyClick(&player, Qt::Key_Plus);
+    EXPECT_EQ(player.zoom(), 4);
+    player.resize(around + QSize(FrameWidth, FrameHeight) * 2);
+    QTest::qWait(20);
+    EXPECT_EQ(player.zoom(), 4) << "the user's zoom is kept";
+}
+
 // As the target draws it: a texel of one of the five colours keeps it, any other shows in the
 // legend's magenta, so a texel that codes 0 shows at once.
 TEST(Player, TheTargetsColoursShowTexelsThatCodeZero) {
