@@ -93,3 +93,7 @@ CreditsPlace placeToWorkIn(const StartFolder& start) {
 std::filesystem::path localPath(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
+
+QString qtPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}

@@ -30,3 +30,5 @@ CreditsPlace placeToWorkIn(const StartFolder& start);
 
 // A file name from the toolkit (the command line, a file dialog) as the system's path.
 std::filesystem::path localPath(const QString& name);
+// A system's path as the toolkit shows and takes it: the way back from localPath.
+QString qtPath(const std::filesystem::path& path);

@@ -1,15 +1,9 @@
 #include "CreditsWatcher.h"
 
+#include "CommandLine.h"
+
 #include <QFile>
 #include <system_error>
-
-namespace {
-
-QString qtPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-} // namespace
 
 CreditsWatcher::CreditsWatcher(QObject* parent) : QObject(parent) {
     quiet_.setSingleShot(true);

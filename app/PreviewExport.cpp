@@ -17,17 +17,13 @@ namespace {
 // Thrown from the progress report when the user cancels: the writer then leaves nothing.
 struct Cancelled {};
 
-QString shown(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 } // namespace
 
 QString exportPreview(QWidget* parent, const TableState& tables, const PreviewExport& request) {
     QString filter;
     QString name = QFileDialog::getSaveFileName(
         parent, QStringLiteral("Export preview"),
-        shown(absoluteFolder(request.startIn) / "preview.gif"),
+        qtPath(absoluteFolder(request.startIn) / "preview.gif"),
         QStringLiteral("GIF animations (*.gif);;PNG images (*.png)"), &filter);
     if (name.isEmpty())
         return {};
@@ -48,12 +44,12 @@ QString writeExport(QWidget* parent, const TableState& tables, const PreviewExpo
     copy->inversion = tables.inversion;
     if (kind == PreviewKind::Png) {
         writePreviewPng(copy->inversion, copy->palette, request.first, request.scale, file);
-        return QStringLiteral("%1 written").arg(shown(file.filename()));
+        return QStringLiteral("%1 written").arg(qtPath(file.filename()));
     }
     const PreviewFrames frames{
         request.first, request.frames > 0 ? request.frames : seamlessLoopFrames(request.first),
         request.scale};
-    QProgressDialog progress(QStringLiteral("Writing %1\u2026").arg(shown(file.filename())),
+    QProgressDialog progress(QStringLiteral("Writing %1\u2026").arg(qtPath(file.filename())),
                              QStringLiteral("Cancel"), 0, frames.count, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -66,5 +62,5 @@ QString writeExport(QWidget* parent, const TableState& tables, const PreviewExpo
     } catch (const Cancelled&) {
         return QStringLiteral("Export cancelled: nothing written");
     }
-    return QStringLiteral("%1 written: %2 frames").arg(shown(file.filename())).arg(frames.count);
+    return QStringLiteral("%1 written: %2 frames").arg(qtPath(file.filename())).arg(frames.count);
 }

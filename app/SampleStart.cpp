@@ -16,10 +16,6 @@
 
 namespace {
 
-QString qtPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString& title) {
     const QString chosen = QFileDialog::getExistingDirectory(parent, title, QDir::homePath());
     if (chosen.isEmpty())

@@ -1,5 +1,6 @@
 #include "StatusReport.h"
 
+#include "CommandLine.h"
 #include "startup.h"
 
 #include <QFile>
@@ -33,10 +34,6 @@ private:
     Qt::TextElideMode elide_;
 };
 
-QString shown(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 ElidedLabel* addLabel(QStatusBar* bar, const char* name, Qt::TextElideMode elide, int stretch) {
     auto* label = new ElidedLabel(bar, elide);
     label->setObjectName(QLatin1String(name));
@@ -65,9 +62,9 @@ void StatusReport::showPlace(const CreditsPlace& place) {
     const std::filesystem::path image =
         absoluteFolder(place.image.parent_path()) / place.image.filename();
     const std::filesystem::path folder = absoluteFolder(place.folder);
-    QString text = shown(image);
+    QString text = qtPath(image);
     if (folder != image.parent_path())
-        text += QStringLiteral(", tables in %1").arg(shown(folder));
+        text += QStringLiteral(", tables in %1").arg(qtPath(folder));
     setFullText(place_, text);
 }
 

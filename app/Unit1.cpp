@@ -76,11 +76,6 @@ QString errorText(const std::exception& error) {
     return QString::fromStdString(error.what());
 }
 
-// The folder to start the file dialog in: where the window works.
-QString folderShown(const std::filesystem::path& folder) {
-    return QFile::decodeName(QByteArray::fromStdString(absoluteFolder(folder).string()));
-}
-
 } // namespace
 
 TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
@@ -201,9 +196,8 @@ void TForm1::reportStartUpFailure(const QString& text, bool tablesNeedAFolder) {
     refreshPlayer();
     status_->showFailure(text);
     if (state_.tables.credits.empty()) {
-        const QString image =
-            QFile::decodeName(QByteArray::fromStdString(place_.image.filename().string()));
-        switch (showCreditsErrorReport(this, text, image, !installedSample().empty())) {
+        switch (showCreditsErrorReport(this, text, qtPath(place_.image.filename()),
+                                       !installedSample().empty())) {
         case WayOn::Open:
             OpenCreditsImage();
             break;
@@ -267,7 +261,7 @@ void TForm1::FormCreate(QObject*) {
 
 void TForm1::OpenCreditsImage() {
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open credits image"), folderShown(place_.folder),
+        this, QStringLiteral("Open credits image"), qtPath(absoluteFolder(place_.folder)),
         QStringLiteral("Credits images (*.bmp *.png);;Bitmaps (*.bmp);;PNG images (*.png)"));
     if (chosen.isEmpty())
         return; // cancelled: nothing changes

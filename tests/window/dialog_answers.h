@@ -87,6 +87,16 @@ inline void pressButton(QWidget* modal, const QString& text) {
 inline void pressOpen(QWidget* modal) {
     pressButton(modal, QStringLiteral("&Open\u2026"));
 }
+// As a user answers a file dialog: the path typed over what is there where the dialog has put
+// the focus, then Return.
+inline void typeIntoDialog(QFileDialog* dialog, const std::filesystem::path& path) {
+    QWidget* typedInto = dialog->focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typedInto, QString::fromStdString(path.string()));
+    QTest::keyClick(typedInto, Qt::Key_Return);
+}
+
 // Answers for the file dialog: choose `file`, checking where it started, or cancel.
 inline DialogAnswers::Answer choose(const std::filesystem::path& file,
                                     const std::filesystem::path& from) {
@@ -96,11 +106,7 @@ inline DialogAnswers::Answer choose(const std::filesystem::path& file,
         EXPECT_TRUE(
             std::filesystem::equivalent(dialog->directory().absolutePath().toStdString(), from))
             << "starts in " << dialog->directory().absolutePath().toStdString();
-        // As a user does: the path typed where the dialog has put the focus, then Return.
-        QWidget* typedInto = dialog->focusWidget();
-        ASSERT_NE(typedInto, nullptr);
-        QTest::keyClicks(typedInto, QString::fromStdString(file.string()));
-        QTest::keyClick(typedInto, Qt::Key_Return);
+        typeIntoDialog(dialog, file);
     };
 }
 inline void cancel(QWidget* modal) {
@@ -113,10 +119,19 @@ inline DialogAnswers::Answer chooseFolder(const std::filesystem::path& folder) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        QWidget* typedInto = dialog->focusWidget();
-        ASSERT_NE(typedInto, nullptr);
-        QTest::keyClicks(typedInto, QString::fromStdString(folder.string()));
-        QTest::keyClick(typedInto, Qt::Key_Return);
+        typeIntoDialog(dialog, folder);
+    };
+}
+
+// The save dialog's answer: `file` typed, with the file type `filter` chosen where given.
+inline DialogAnswers::Answer saveAs(const std::filesystem::path& file, const QString& filter = {}) {
+    return [file, filter](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        if (!filter.isEmpty())
+            dialog->selectNameFilter(filter);
+        typeIntoDialog(dialog, file);
     };
 }
 

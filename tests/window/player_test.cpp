@@ -4,6 +4,7 @@
 #include "PreviewExport.h"
 #include "StatusReport.h"
 #include "dialog_answers.h"
+#include "file_error.h"
 #include "loop.h"
 #include "preview_decoder.h"
 #include "reference_frame.h"
@@ -56,6 +57,18 @@ struct Session {
         EXPECT_TRUE(player.frameLine().contains(
             QString::fromStdString(offsetsLine(frameOffsets(counter)))));
         EXPECT_TRUE(player.frameLine().startsWith(QStringLiteral("Counter %1 ").arg(counter)));
+    }
+    // What `invmap-tables --preview=NAME --first=COUNTER --scale=SCALE` writes here.
+    QByteArray tablesPreview(const char* name, std::int32_t counter, int scale) const {
+        QProcess process;
+        process.setWorkingDirectory(qPath(dir.scratch));
+        process.start(QStringLiteral(INVMAP_TABLES_BINARY),
+                      {QStringLiteral("--preview=") + QLatin1String(name),
+                       QStringLiteral("--first=%1").arg(counter),
+                       QStringLiteral("--scale=%1").arg(scale)});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        return readQBytes(dir / name);
     }
     ScratchWorkingDir dir;
     std::unique_ptr<Started> run;
@@ -217,22 +230,6 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     EXPECT_EQ(s.run->state->frameCounter, 0) << "the reading set Form1's counter back";
 }
 
-namespace {
-
-DialogAnswers::Answer saveAs(const std::filesystem::path& file) {
-    return [file](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        QWidget* typedInto = dialog->focusWidget();
-        ASSERT_NE(typedInto, nullptr);
-        QTest::keyClicks(typedInto, QString::fromStdString(file.string()));
-        QTest::keyClick(typedInto, Qt::Key_Return);
-    };
-}
-
-} // namespace
-
 // File > Export preview... writes through invmap-tables' own writers: the seamless loop from the
 // player's counter at its zoom, or that counter's frame, byte for byte invmap-tables' file.
 TEST(Player, ExportIsInvmapTablesFile) {
@@ -252,21 +249,39 @@ TEST(Player, ExportIsInvmapTablesFile) {
             EXPECT_TRUE(answers.boxes().empty());
         }
         const bool gif = std::string(name).ends_with(".gif");
-        const QString target =
-            qPath(s.dir.scratch) + (gif ? QStringLiteral("/c.gif") : QStringLiteral("/c.png"));
-        QProcess process;
-        process.setWorkingDirectory(qPath(s.dir.scratch));
-        process.start(QStringLiteral(INVMAP_TABLES_BINARY),
-                      {QStringLiteral("--preview=") + target,
-                       QStringLiteral("--first=%1").arg(counter), QStringLiteral("--scale=2")});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        ASSERT_EQ(process.exitCode(), 0);
         const QByteArray fromWindow = readQBytes(s.dir / name);
         EXPECT_FALSE(fromWindow.isEmpty());
-        EXPECT_EQ(fromWindow, readQBytes(localPath(target)));
+        EXPECT_EQ(fromWindow, s.tablesPreview(gif ? "c.gif" : "c.png", counter, 2));
     }
     EXPECT_EQ(decodeGif(s.dir / "window.gif").frames.size(),
               static_cast<std::size_t>(seamlessLoopFrames(counter)));
+}
+
+// Without the player, the export is from Form1's counter at 1:1; a name without an ending takes
+// that of the file type chosen; the credits image is never written over.
+TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
+    Session s;
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
+    {
+        DialogAnswers answers({saveAs(s.dir / "plain", QStringLiteral("PNG images (*.png)"))});
+        s.run->form.menuActions().exportPreview->trigger();
+        EXPECT_TRUE(answers.allUsed());
+        EXPECT_TRUE(answers.boxes().empty());
+    }
+    EXPECT_EQ(readQBytes(s.dir / "plain.png"), s.tablesPreview("c.png", 3, 1));
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "plain"));
+
+    std::filesystem::create_hard_link(s.dir / "credits3.bmp", s.dir / "linked.gif");
+    const QByteArray credits = readQBytes(s.dir / "credits3.bmp");
+    const PreviewExport request{0, 0, 1, {}, s.dir / "credits3.bmp"};
+    try {
+        writeExport(&s.run->form, s.run->state->tables, request, s.dir / "linked.gif");
+        ADD_FAILURE() << "written over the credits image";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.reason(), "Is the credits image itself");
+    }
+    EXPECT_EQ(readQBytes(s.dir / "credits3.bmp"), credits);
 }
 
 // Cancelling a long export leaves no file, and the older file of its name as it was.
