@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 
+#include "QtPaths.h"
 #include "startup.h"
 #include "version.h"
 
-#include <QFile>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -88,12 +88,4 @@ CreditsPlace placeToWorkIn(const StartFolder& start) {
     if (!start.problem.isEmpty())
         throw std::runtime_error(start.problem.toStdString());
     return start.operand ? creditsPlace(*start.operand) : CreditsPlace{};
-}
-
-std::filesystem::path localPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
-QString qtPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }

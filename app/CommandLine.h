@@ -27,8 +27,3 @@ StartFolder startFolderOf(const QStringList& arguments);
 // The credits image the start-up reads and the folder it writes in. Throws the problem, or the
 // FileError of an operand that names nothing there.
 CreditsPlace placeToWorkIn(const StartFolder& start);
-
-// A file name from the toolkit (the command line, a file dialog) as the system's path.
-std::filesystem::path localPath(const QString& name);
-// A system's path as the toolkit shows and takes it: the way back from localPath.
-QString qtPath(const std::filesystem::path& path);

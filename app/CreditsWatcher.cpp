@@ -1,13 +1,20 @@
 #include "CreditsWatcher.h"
 
-#include "CommandLine.h"
+#include "QtPaths.h"
 
 #include <QFile>
-#include <system_error>
+#include <algorithm>
+
+namespace {
+
+ReloadRule::Time now() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+} // namespace
 
 CreditsWatcher::CreditsWatcher(QObject* parent) : QObject(parent) {
     quiet_.setSingleShot(true);
-    quiet_.setInterval(QuietTime);
     connect(&quiet_, &QTimer::timeout, this, &CreditsWatcher::check);
     // The folder too: a file renamed over the image, or an image that appears, changes only it.
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &CreditsWatcher::changed);
@@ -20,51 +27,42 @@ void CreditsWatcher::watch(const std::filesystem::path& image) {
     if (!watcher_.directories().isEmpty())
         watcher_.removePaths(watcher_.directories());
     quiet_.stop();
-    image_ = image;
-    takeAsRead();
+    rule_.watch(image);
     watchPaths();
-}
-
-void CreditsWatcher::takeAsRead() {
-    read_ = stampNow();
 }
 
 void CreditsWatcher::setEnabled(bool enabled) {
-    enabled_ = enabled;
-    if (enabled)
-        check(); // a save made while it was off is picked up now
-    else
-        quiet_.stop();
+    quiet_.stop();
+    watchPaths();
+    if (rule_.setEnabled(enabled))
+        emit settled(); // a save made while it was off is picked up now
 }
 
-CreditsWatcher::Stamp CreditsWatcher::stampNow() const {
-    Stamp stamp;
-    stamp.identity = platform::identityOf(image_);
-    std::error_code error;
-    stamp.size = std::filesystem::file_size(image_, error);
-    stamp.written = std::filesystem::last_write_time(image_, error);
-    return stamp;
-}
-
-// Each change starts the quiet time again, so a save in many writes is taken once, at its end.
 void CreditsWatcher::changed() {
     watchPaths();
-    if (enabled_)
-        quiet_.start();
+    rule_.changed(now());
+    if (rule_.quietEnds())
+        quiet_.start(QuietTime);
 }
 
+// A timer may fire a little early: what is left of the quiet time is waited for again.
 void CreditsWatcher::check() {
     watchPaths();
-    if (enabled_ && !image_.empty() && stampNow() != read_)
+    const ReloadRule::Time at = now();
+    if (rule_.settled(at))
         emit settled();
+    else if (const std::optional<ReloadRule::Time> ends = rule_.quietEnds())
+        quiet_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*ends - at),
+                              std::chrono::milliseconds(1)));
 }
 
 // A file replaced by another is no longer watched under its name; it is watched again.
 void CreditsWatcher::watchPaths() {
-    if (image_.empty())
+    const std::filesystem::path& image = rule_.image();
+    if (image.empty())
         return;
-    const QString file = qtPath(image_);
-    const QString folder = qtPath(image_.has_parent_path() ? image_.parent_path() : ".");
+    const QString file = qtPath(image);
+    const QString folder = qtPath(image.has_parent_path() ? image.parent_path() : ".");
     if (!watcher_.directories().contains(folder) && QFile::exists(folder))
         watcher_.addPath(folder);
     if (!watcher_.files().contains(file) && QFile::exists(file))

@@ -1,19 +1,24 @@
 #include "MainMenu.h"
 
+#include "Unit1.h"
+#include "player_clock.h"
 #include "version.h"
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <utility>
 
 namespace {
 
-QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key = {}) {
+template <typename Handler>
+QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key, TForm1* form,
+                 Handler handler) {
     QAction* action = menu->addAction(text);
     action->setShortcut(key);
+    QObject::connect(action, &QAction::triggered, form, handler);
     return action;
 }
 
@@ -23,53 +28,61 @@ QString withoutMnemonic(QString text) {
 
 } // namespace
 
-MenuActions addMainMenu(QMainWindow* window) {
-    QMenuBar* bar = window->menuBar();
+MenuActions addMainMenu(TForm1* form) {
+    QMenuBar* bar = form->menuBar();
     MenuActions actions{};
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    actions.open = addItem(file, QStringLiteral("&Open\u2026"), QKeySequence::Open);
-    actions.startSample = addItem(file, QStringLiteral("Start from the &sample\u2026"));
-    actions.reload = addItem(file, QStringLiteral("&Reload"), QKeySequence(Qt::Key_F5));
+    actions.open = addItem(file, QStringLiteral("&Open\u2026"), QKeySequence::Open, form,
+                           &TForm1::OpenCreditsImage);
+    actions.startSample = addItem(file, QStringLiteral("Start from the &sample\u2026"), {}, form,
+                                  &TForm1::StartFromSample);
+    actions.reload = addItem(file, QStringLiteral("&Reload"), QKeySequence(Qt::Key_F5), form,
+                             &TForm1::ReloadCreditsImage);
     actions.exportPreview =
-        addItem(file, QStringLiteral("&Export preview\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E));
+        addItem(file, QStringLiteral("&Export preview\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                form, &TForm1::ExportPreview);
     file->addSeparator();
     // Ctrl+Q wherever the system names no key of its own for quitting, as on Windows.
-    actions.quit = addItem(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actions.quit = addItem(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), form,
+                           &QWidget::close);
     actions.quit->setMenuRole(QAction::QuitRole);
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    actions.reloadOnSave = addItem(view, QStringLiteral("Reload on &save"));
+    actions.reloadOnSave = view->addAction(QStringLiteral("Reload on &save"));
     actions.reloadOnSave->setCheckable(true);
     actions.reloadOnSave->setChecked(true);
-    actions.play = addItem(view, QStringLiteral("&Play"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QObject::connect(actions.reloadOnSave, &QAction::toggled, form, &TForm1::ReloadOnSave);
+    actions.play = addItem(view, QStringLiteral("&Play"), QKeySequence(Qt::CTRL | Qt::Key_P), form,
+                           &TForm1::Play);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     actions.shortcuts =
-        addItem(help, QStringLiteral("&Keyboard shortcuts"), QKeySequence(Qt::Key_F1));
-    actions.about = addItem(help, QStringLiteral("&About invmap"));
+        addItem(help, QStringLiteral("&Keyboard shortcuts"), QKeySequence(Qt::Key_F1), form,
+                [form] { showKeyboardShortcuts(form); });
+    actions.about =
+        addItem(help, QStringLiteral("&About invmap"), {}, form, [form] { showAbout(form); });
     actions.about->setMenuRole(QAction::AboutRole);
     return actions;
 }
 
-void showKeyboardShortcuts(QWidget* parent, const MenuActions& actions) {
+void showKeyboardShortcuts(QMainWindow* window) {
     QString rows;
     const auto row = [&rows](const QString& key, const QString& what) {
         rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
                     .arg(key.toHtmlEscaped(), what.toHtmlEscaped());
     };
-    for (const QAction* action : {actions.open, actions.reload, actions.exportPreview, actions.quit,
-                                  actions.play, actions.shortcuts})
-        row(action->shortcut().toString(QKeySequence::NativeText), withoutMnemonic(action->text()));
+    for (const QAction* menu : window->menuBar()->actions())
+        for (const QAction* action : menu->menu()->actions())
+            if (!action->shortcut().isEmpty())
+                row(action->shortcut().toString(QKeySequence::NativeText),
+                    withoutMnemonic(action->text()));
     row(QStringLiteral("Alt+letter"), QStringLiteral("The menu item or button of that letter"));
     row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("The next or the previous control"));
     row(QStringLiteral("Return, Space"), QStringLiteral("Presses the focused button"));
     row(QStringLiteral("In the player:"), {});
-    row(QStringLiteral("Space"), QStringLiteral("Pauses and resumes"));
-    row(QStringLiteral("Left, Right"), QStringLiteral("One frame back or on, while paused"));
-    row(QStringLiteral("Home"), QStringLiteral("Back to the first counter"));
-    row(QStringLiteral("+, \u2212"), QStringLiteral("Zooms in or out, 1 to 8 times"));
-    row(QStringLiteral("T"), QStringLiteral("The target's colours, or the texture's own"));
+    for (const KeyMeaning& key : PlayerKeyMeanings)
+        row(QString::fromUtf8(key.keys), QString::fromUtf8(key.meaning));
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard shortcuts"),
                     QStringLiteral("<table cellspacing=\"4\">%1</table>").arg(rows),
-                    QMessageBox::Close, parent);
+                    QMessageBox::Close, window);
     box.setTextFormat(Qt::RichText);
     box.exec();
 }

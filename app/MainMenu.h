@@ -1,9 +1,11 @@
 #pragma once
-// The window's menu bar: what invmap can do, each with its mnemonic and standard key.
+// The window's menu bar: what invmap can do, each item made in one place with its mnemonic, its
+// standard key and the handler of Form1 it runs.
 
 class QAction;
 class QMainWindow;
 class QWidget;
+class TForm1;
 
 struct MenuActions {
     QAction* open;          // File > Open...            Ctrl+O
@@ -17,9 +19,10 @@ struct MenuActions {
     QAction* about;         // Help > About invmap
 };
 
-MenuActions addMainMenu(QMainWindow* window);
+MenuActions addMainMenu(TForm1* form);
 
-// Help > Keyboard shortcuts: every key of the window, those of the menu as the menu gives them.
-void showKeyboardShortcuts(QWidget* parent, const MenuActions& actions);
+// Help > Keyboard shortcuts: every key of the window, those of the menu read from `window`'s
+// menu bar, and the player's.
+void showKeyboardShortcuts(QMainWindow* window);
 // Help > About invmap: its version and licence.
 void showAbout(QWidget* parent);

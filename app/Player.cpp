@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "Unit1.h"
+#include "QtPaths.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -13,16 +13,8 @@
 
 namespace {
 
-constexpr std::chrono::nanoseconds FrameTime =
-    std::chrono::nanoseconds(std::chrono::seconds(1)) / Player::FramesPerSecond;
-
 std::chrono::nanoseconds steadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch();
-}
-
-std::int32_t advanced(std::int32_t counter, std::int64_t frames) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) +
-                                     static_cast<std::uint32_t>(frames));
 }
 
 // Each pixel of the frame as a square of `zoom` x `zoom`: nearest neighbour, exactly.
@@ -64,9 +56,10 @@ private:
 
 } // namespace
 
-Player::Player(const GeneratorState& state, std::int32_t first, QWidget* parent, Clock clock)
-    : QWidget(parent, Qt::Window), state_(state), clock_(clock ? std::move(clock) : steadyNow),
-      home_(first), first_(first), shown_(first) {
+Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t first,
+               QWidget* parent, Clock clock)
+    : QWidget(parent, Qt::Window), tables_(tables), palette_(palette),
+      clock_(clock ? std::move(clock) : steadyNow) {
     setObjectName(QStringLiteral("Player"));
     setWindowTitle(QStringLiteral("invmap \u2013 Play"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -98,133 +91,102 @@ Player::Player(const GeneratorState& state, std::int32_t first, QWidget* parent,
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableGeometry().size() : QSize(640, 480);
-    zoom_ = zoomThatFits(available - QSize(64, 160)); // room for the frame and the lines
+    const QSize room = available - QSize(64, 160); // room for the frame and the lines
+    state_.zoom = zoomThatFits(room.width(), room.height());
     playFrom(first);
 }
 
-int Player::zoomThatFits(const QSize& area) {
-    return std::clamp(std::min(area.width() / FrameWidth, area.height() / FrameHeight), 1, MaxZoom);
-}
-
 QString Player::frameLine() const {
-    return QStringLiteral("Counter %1    %2    Zoom %3\u00d7    %4")
-        .arg(shown_)
-        .arg(QString::fromStdString(offsetsLine(frameOffsets(shown_))))
-        .arg(zoom_)
-        .arg(playing_ ? QStringLiteral("Playing") : QStringLiteral("Paused"));
+    return qtText(playerLine(state_));
 }
 
 void Player::playFrom(std::int32_t first) {
-    home_ = first_ = first;
-    playing_ = true;
-    start_ = clock_();
-    showCounter(first);
+    ::playFrom(state_, first, clock_());
+    draw();
     scheduleNextFrame();
-}
-
-std::int64_t Player::framesSinceStart() const {
-    const std::chrono::nanoseconds elapsed =
-        std::max(clock_() - start_, std::chrono::nanoseconds{});
-    return elapsed / FrameTime;
 }
 
 void Player::refresh() {
-    if (playing_)
-        shown_ = advanced(first_, framesSinceStart());
-    showCounter(shown_);
+    advanceTo(state_, clock_());
+    draw();
     scheduleNextFrame();
 }
 
-// Woken at the next frame's time, not before: fifty wake-ups a second.
 void Player::scheduleNextFrame() {
-    if (!playing_) {
+    const std::chrono::nanoseconds now = clock_();
+    const std::optional<std::chrono::nanoseconds> next = nextFrameTime(state_, now);
+    if (!next) {
         timer_.stop();
         return;
     }
-    const std::chrono::nanoseconds next = start_ + (framesSinceStart() + 1) * FrameTime;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - clock_());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
     timer_.start(std::max(wait, std::chrono::milliseconds(1)));
 }
 
-void Player::togglePlaying() {
-    playing_ = !playing_;
-    if (playing_) { // on from the frame shown
-        first_ = shown_;
-        start_ = clock_();
-    }
-    showCounter(shown_);
+// A key's meaning is the window logic's; what it changes is drawn, and the timer follows it.
+void Player::press(PlayerKey key) {
+    const int zoom = state_.zoom;
+    pressKey(state_, key, clock_());
+    targetToggle_->setChecked(state_.targetColours);
+    legend_->setVisible(state_.targetColours);
+    draw();
     scheduleNextFrame();
+    if (state_.zoom != zoom) {
+        view_->updateGeometry();
+        adjustSize();
+    }
+}
+
+void Player::togglePlaying() {
+    press(PlayerKey::Space);
 }
 
 void Player::step(int frames) {
-    if (!playing_)
-        showCounter(advanced(shown_, frames));
+    ::step(state_, frames);
+    draw();
 }
 
 void Player::goHome() {
-    first_ = home_;
-    start_ = clock_();
-    showCounter(home_);
-    scheduleNextFrame();
+    press(PlayerKey::Home);
 }
 
 void Player::setZoom(int zoom) {
-    zoomFits_ = false;
-    zoom_ = std::clamp(zoom, 1, MaxZoom);
-    showCounter(shown_);
+    ::setZoom(state_, zoom);
+    draw();
     view_->updateGeometry();
     adjustSize();
 }
 
 void Player::setTargetColours(bool on) {
-    targetColours_ = on;
-    targetToggle_->setChecked(on);
-    legend_->setVisible(on);
-    showCounter(shown_);
+    if (on != state_.targetColours)
+        press(PlayerKey::T);
 }
 
-void Player::showCounter(std::int32_t counter) {
-    shown_ = counter;
-    const Palette texture = targetColours_ ? targetColours(state_.tables.palette, CodeZeroColour)
-                                           : state_.tables.palette;
-    picture_ = zoomed(renderFrame(state_.frameTables, texture, counter), zoom_);
+void Player::draw() {
+    const Palette texture =
+        state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
+    picture_ = zoomed(renderFrame(tables_, texture, state_.shown), state_.zoom);
     line_->setText(frameLine());
     view_->update();
 }
 
 void Player::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (zoomFits_ && zoomThatFits(view_->size()) != zoom_) {
-        zoom_ = zoomThatFits(view_->size());
-        showCounter(shown_);
-    }
+    if (followArea(state_, view_->width(), view_->height()))
+        draw();
 }
 
 void Player::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-        togglePlaying();
-        break;
-    case Qt::Key_Left:
-        step(-1);
-        break;
-    case Qt::Key_Right:
-        step(1);
-        break;
-    case Qt::Key_Home:
-        goHome();
-        break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        setZoom(zoom_ + 1);
-        break;
-    case Qt::Key_Minus:
-        setZoom(zoom_ - 1);
-        break;
-    case Qt::Key_T:
-        setTargetColours(!targetColours_);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-    }
+    static const std::pair<int, PlayerKey> keys[] = {
+        {Qt::Key_Space, PlayerKey::Space}, {Qt::Key_Left, PlayerKey::Left},
+        {Qt::Key_Right, PlayerKey::Right}, {Qt::Key_Home, PlayerKey::Home},
+        {Qt::Key_Plus, PlayerKey::Plus},   {Qt::Key_Equal, PlayerKey::Equals},
+        {Qt::Key_Minus, PlayerKey::Minus}, {Qt::Key_T, PlayerKey::T},
+    };
+    for (const auto& [qtKey, key] : keys)
+        if (event->key() == qtKey) {
+            press(key);
+            return;
+        }
+    QWidget::keyPressEvent(event);
 }

@@ -1,15 +1,14 @@
 #pragma once
-// The player: the effect in motion in a window of its own, at 50 frames a second, the GIF
-// preview's rate. The frame shown at time t after the start is the first counter plus
-// floor(50 t), so a slow machine drops frames rather than slowing the effect down. Every frame is
-// the one the tables produce for its counter, the same pixels "Generate" shows, each pixel drawn
-// as a square of zoom x zoom (1 to 8): the largest that fits the window, until the user zooms.
+// The player window: the effect in motion, each frame the one the tables produce for its
+// counter, the same pixels "Generate" shows, zoomed by whole pixels. Its clock, zoom and keys
+// are the window logic's (player_clock.h); this draws them.
 //
 // Keys: Space pauses and resumes, Left and Right step one frame while paused, Home goes back to
 // the first counter, + and - zoom, T switches to the target's colours (each texel in the colour
 // of its code in "tex", code 0 in magenta) and back.
 
 #include "frame.h"
+#include "player_clock.h"
 
 #include <QImage>
 #include <QTimer>
@@ -20,27 +19,26 @@
 
 class QCheckBox;
 class QLabel;
-struct GeneratorState;
 
 class Player : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int FramesPerSecond = 50;
-    static constexpr int MaxZoom = 8;
+    static constexpr int FramesPerSecond = PlayerFramesPerSecond;
     static constexpr TColor CodeZeroColour = 0xFF00FF; // magenta, as 0x00BBGGRR
     // The time since some fixed moment; the steady clock, or a test's own.
     using Clock = std::function<std::chrono::nanoseconds()>;
 
-    // Plays from counter `first`, reading the frame tables and the texture from `state` for
-    // every frame, so that a new reading of the credits image shows at once.
-    Player(const GeneratorState& state, std::int32_t first, QWidget* parent = nullptr,
-           Clock clock = {});
+    // Plays from counter `first`, reading `tables` and `palette` for every frame, so that a new
+    // reading of the credits image shows at once.
+    Player(const FrameTables& tables, const Palette& palette, std::int32_t first,
+           QWidget* parent = nullptr, Clock clock = {});
 
-    std::int32_t counter() const { return shown_; }
-    int zoom() const { return zoom_; }
-    bool isPlaying() const { return playing_; }
-    bool showsTargetColours() const { return targetColours_; }
+    std::int32_t counter() const { return state_.shown; }
+    int zoom() const { return state_.zoom; }
+    bool isPlaying() const { return state_.playing; }
+    bool showsTargetColours() const { return state_.targetColours; }
+    const PlayerState& state() const { return state_; }
     const QImage& picture() const { return picture_; } // the frame as drawn, zoomed
     QString frameLine() const;                         // the counter and the offsets line
 
@@ -54,27 +52,20 @@ public:
     // frame timer.
     void refresh();
 
-    // The largest zoom at which the frame fits `area`, 1 to MaxZoom.
-    static int zoomThatFits(const QSize& area);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showCounter(std::int32_t counter);
+    void press(PlayerKey key);
     void draw();
     void scheduleNextFrame();
-    std::int64_t framesSinceStart() const;
 
-    const GeneratorState& state_;
+    const FrameTables& tables_;
+    const Palette& palette_;
     Clock clock_;
     QTimer timer_;
-    std::int32_t home_, first_, shown_;
-    std::chrono::nanoseconds start_{};
-    bool playing_ = true, targetColours_ = false;
-    int zoom_ = 1;
-    bool zoomFits_ = true; // the zoom follows the window's size
+    PlayerState state_;
     QImage picture_;
     QWidget* view_;
     QLabel* line_;

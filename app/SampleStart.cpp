@@ -1,6 +1,6 @@
 #include "SampleStart.h"
 
-#include "CommandLine.h"
+#include "QtPaths.h"
 #include "file_error.h"
 #include "pending_file.h"
 #include "platform.h"
@@ -49,12 +49,6 @@ std::filesystem::path installedSample() {
             sample = QDir::cleanPath(beside);
     }
     return sample.isEmpty() ? std::filesystem::path() : localPath(sample);
-}
-
-bool isSampleFolder(const std::filesystem::path& folder) {
-    const std::filesystem::path sample = installedSample();
-    return !sample.empty() && platform::leadsTo(folder.empty() ? "." : folder,
-                                                platform::identityOf(sample.parent_path()));
 }
 
 std::optional<std::filesystem::path> copySampleToChosenFolder(QWidget* parent) {

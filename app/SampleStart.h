@@ -11,8 +11,6 @@ class QWidget;
 // The installed sample, where the system keeps shared data or beside the program's own
 // installation; empty where there is none.
 std::filesystem::path installedSample();
-// Whether `folder` is the one the installed sample lies in, which is invmap's, not the user's.
-bool isSampleFolder(const std::filesystem::path& folder);
 
 // Asks for a folder (from the home folder) and copies the sample's credits3.bmp into it, asking
 // before replacing one there. The copy, or nothing where the user cancelled. Throws FileError.

@@ -1,9 +1,5 @@
 #include "StatusReport.h"
 
-#include "CommandLine.h"
-#include "startup.h"
-
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
@@ -58,31 +54,16 @@ StatusReport::StatusReport(QStatusBar* bar)
     bar->setSizeGripEnabled(false);
 }
 
-void StatusReport::showPlace(const CreditsPlace& place) {
-    const std::filesystem::path image =
-        absoluteFolder(place.image.parent_path()) / place.image.filename();
-    const std::filesystem::path folder = absoluteFolder(place.folder);
-    QString text = qtPath(image);
-    if (folder != image.parent_path())
-        text += QStringLiteral(", tables in %1").arg(qtPath(folder));
-    setFullText(place_, text);
+void StatusReport::showPlace(const QString& place) {
+    setFullText(place_, place);
 }
 
-void StatusReport::showWritten() {
-    setFullText(outcome_, QStringLiteral("map, mapodd and tex written"));
-}
-
-void StatusReport::showFailure(const QString& text) {
+void StatusReport::showOutcome(const QString& text) {
     setFullText(outcome_, text);
 }
 
 void StatusReport::showTextureCheck(const QString& note) {
-    setFullText(texture_,
-                note.isEmpty() ? QStringLiteral("All 64 texels are target colours") : note);
-}
-
-void StatusReport::clearTextureCheck() {
-    setFullText(texture_, {});
+    setFullText(texture_, note);
 }
 
 QString StatusReport::place() const {

@@ -5,17 +5,14 @@
 #include "Pictures.h"
 #include "Player.h"
 #include "PreviewExport.h"
+#include "QtPaths.h"
 #include "SampleStart.h"
 #include "StatusReport.h"
 #include "TButton.h"
 #include "TImage.h"
 #include "WindowPlacement.h"
-#include "file_error.h"
-#include "mapfiles.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLineEdit>
@@ -24,9 +21,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTextDocument>
-#include <cerrno>
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -59,19 +54,6 @@ QIcon invmapIcon() {
     return icon;
 }
 
-// The tables are not written into the folder of the installed sample, which is invmap's.
-class SampleFolderRefused : public std::runtime_error {
-public:
-    SampleFolderRefused()
-        : std::runtime_error('"' + std::string(MapFileName) +
-                             "\": Not written in the folder of invmap's sample") {}
-};
-
-// Failures that another folder for the tables mends.
-bool tablesNeedAFolder(int error) {
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 QString errorText(const std::exception& error) {
     return QString::fromStdString(error.what());
 }
@@ -86,9 +68,9 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
     setFont(windowFont());
     createClientArea();
     createControls();
+    watcher_ = new CreditsWatcher(this);
     actions_ = addMainMenu(this);
     status_ = std::make_unique<StatusReport>(statusBar());
-    watcher_ = new CreditsWatcher(this);
     connectEvents();
     fitToScreen();
     FormCreate(this);
@@ -150,17 +132,7 @@ void TForm1::connectEvents() {
             [this] { runGuarded(&TForm1::Button1Click, Button1); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded(&TForm1::Button2Click, Button2); });
-    connect(actions_.open, &QAction::triggered, this, &TForm1::OpenCreditsImage);
-    connect(actions_.startSample, &QAction::triggered, this, &TForm1::StartFromSample);
-    connect(actions_.reload, &QAction::triggered, this, &TForm1::ReloadCreditsImage);
-    connect(actions_.quit, &QAction::triggered, this, &QWidget::close);
-    connect(actions_.reloadOnSave, &QAction::toggled, watcher_, &CreditsWatcher::setEnabled);
-    connect(actions_.shortcuts, &QAction::triggered, this,
-            [this] { showKeyboardShortcuts(this, actions_); });
-    connect(actions_.about, &QAction::triggered, this, [this] { showAbout(this); });
     connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
-    connect(actions_.play, &QAction::triggered, this, &TForm1::Play);
-    connect(actions_.exportPreview, &QAction::triggered, this, &TForm1::ExportPreview);
 }
 
 // No exception may cross the event loop: whatever a handler throws ends that handler only.
@@ -179,80 +151,45 @@ template <typename Handler> void TForm1::runGuarded(Handler handler, QObject* se
 template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder chooseFolder) {
     try {
         chooseFolder();
-        startUp();
-        refreshPlayer();
-    } catch (const FileError& error) {
-        reportStartUpFailure(errorText(error), tablesNeedAFolder(error.error()));
-    } catch (const SampleFolderRefused& error) {
-        reportStartUpFailure(errorText(error), true);
     } catch (const std::exception& error) {
-        reportStartUpFailure(errorText(error), false);
-    } catch (...) {
-        reportStartUpFailure(QStringLiteral("Unknown error"), false);
+        // Nothing was read: the image shown, if any, stays, and so does its report.
+        reportStartUpFailure({!state_.tables.credits.empty(), error.what(), false, {}});
+        return;
     }
-}
-
-void TForm1::reportStartUpFailure(const QString& text, bool tablesNeedAFolder) {
+    watcher_->watch(place_.image); // before reading: a save from now on is seen
+    const StartUpOutcome outcome = runStartUp(state_, place_, installedSample());
+    showStartUp(outcome);
     refreshPlayer();
-    status_->showFailure(text);
-    if (state_.tables.credits.empty()) {
-        switch (showCreditsErrorReport(this, text, qtPath(place_.image.filename()),
-                                       !installedSample().empty())) {
-        case WayOn::Open:
-            OpenCreditsImage();
-            break;
-        case WayOn::Sample:
-            StartFromSample();
-            break;
-        default:
-            break;
-        }
-    } else if (tablesNeedAFolder) {
-        if (showTablesErrorReport(this, text) == WayOn::TablesFolder)
-            ChooseTablesFolder();
-    } else {
-        showErrorReport(this, text);
+    if (!outcome.succeeded())
+        reportStartUpFailure(outcome);
+}
+
+void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
+    status_->showOutcome(qtText(outcome.failure));
+    const std::optional<ErrorReport> report =
+        errorReportFor(outcome, place_, !installedSample().empty());
+    switch (showErrorReport(this, *report)) {
+    case WayOn::Open:
+        OpenCreditsImage();
+        break;
+    case WayOn::Sample:
+        StartFromSample();
+        break;
+    case WayOn::TablesFolder:
+        ChooseTablesFolder();
+        break;
+    case WayOn::None:
+        break;
     }
 }
 
-void TForm1::clearGeneratorState() {
-    clearTables(state_.tables);
-    state_.frameTables = {};
-    state_.frameCounter = 0;
-    state_.frameTexture = {};
-    state_.framePicture.reset();
-    Image2->setPicture({});
+// What a start-up run came to, in the picture areas and the status bar.
+void TForm1::showStartUp(const StartUpOutcome& outcome) {
+    Image2->setPicture(outcome.imageRead ? creditsPicture(state_.tables.credits) : QImage());
     Image3->setPicture({});
-}
-
-// The sequence from a zero state, as at the program's start, keeping Memo1's lines; on the
-// credits image `loaded` where it has been read already.
-void TForm1::startUp(std::optional<Bitmap> loaded) {
-    if (!loaded)
-        watcher_->watch(place_.image); // before reading: a save from now on is seen
-    status_->showPlace(place_);
-    status_->clearTextureCheck();
-    clearGeneratorState();
-    state_.tables.credits = loaded ? std::move(*loaded) : loadCreditsFile(place_.image);
-    Image2->setPicture(creditsPicture(state_.tables.credits));
-    // The inversion tables are computed before the first file is written, so the frame tables
-    // follow them whether or not a write fails.
-    try {
-        if (isSampleFolder(place_.folder)) {
-            sampleTexturePalette(state_.tables.credits, state_.tables.palette);
-            computeInversionTables(state_.tables.inversion);
-            throw SampleFolderRefused();
-        }
-        buildTables(state_.tables, place_.folder, place_.image);
-    } catch (...) {
-        deriveFrameTables(state_.tables.inversion, state_.frameTables);
-        status_->showTextureCheck(QString::fromStdString(offTargetNote(state_.tables.palette)));
-        throw;
-    }
-    deriveFrameTables(state_.tables.inversion, state_.frameTables);
-    state_.frameCounter = 0;
-    status_->showWritten();
-    status_->showTextureCheck(QString::fromStdString(offTargetNote(state_.tables.palette)));
+    status_->showPlace(qtText(placeText(place_)));
+    status_->showOutcome(qtText(outcomeText(outcome)));
+    status_->showTextureCheck(qtText(outcome.textureCheck));
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -293,20 +230,17 @@ void TForm1::ChooseTablesFolder() {
 // does not read changes nothing.
 void TForm1::ReloadSavedImage() {
     watcher_->takeAsRead();
-    std::optional<Bitmap> saved;
-    try {
-        saved = loadCreditsFile(place_.image);
-    } catch (const std::exception& error) {
-        status_->showFailure(
-            QStringLiteral("Saved image not read, nothing changed: %1").arg(errorText(error)));
+    const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
+    if (!run.changed) {
+        status_->showOutcome(qtText(run.outcome.failure));
         return;
     }
-    try {
-        startUp(std::move(saved));
-    } catch (const std::exception& error) {
-        status_->showFailure(errorText(error));
-    }
+    showStartUp(run.outcome);
     refreshPlayer();
+}
+
+void TForm1::ReloadOnSave(bool on) {
+    watcher_->setEnabled(on);
 }
 
 // The player goes on at its counter with the texture and tables just read.
@@ -317,7 +251,7 @@ void TForm1::refreshPlayer() {
 
 void TForm1::Play() {
     if (!player_)
-        player_ = new Player(state_, state_.frameCounter, this);
+        player_ = new Player(state_.frameTables, state_.tables.palette, state_.frameCounter, this);
     else
         player_->playFrom(state_.frameCounter);
     player_->show();
@@ -328,32 +262,29 @@ void TForm1::Play() {
 // From the frame the player shows, at its zoom, or from the counter at 1:1.
 void TForm1::ExportPreview() {
     const bool playing = player_ && player_->isVisible();
-    const PreviewExport request{playing ? player_->counter() : state_.frameCounter, 0,
-                                playing ? player_->zoom() : 1, place_.folder, place_.image};
+    const PreviewRequest request =
+        exportRequest(suggestedExportName(place_), playing ? &player_->state() : nullptr,
+                      state_.frameCounter, place_);
     try {
         const QString told = exportPreview(this, state_.tables, request);
         if (!told.isEmpty())
-            statusBar()->showMessage(told, 5000);
+            status_->showOutcome(told);
     } catch (const std::exception& error) {
         showErrorReport(this, errorText(error));
     }
 }
 
 void TForm1::Button1Click(QObject*) {
-    state_.frameTexture = state_.tables.palette;
+    const QString line = qtText(generateFrame(state_));
     // The program's lines are no edit of the user's: appended without an undo step, as the
     // classic edit control does. Turning undo off clears what the user could undo so far.
     QTextDocument* log = Memo1->document();
     log->setUndoRedoEnabled(false);
-    Memo1->appendPlainText(QString::fromStdString(offsetsLine(frameOffsets(state_.frameCounter))));
+    Memo1->appendPlainText(line);
     log->setUndoRedoEnabled(true);
-    // A fresh picture for each frame; the one it replaces is released.
-    state_.framePicture = std::make_unique<Frame>(
-        renderFrame(state_.frameTables, state_.frameTexture, state_.frameCounter));
     Image3->setPicture(framePicture(*state_.framePicture));
-    state_.frameCounter = nextFrameCounter(state_.frameCounter);
 }
 
 void TForm1::Button2Click(QObject*) {
-    state_.frameCounter = nextFrameCounter(state_.frameCounter);
+    advanceFrameCounter(state_);
 }

@@ -3,14 +3,12 @@
 
 #include "CommandLine.h"
 #include "MainMenu.h"
-#include "frame.h"
-#include "startup.h"
+#include "generator.h"
+#include "startup_run.h"
 
 #include <QMainWindow>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 
 class CreditsWatcher;
 class Player;
@@ -20,16 +18,6 @@ class QPlainTextEdit;
 class StatusReport;
 class TButton;
 class TImage;
-
-// Everything the effect's generator holds, zero until start-up fills it. It lives for the
-// whole run, outside the window.
-struct GeneratorState {
-    TableState tables;
-    FrameTables frameTables{}; // the inversion tables as the frame reads them, derived from them
-    std::int32_t frameCounter = 0;
-    Palette frameTexture{}; // the 8 x 8 corner of the target's frame texture, the only part read
-    std::unique_ptr<Frame> framePicture; // none until the first "Generate"
-};
 
 // The artist's loop: the start-up sequence runs again on request, on the same credits image (F5,
 // or by itself once the image is saved again) or on another one, a bitmap or a PNG of any name
@@ -59,13 +47,14 @@ public:
     void FormCreate(QObject* sender);
     void Button1Click(QObject* sender);
     void Button2Click(QObject* sender);
-    void OpenCreditsImage();   // Ctrl+O: asks for a credits image and starts again with it
-    void ReloadCreditsImage(); // F5: reads the same credits image again
-    void StartFromSample();    // copies the sample into a folder the user chooses, starts there
-    void ChooseTablesFolder(); // asks where the tables go, reading the image from where it is
-    void ReloadSavedImage();   // the image saved again: F5, but only once the new file reads
-    void Play();               // opens the player at the current frame counter
-    void ExportPreview();      // writes a GIF or PNG from the current counter, as the player zooms
+    void OpenCreditsImage();    // Ctrl+O: asks for a credits image and starts again with it
+    void ReloadCreditsImage();  // F5: reads the same credits image again
+    void StartFromSample();     // copies the sample into a folder the user chooses, starts there
+    void ChooseTablesFolder();  // asks where the tables go, reading the image from where it is
+    void ReloadSavedImage();    // the image saved again: F5, but only once the new file reads
+    void ReloadOnSave(bool on); // View > Reload on save, on or off
+    void Play();                // opens the player at the current frame counter
+    void ExportPreview();       // writes a GIF or PNG from the current counter, as the player zooms
 
     QWidget* clientArea() const { return client_; }
     const MenuActions& menuActions() const { return actions_; }
@@ -81,9 +70,8 @@ private:
     void fitToScreen();
     template <typename Handler> void runGuarded(Handler handler, QObject* sender);
     template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
-    void reportStartUpFailure(const QString& text, bool tablesNeedAFolder);
-    void startUp(std::optional<Bitmap> loaded = std::nullopt);
-    void clearGeneratorState();
+    void reportStartUpFailure(const StartUpOutcome& outcome);
+    void showStartUp(const StartUpOutcome& outcome);
     void refreshPlayer();
 
     GeneratorState& state_;

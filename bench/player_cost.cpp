@@ -4,7 +4,7 @@
 // taking turns, so that the machine's drift hits them alike.
 // usage: player_cost SECONDS ROUNDS   (under the display platform Qt is given)
 #include "Player.h"
-#include "Unit1.h"
+#include "generator.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -63,13 +63,12 @@ int main(int argc, char* argv[]) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const auto state = std::make_unique<GeneratorState>();
     state->tables.credits = loadCreditsFile(INVMAP_SAMPLE_IMAGE);
-    sampleTexturePalette(state->tables.credits, state->tables.palette);
-    computeInversionTables(state->tables.inversion);
+    computeTables(state->tables);
     deriveFrameTables(state->tables.inversion, state->frameTables);
 
     std::vector<double> player, bare;
     for (int round = 0; round < rounds; ++round) {
-        Player playing(*state, 0);
+        Player playing(state->frameTables, state->tables.palette, 0);
         playing.setZoom(4);
         player.push_back(cpuWhileShown(playing, seconds));
         BareWidget widget;

@@ -4,10 +4,10 @@
 // the offsets lines of frames to standard output.
 // Exit status 0 on success, 1 when the work fails, 2 for a command line it does not take.
 
-#include "gif_preview.h"
+#include "frame.h"
 #include "options.h"
 #include "platform.h"
-#include "png_preview.h"
+#include "preview_writer.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -21,16 +21,16 @@
 namespace {
 
 void writePreview(const TableState& state, const Command& command, const CreditsPlace& place) {
-    const std::filesystem::path file = platform::pathFromUtf8(*command.preview);
-    refuseCreditsImage(file, place.image);
-    const PreviewFrames frames = previewFrames(command);
-    if (command.kind == PreviewKind::Gif) {
-        ProgressLine progress(Program, frames.count);
-        writePreviewGif(state.inversion, state.palette, frames, file,
-                        [&progress](int written) { progress.show(written); });
-    } else {
-        writePreviewPng(state.inversion, state.palette, frames.first, frames.scale, file);
+    const PreviewRequest request{platform::pathFromUtf8(*command.preview),
+                                 command.first.value_or(0), command.frames.value_or(0),
+                                 command.scale.value_or(1), place.image};
+    if (command.kind != PreviewKind::Gif) {
+        writePreviewFile(state.inversion, state.palette, request);
+        return;
     }
+    ProgressLine progress(Program, previewFramesOf(request).count);
+    writePreviewFile(state.inversion, state.palette, request,
+                     [&progress](int written) { progress.show(written); });
 }
 
 // What was printed fails like any other write when it cannot be written.

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "loop.h"
+#include "platform.h"
 #include "version.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ void take(Command& command, int option, const char* value) {
     switch (option) {
     case PreviewOption:
         command.preview = value;
-        command.kind = previewKindOf(value);
+        command.kind = previewKindOf(platform::pathFromUtf8(value));
         break;
     case FramesOption:
         command.frames = static_cast<int>(number("--frames", value, 1, MaxPreviewFrames));
@@ -156,12 +156,4 @@ Command parseCommand(int argc, char* argv[]) {
         throw UsageError(std::string("extra operand '") + argv[::optind] + '\'');
     checkPreview(command);
     return command;
-}
-
-PreviewFrames previewFrames(const Command& command) {
-    const std::int32_t first = command.first.value_or(0);
-    const int count = command.kind != PreviewKind::Gif ? 1
-                      : command.frames                 ? *command.frames
-                                                       : seamlessLoopFrames(first);
-    return {first, count, command.scale.value_or(1)};
 }

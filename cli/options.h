@@ -36,7 +36,3 @@ struct Command {
 
 // Throws UsageError. `argv` as getopt_long takes it, the program's name first.
 Command parseCommand(int argc, char* argv[]);
-
-// The preview's frames: by default the seamless loop from the first counter, worked out only
-// when the preview is a GIF.
-PreviewFrames previewFrames(const Command& command);

@@ -1,5 +1,6 @@
-// What every system does alike behind the door: what a signal that ends the program removes
-// and writes first, and when the signals are caught and given back.
+// What every system does alike behind the door: whether a name leads to a known file, what a
+// signal that ends the program removes and writes first, and when the signals are caught and
+// given back.
 
 #include "platform.h"
 #include "system.h"
@@ -40,6 +41,10 @@ void catchWhileNeeded() {
 }
 
 } // namespace
+
+bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity) {
+    return identity.known && identityOf(path) == identity;
+}
 
 void removeOnSignal(const std::filesystem::path& file) {
     pendingSet = 0; // the handler never reads a name half copied

@@ -138,10 +138,6 @@ FileIdentity identityOf(const std::filesystem::path& path) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
 }
 
-bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity) {
-    return identity.known && identityOf(path) == identity;
-}
-
 std::filesystem::path followLinks(const std::filesystem::path& path,
                                   const std::filesystem::path& shown) {
     std::filesystem::path at = path;

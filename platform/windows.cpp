@@ -224,10 +224,6 @@ FileIdentity identityOf(const std::filesystem::path& path) {
             static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow, true};
 }
 
-bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity) {
-    return identity.known && identityOf(path) == identity;
-}
-
 // Windows programs see no symbolic links here: a name is written as it is.
 std::filesystem::path followLinks(const std::filesystem::path& path, const std::filesystem::path&) {
     return path;

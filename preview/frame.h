@@ -42,9 +42,14 @@ struct Frame {
 };
 static_assert(sizeof(Frame) == Frame::BytesPerLine * FrameHeight, "scanlines without padding");
 
-// The counter is a 32-bit signed integer that wraps from 2^31 - 1 to -2^31.
+// The counter is a 32-bit signed integer that wraps from 2^31 - 1 to -2^31: `frames` on from
+// `counter` (back, where negative), modulo 2^32.
+constexpr std::int32_t advancedCounter(std::int32_t counter, std::int64_t frames) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) +
+                                     static_cast<std::uint32_t>(frames));
+}
 constexpr std::int32_t nextFrameCounter(std::int32_t counter) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+    return advancedCounter(counter, 1);
 }
 // counter mod 8, non-negative also after the wrap (2^32 is a multiple of 8).
 constexpr int scrollRow(std::int32_t counter) {

@@ -1,18 +1,15 @@
 #include "gif_preview.h"
 
+#include "ordered_coder.h"
 #include "pending_file.h"
 #include "platform.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <gif_lib.h>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -150,7 +147,6 @@ void putFrame(GifWriter& gif, const Frame& indices, int scale) {
 struct CodedFrame {
     std::vector<std::uint8_t> bytes; // kept from frame to frame, so that its memory is reused
     std::size_t begin = 0;
-    bool ready = false;
 };
 
 void codeFrame(CodedFrame& coded, const FrameTables& tables, const ColourMap& map,
@@ -163,82 +159,6 @@ void codeFrame(CodedFrame& coded, const FrameTables& tables, const ColourMap& ma
     const std::size_t end = coded.bytes.size();
     gif.close();
     coded.bytes.resize(end); // without the trailer that closing wrote
-}
-
-// Frames coded on `threads` cores and handed to `write` in order, at most two a core ahead of
-// it, each in a slot of its own whose memory is reused, so that the memory held does not grow
-// with the frame count. The first failure, a coder's or the writer's, stops every thread and
-// is thrown.
-template <typename Code, typename Write>
-void codeInOrder(int count, int threads, const Code& code, const Write& write) {
-    const int ahead = 2 * threads;
-    std::vector<CodedFrame> slots(static_cast<std::size_t>(ahead));
-    const auto slotOf = [&slots, ahead](int frame) -> CodedFrame& {
-        return slots[static_cast<std::size_t>(frame % ahead)];
-    };
-    std::mutex guard;
-    // Each side wakes only the other: a coded frame the writer, a written frame one coder.
-    std::condition_variable frameCoded, slotFreed;
-    int next = 0, written = 0;
-    bool stop = false;
-    std::exception_ptr failure;
-    const auto coder = [&] {
-        for (;;) {
-            std::unique_lock lock(guard);
-            slotFreed.wait(lock, [&] { return stop || next >= count || next < written + ahead; });
-            if (stop || next >= count)
-                return;
-            const int frame = next++;
-            lock.unlock();
-            try {
-                code(frame, slotOf(frame)); // free: its frame - ahead is written
-                lock.lock();
-                slotOf(frame).ready = true;
-            } catch (...) {
-                lock.lock();
-                if (!failure)
-                    failure = std::current_exception();
-                stop = true;
-                slotFreed.notify_all();
-            }
-            frameCoded.notify_one();
-        }
-    };
-    std::vector<std::jthread> coders;
-    const auto stopAll = [&] {
-        {
-            const std::lock_guard lock(guard);
-            stop = true;
-        }
-        slotFreed.notify_all();
-        coders.clear(); // joins them
-    };
-    for (int t = 0; t < threads; ++t)
-        coders.emplace_back(coder);
-    try {
-        for (int frame = 0; frame < count; ++frame) {
-            CodedFrame& slot = slotOf(frame);
-            {
-                std::unique_lock lock(guard);
-                frameCoded.wait(lock, [&] { return stop || slot.ready; });
-                if (!slot.ready)
-                    break; // a coder failed
-            }
-            write(frame, std::span<const std::uint8_t>(slot.bytes).subspan(slot.begin));
-            {
-                const std::lock_guard lock(guard);
-                slot.ready = false;
-                ++written;
-            }
-            slotFreed.notify_one();
-        }
-    } catch (...) {
-        stopAll();
-        throw;
-    }
-    stopAll();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -257,10 +177,7 @@ void writePreviewGif(const InversionTables& tables, const Palette& texture,
     GifWriter gif(GifOutput{&pending.sink(), nullptr, {}}, file);
     putScreen(gif, map.colours, frames.scale);
     putLooping(gif);
-    const auto counterOf = [&frames](int i) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(frames.first) +
-                                         static_cast<std::uint32_t>(i));
-    };
+    const auto counterOf = [&frames](int i) { return advancedCounter(frames.first, i); };
     threads = std::min(threads > 0 ? threads : previewThreads(), frames.count);
     if (threads <= 1) {
         for (int i = 0; i < frames.count; ++i) {
@@ -269,13 +186,13 @@ void writePreviewGif(const InversionTables& tables, const Palette& texture,
                 progress(i + 1);
         }
     } else {
-        codeInOrder(
+        codeInOrder<CodedFrame>(
             frames.count, threads,
             [&](int i, CodedFrame& coded) {
                 codeFrame(coded, *derived, map, counterOf(i), frames.scale, file);
             },
-            [&](int i, std::span<const std::uint8_t> bytes) {
-                pending.sink().put(bytes);
+            [&](int i, const CodedFrame& coded) {
+                pending.sink().put(std::span<const std::uint8_t>(coded.bytes).subspan(coded.begin));
                 if (progress)
                     progress(i + 1);
             });

@@ -1,17 +1,11 @@
 #include "preview_file.h"
 
-namespace {
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() > suffix.size() && text.ends_with(suffix);
-}
-
-} // namespace
-
-PreviewKind previewKindOf(std::string_view name) {
-    if (endsWith(name, ".gif"))
+PreviewKind previewKindOf(const std::filesystem::path& file) {
+    // The ending of the file's own name: a name that is all ending has none.
+    const std::filesystem::path ending = file.filename().extension();
+    if (ending == ".gif")
         return PreviewKind::Gif;
-    if (endsWith(name, ".png"))
+    if (ending == ".png")
         return PreviewKind::Png;
     return PreviewKind::None;
 }

@@ -7,8 +7,8 @@
 // failure or a signal leaves an earlier file as it was and nothing beside it.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <string_view>
 
 constexpr int MaxPreviewScale = 8;
 
@@ -21,7 +21,7 @@ struct PreviewFrames {
 // Told the number of frames written after each frame.
 using FrameProgress = std::function<void(int framesWritten)>;
 
-// The writer a file's name asks for: "x.gif" a GIF, "x.png" a PNG, anything else (".gif" alone
-// included) none.
+// The writer a file's name asks for: "x.gif" a GIF, "x.png" a PNG, anything else (a file named
+// ".gif" alone included) none.
 enum class PreviewKind { None, Gif, Png };
-PreviewKind previewKindOf(std::string_view name);
+PreviewKind previewKindOf(const std::filesystem::path& file);

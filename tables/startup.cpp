@@ -52,12 +52,15 @@ void refuseCreditsImage(const std::filesystem::path& file, const std::filesystem
     refuseCreditsFile(file, platform::identityOf(image));
 }
 
-void buildTables(TableState& state, const std::filesystem::path& dir,
+void computeTables(TableState& state) {
+    sampleTexturePalette(state.credits, state.palette);
+    computeInversionTables(state.inversion);
+}
+
+void writeTables(TableState& state, const std::filesystem::path& dir,
                  const std::filesystem::path& image) {
     const platform::FileIdentity credits =
         platform::identityOf(image.empty() ? dir / CreditsFileName : image);
-    sampleTexturePalette(state.credits, state.palette);
-    computeInversionTables(state.inversion);
     refuseCreditsFile(dir / MapFileName, credits);
     writeMapFile(state.inversion, dir / MapFileName);
     refuseCreditsFile(dir / OddMapFileName, credits);
@@ -66,6 +69,12 @@ void buildTables(TableState& state, const std::filesystem::path& dir,
     deriveColourCodes(state.palette, state.codes);
     refuseCreditsFile(dir / PixelPairFileName, credits);
     writePixelPairFile(state.codes, dir / PixelPairFileName);
+}
+
+void buildTables(TableState& state, const std::filesystem::path& dir,
+                 const std::filesystem::path& image) {
+    computeTables(state);
+    writeTables(state, dir, image);
 }
 
 namespace {

@@ -29,11 +29,16 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& dir);
 // Back to the zero state of a program's start: no image, palette, codes and tables all zero.
 void clearTables(TableState& state);
 
-// Samples the palette, computes the inversion tables, writes "map" and "mapodd", derives the
-// colour codes and writes "tex" into `dir` (empty: the working directory). A FileError ends
-// the sequence at the failing step; what came before it keeps its effect. A table file that is
-// the credits image itself (`image`; empty: credits3.bmp in `dir`) is refused before it is
-// opened.
+// The computing steps, which cannot fail: samples the palette from the credits image and
+// computes the inversion tables.
+void computeTables(TableState& state);
+// The writing steps after them: writes "map" and "mapodd", derives the colour codes and writes
+// "tex" into `dir` (empty: the working directory). A FileError ends the sequence at the failing
+// step; what came before it keeps its effect. A table file that is the credits image itself
+// (`image`; empty: credits3.bmp in `dir`) is refused before it is opened.
+void writeTables(TableState& state, const std::filesystem::path& dir = {},
+                 const std::filesystem::path& image = {});
+// Both, in that order.
 void buildTables(TableState& state, const std::filesystem::path& dir = {},
                  const std::filesystem::path& image = {});
 

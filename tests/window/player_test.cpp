@@ -70,6 +70,11 @@ struct Session {
         EXPECT_EQ(process.exitCode(), 0);
         return readQBytes(dir / name);
     }
+    // A player of its own on the session's tables, on the test's clock.
+    Player player(std::int32_t first) {
+        return Player(run->state->frameTables, run->state->tables.palette, first, nullptr,
+                      time.clock());
+    }
     ScratchWorkingDir dir;
     std::unique_ptr<Started> run;
     TestClock time;
@@ -97,7 +102,7 @@ TEST(Player, TheFrameShownFollowsTheClock) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.after.count());
-        Player player(*s.run->state, k.first, nullptr, s.time.clock());
+        Player player = s.player(k.first);
         player.setZoom(3);
         s.expectShows(player, k.first, 3);
         s.time.now += k.after;
@@ -108,7 +113,7 @@ TEST(Player, TheFrameShownFollowsTheClock) {
 
 TEST(Player, SpacePausesArrowsStepAndHomeGoesBack) {
     Session s;
-    Player player(*s.run->state, 24, nullptr, s.time.clock());
+    Player player = s.player(24);
     player.setZoom(2);
     const auto after = [&](std::chrono::nanoseconds t) {
         s.time.now += t;
@@ -139,17 +144,8 @@ TEST(Player, SpacePausesArrowsStepAndHomeGoesBack) {
 }
 
 TEST(Player, ZoomsByWholeNumbersFromOneToEight) {
-    const struct {
-        QSize area;
-        int zoom;
-    } fits[] = {
-        {{160, 65}, 1},  {{100, 40}, 1},   {{320, 130}, 2},   {{639, 260}, 3},
-        {{640, 259}, 3}, {{1280, 520}, 8}, {{4000, 4000}, 8},
-    };
-    for (const auto& k : fits)
-        EXPECT_EQ(Player::zoomThatFits(k.area), k.zoom) << k.area.width() << "x" << k.area.height();
     Session s;
-    Player player(*s.run->state, 5, nullptr, s.time.clock());
+    Player player = s.player(5);
     player.setZoom(1);
     QTest::keyClick(&player, Qt::Key_Minus);
     s.expectShows(player, 5, 1);
@@ -164,7 +160,7 @@ TEST(Player, ZoomsByWholeNumbersFromOneToEight) {
 // Until the user zooms, the zoom is the largest that fits the window as it is resized.
 TEST(Player, TheZoomFitsTheWindowUntilTheUserZooms) {
     Session s;
-    Player player(*s.run->state, 5, nullptr, s.time.clock());
+    Player player = s.player(5);
     player.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
     const QWidget* view = player.findChild<QWidget*>(QStringLiteral("frameView"));
@@ -186,7 +182,7 @@ TEST(Player, TheZoomFitsTheWindowUntilTheUserZooms) {
 // legend's magenta, so a texel that codes 0 shows at once.
 TEST(Player, TheTargetsColoursShowTexelsThatCodeZero) {
     Session s;
-    Player player(*s.run->state, 40, nullptr, s.time.clock());
+    Player player = s.player(40);
     player.setZoom(1);
     const QImage own = player.picture();
     QTest::keyClick(&player, Qt::Key_T);
@@ -274,9 +270,9 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
 
     std::filesystem::create_hard_link(s.dir / "credits3.bmp", s.dir / "linked.gif");
     const QByteArray credits = readQBytes(s.dir / "credits3.bmp");
-    const PreviewExport request{0, 0, 1, {}, s.dir / "credits3.bmp"};
+    const PreviewRequest request{s.dir / "linked.gif", 0, 0, 1, s.dir / "credits3.bmp"};
     try {
-        writeExport(&s.run->form, s.run->state->tables, request, s.dir / "linked.gif");
+        writeExport(&s.run->form, s.run->state->tables, request);
         ADD_FAILURE() << "written over the credits image";
     } catch (const FileError& error) {
         EXPECT_EQ(error.reason(), "Is the credits image itself");
@@ -295,9 +291,8 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
                               progress->cancel();
                           }},
                           true);
-    const PreviewExport request{0, 100000, 8, {}, s.dir / "credits3.bmp"};
-    const QString told =
-        writeExport(&s.run->form, s.run->state->tables, request, s.dir / "old.gif");
+    const PreviewRequest request{s.dir / "old.gif", 0, 100000, 8, s.dir / "credits3.bmp"};
+    const QString told = writeExport(&s.run->form, s.run->state->tables, request);
     EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));

@@ -1,0 +1,29 @@
+#include "preview_writer.h"
+
+#include "file_error.h"
+#include "gif_preview.h"
+#include "loop.h"
+#include "png_preview.h"
+#include "startup.h"
+
+PreviewFrames previewFramesOf(const PreviewRequest& request) {
+    const PreviewKind kind = previewKindOf(request.file);
+    const int count = kind != PreviewKind::Gif ? 1
+                      : request.frames > 0     ? request.frames
+                                               : seamlessLoopFrames(request.first);
+    return {request.first, count, request.scale};
+}
+
+void writePreviewFile(const InversionTables& tables, const Palette& texture,
+                      const PreviewRequest& request, const FrameProgress& progress) {
+    const PreviewKind kind = previewKindOf(request.file);
+    if (kind == PreviewKind::None)
+        throw FileError(request.file, "The preview file must end in .gif or .png");
+    if (!request.creditsImage.empty())
+        refuseCreditsImage(request.file, request.creditsImage);
+    const PreviewFrames frames = previewFramesOf(request);
+    if (kind == PreviewKind::Gif)
+        writePreviewGif(tables, texture, frames, request.file, progress);
+    else
+        writePreviewPng(tables, texture, frames.first, frames.scale, request.file);
+}

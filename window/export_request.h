@@ -1,0 +1,33 @@
+#pragma once
+// File > Export preview...: the effect written from the window through the same door as
+// invmap-tables, byte for byte the same file: a GIF of the seamless loop from a counter, or a
+// PNG of that counter's frame, each pixel drawn as scale x scale.
+
+#include "player_clock.h"
+#include "preview_writer.h"
+#include "startup.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// From the frame the player shows, at its zoom, while it is shown (`player` not null); from the
+// window's counter at 1:1 otherwise. Never over the place's credits image.
+PreviewRequest exportRequest(const std::filesystem::path& file, const PlayerState* player,
+                             std::int32_t windowCounter, const CreditsPlace& place);
+
+// The name the file dialog offers first: preview.gif in the tables' folder.
+std::filesystem::path suggestedExportName(const CreditsPlace& place);
+// A chosen name without a preview's ending gets the chosen type's: ".png" or ".gif".
+std::filesystem::path withPreviewEnding(std::filesystem::path name, bool pngChosen);
+
+// Thrown by a front-end's progress report when the user cancels; the export then leaves no file,
+// and an older file of the name stays as it was.
+struct ExportCancelled {};
+
+// Writes the file from a copy of `tables`, so that a reading of the credits image meanwhile
+// (a front-end's progress report runs its events) changes nothing in it. What the status bar
+// tells: "preview.gif written: 384 frames", "frame.png written", or "Export cancelled: nothing
+// written". Throws FileError.
+std::string writeExport(const TableState& tables, const PreviewRequest& request,
+                        const FrameProgress& progress = {});

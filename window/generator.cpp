@@ -1,0 +1,22 @@
+#include "generator.h"
+
+void clearGeneratorState(GeneratorState& state) {
+    clearTables(state.tables);
+    state.frameTables = {};
+    state.frameCounter = 0;
+    state.frameTexture = {};
+    state.framePicture.reset();
+}
+
+std::string generateFrame(GeneratorState& state) {
+    state.frameTexture = state.tables.palette;
+    std::string line = offsetsLine(frameOffsets(state.frameCounter));
+    state.framePicture = std::make_unique<Frame>(
+        renderFrame(state.frameTables, state.frameTexture, state.frameCounter));
+    advanceFrameCounter(state);
+    return line;
+}
+
+void advanceFrameCounter(GeneratorState& state) {
+    state.frameCounter = nextFrameCounter(state.frameCounter);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The player's logic: the effect in motion at 50 frames a second, the GIF preview's rate. The
+// counter shown t after the start is the first counter plus floor(50 t), wrapping as the
+// window's does, so a slow machine drops frames rather than slowing the effect down. Each pixel
+// is drawn as a square of zoom x zoom (1 to 8): the largest that fits the window, until the
+// user zooms. Times come from the front-end's clock.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+constexpr int PlayerFramesPerSecond = 50;
+constexpr int MaxPlayerZoom = 8;
+constexpr std::chrono::nanoseconds PlayerFrameTime =
+    std::chrono::nanoseconds(std::chrono::seconds(1)) / PlayerFramesPerSecond;
+
+struct PlayerState {
+    using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
+    std::int32_t home = 0;  // where Home goes back to: the counter it was played from
+    std::int32_t first = 0; // the counter shown at `start`
+    std::int32_t shown = 0;
+    Time start{};
+    bool playing = true;
+    int zoom = 1;
+    bool zoomFits = true; // the zoom follows the window's size, until the user zooms
+    bool targetColours = false;
+};
+
+// Plays again from `first`, at `now`.
+void playFrom(PlayerState& player, std::int32_t first, PlayerState::Time now);
+// The counter shown at `now`: while playing, the first one plus the frames since the start.
+void advanceTo(PlayerState& player, PlayerState::Time now);
+// When the next frame is due after `now`; none while paused.
+std::optional<PlayerState::Time> nextFrameTime(const PlayerState& player, PlayerState::Time now);
+void togglePlaying(PlayerState& player, PlayerState::Time now); // on from the frame shown
+void step(PlayerState& player, int frames);                     // while paused
+void goHome(PlayerState& player, PlayerState::Time now);        // back to the counter played from
+void setZoom(PlayerState& player, int zoom);                    // the user's, 1 to MaxPlayerZoom
+
+// The largest zoom at which the frame fits an area of `width` x `height`, 1 to MaxPlayerZoom.
+int zoomThatFits(int width, int height);
+// The zoom follows the window's area while the user has not zoomed; whether it changed.
+bool followArea(PlayerState& player, int width, int height);
+
+// The player's keys, as each front-end names them, and what they do.
+enum class PlayerKey { Space, Left, Right, Home, Plus, Equals, Minus, T };
+void pressKey(PlayerState& player, PlayerKey key, PlayerState::Time now);
+
+// "Counter 12    v10=8, u10=1, v20=72, u20=160    Zoom 4×    Playing", UTF-8.
+std::string playerLine(const PlayerState& player);
+
+// The keys as help lists them: the keys, and what they do.
+struct KeyMeaning {
+    const char* keys;
+    const char* meaning;
+};
+extern const std::array<KeyMeaning, 5> PlayerKeyMeanings;

@@ -1,0 +1,51 @@
+#pragma once
+// Reload on save's rule: the credits image is read again once it has changed on disk and then
+// stayed as it is for a quiet time, as a paint program's save ends. A new file renamed over the
+// old one, as editors save, counts as a change too. Times come from the front-end's clock, so
+// that the rule is the same under any toolkit and in tests.
+
+#include "platform.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+// What tells one saved file from another: which file holds the name, its size and time.
+struct FileStamp {
+    platform::FileIdentity identity;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp stampOf(const std::filesystem::path& file);
+
+class ReloadRule {
+public:
+    using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
+    static constexpr std::chrono::milliseconds QuietTime{300};
+
+    // Watches `image` from now on, taking the file as it is now as read.
+    void watch(const std::filesystem::path& image);
+    // Takes the file as it is now as read, as a reading of it begins.
+    void takeAsRead();
+    // Something changed at `now`: the quiet time starts again, while the rule is on.
+    void changed(Time now);
+    // Whether the image is to be read again at `now`: quiet for QuietTime since the last change,
+    // on, and not the file last read. Ends the quiet time once it is over.
+    bool settled(Time now);
+    // When settled() is next worth asking: the end of the quiet time, while one runs.
+    std::optional<Time> quietEnds() const { return quietEnds_; }
+    // Turned on, whether a save made while it was off is to be read now.
+    bool setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+    const std::filesystem::path& image() const { return image_; }
+
+private:
+    bool differsFromRead() const;
+
+    std::filesystem::path image_;
+    FileStamp read_;
+    std::optional<Time> quietEnds_;
+    bool enabled_ = true;
+};

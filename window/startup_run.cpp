@@ -1,0 +1,120 @@
+#include "startup_run.h"
+
+#include "file_error.h"
+#include "mapfiles.h"
+#include "platform.h"
+
+#include <cerrno>
+#include <exception>
+
+namespace {
+
+// The tables are not written into the folder of the installed sample, which is invmap's.
+struct SampleFolderRefused {};
+
+// Failures that another folder for the tables mends.
+bool tablesNeedAFolder(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+std::string textureCheckOf(const Palette& palette) {
+    const std::string note = offTargetNote(palette);
+    return note.empty() ? "All 64 texels are target colours" : note;
+}
+
+// The steps after reading: the computing ones first, so that the frame tables and the texture
+// check follow the tables whether or not a write fails.
+void computeAndWrite(GeneratorState& state, StartUpOutcome& outcome, const CreditsPlace& place,
+                     const std::filesystem::path& sample) {
+    computeTables(state.tables);
+    deriveFrameTables(state.tables.inversion, state.frameTables);
+    outcome.textureCheck = textureCheckOf(state.tables.palette);
+    if (isSampleFolder(place.folder, sample))
+        throw SampleFolderRefused();
+    writeTables(state.tables, place.folder, place.image);
+}
+
+} // namespace
+
+bool isSampleFolder(const std::filesystem::path& folder, const std::filesystem::path& sample) {
+    return !sample.empty() && platform::leadsTo(folder.empty() ? "." : folder,
+                                                platform::identityOf(sample.parent_path()));
+}
+
+StartUpOutcome runStartUp(GeneratorState& state, const CreditsPlace& place,
+                          const std::filesystem::path& sample, std::optional<Bitmap> loaded) {
+    StartUpOutcome outcome;
+    clearGeneratorState(state);
+    try {
+        state.tables.credits = loaded ? std::move(*loaded) : loadCreditsFile(place.image);
+        outcome.imageRead = true;
+        computeAndWrite(state, outcome, place, sample);
+    } catch (const FileError& error) {
+        outcome.failure = error.what();
+        outcome.tablesNeedAFolder = outcome.imageRead && tablesNeedAFolder(error.error());
+    } catch (const SampleFolderRefused&) {
+        outcome.failure =
+            '"' + std::string(MapFileName) + "\": Not written in the folder of invmap's sample";
+        outcome.tablesNeedAFolder = true;
+    } catch (const std::exception& error) {
+        outcome.failure = error.what();
+    } catch (...) {
+        outcome.failure = "Unknown error";
+    }
+    return outcome;
+}
+
+SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
+                               const std::filesystem::path& sample) {
+    std::optional<Bitmap> saved;
+    try {
+        saved = loadCreditsFile(place.image);
+    } catch (const std::exception& error) {
+        SavedImageRun run;
+        run.outcome.failure = std::string("Saved image not read, nothing changed: ") + error.what();
+        return run;
+    }
+    return {true, runStartUp(state, place, sample, std::move(saved))};
+}
+
+std::string shownPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string placeText(const CreditsPlace& place) {
+    const std::filesystem::path image =
+        absoluteFolder(place.image.parent_path()) / place.image.filename();
+    const std::filesystem::path folder = absoluteFolder(place.folder);
+    std::string text = shownPath(image);
+    if (folder != image.parent_path())
+        text += ", tables in " + shownPath(folder);
+    return text;
+}
+
+std::string outcomeText(const StartUpOutcome& outcome) {
+    return outcome.succeeded() ? "map, mapodd and tex written" : outcome.failure;
+}
+
+std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
+                                          bool sampleInstalled) {
+    if (outcome.succeeded())
+        return std::nullopt;
+    ErrorReport report{outcome.failure, {}, {}};
+    if (!outcome.imageRead) {
+        report.informative = "invmap reads " + shownPath(place.image.filename()) +
+                             " again once it is saved there, as F5 does; Open\u2026 (Ctrl+O) "
+                             "reads another bitmap or PNG.";
+        report.ways.push_back({"&Open\u2026", WayOn::Open});
+        if (sampleInstalled) {
+            report.informative +=
+                " Start from the sample\u2026 copies invmap's sample into a folder of yours.";
+            report.ways.push_back({"Start from the &sample\u2026", WayOn::Sample});
+        }
+    } else if (outcome.tablesNeedAFolder) {
+        report.informative = "Choose a folder for map, mapodd and tex: invmap goes on reading the "
+                             "credits image from where it is, and F5 writes the tables there.";
+        report.ways.push_back({"&Choose a folder for the tables\u2026", WayOn::TablesFolder});
+    }
+    return report;
+}

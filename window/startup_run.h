@@ -1,0 +1,66 @@
+#pragma once
+// The start-up as the window runs it, and what it came to, as data for any front-end: the files
+// written or the step that failed and why, the texture check, and the ways on that the error
+// report offers. The texts are UTF-8.
+
+#include "generator.h"
+#include "startup.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StartUpOutcome {
+    bool imageRead = false;         // the credits image was read, and Image2 shows it
+    std::string failure;            // the failed step's error; empty: the three files written
+    bool tablesNeedAFolder = false; // another folder for the tables mends the failure
+    std::string textureCheck;       // what the texture check found; empty: no texture read
+    bool succeeded() const { return failure.empty(); }
+};
+
+// Whether `folder` (empty: the working directory) is the one the installed sample `sample`
+// lies in, which is invmap's, not the user's: no tables are written there.
+bool isSampleFolder(const std::filesystem::path& folder, const std::filesystem::path& sample);
+
+// The start-up sequence from a zero state, as at the program's start: the credits image of
+// `place` read (or `loaded`, where it has been read already), the tables computed and the frame
+// tables derived from them, then the three files written into the place's folder, unless that
+// is the folder of the installed sample `sample` (empty: none). Never throws.
+StartUpOutcome runStartUp(GeneratorState& state, const CreditsPlace& place,
+                          const std::filesystem::path& sample,
+                          std::optional<Bitmap> loaded = std::nullopt);
+
+// Reload on save: the saved image is read first; where it does not read, nothing changes and
+// `changed` is false, the outcome's failure saying why ("Saved image not read, nothing changed:
+// ..."). Otherwise the start-up runs on it.
+struct SavedImageRun {
+    bool changed = false;
+    StartUpOutcome outcome;
+};
+SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
+                               const std::filesystem::path& sample);
+
+// A path as the window shows it: UTF-8 on every system.
+std::string shownPath(const std::filesystem::path& path);
+// The status bar's parts: the image's absolute path and, where the tables go elsewhere,
+// ", tables in FOLDER"; "map, mapodd and tex written" or the failure.
+std::string placeText(const CreditsPlace& place);
+std::string outcomeText(const StartUpOutcome& outcome);
+
+// The ways on that an error report offers.
+enum class WayOn { None, Open, Sample, TablesFolder };
+struct WayOnButton {
+    std::string label; // with its mnemonic, "&Open..."
+    WayOn way;
+};
+struct ErrorReport {
+    std::string text;        // the error's own text
+    std::string informative; // what the user can do; empty for a plain report
+    std::vector<WayOnButton> ways;
+};
+// The report a failed start-up gets: where no credits image was read, "Open..." and, where a
+// sample is installed, "Start from the sample..."; where another folder mends the failure,
+// "Choose a folder for the tables..."; otherwise the plain report. None for a success.
+std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
+                                          bool sampleInstalled);
