@@ -183,3 +183,20 @@ TEST(StartupTables, AFifoWithoutAReaderFailsAtOnce) {
     EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
 }
 #endif
+
+// The start-up's two halves: computing touches no file and leaves the codes to the writing,
+// which then writes what the whole sequence writes.
+TEST(StartupTables, ComputingWritesNothingAndWritingFinishesTheSequence) {
+    ScratchDir scratch;
+    auto state = loadedState();
+    computeTables(*state);
+    EXPECT_TRUE(namesIn(scratch.path()).empty());
+    EXPECT_EQ(state->palette, paletteOf(asymmetricCredits()));
+    EXPECT_EQ(state->inversion.v, computedTables().v);
+    EXPECT_EQ(state->inversion.u, computedTables().u);
+    EXPECT_EQ(state->codes, ColourCodes{}) << "the codes come after both map files";
+    writeTables(*state, scratch.path());
+    EXPECT_EQ(readBytes(scratch / "map"), goodRun().map);
+    EXPECT_EQ(readBytes(scratch / "mapodd"), goodRun().odd);
+    EXPECT_EQ(readBytes(scratch / "tex"), goodRun().tex);
+}

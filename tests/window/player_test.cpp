@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,14 @@ TEST(Player, ExportIsInvmapTablesFile) {
             EXPECT_TRUE(answers.boxes().empty());
         }
         const bool gif = std::string(name).ends_with(".gif");
+        // Told in the status bar's outcome part, which the other two parts stand beside.
+        EXPECT_EQ(
+            s.run->form.status().outcome(),
+            gif ? QStringLiteral("window.gif written: %1 frames").arg(seamlessLoopFrames(counter))
+                : QStringLiteral("window.png written"));
+        EXPECT_TRUE(s.run->form.statusBar()->currentMessage().isEmpty());
+        EXPECT_FALSE(s.run->form.status().place().isEmpty());
+        EXPECT_FALSE(s.run->form.status().textureCheck().isEmpty());
         const QByteArray fromWindow = readQBytes(s.dir / name);
         EXPECT_FALSE(fromWindow.isEmpty());
         EXPECT_EQ(fromWindow, s.tablesPreview(gif ? "c.gif" : "c.png", counter, 2));

@@ -1,0 +1,115 @@
+// The ordered coder: frames coded on several threads, in whatever order they finish, are
+// written in frame order; a failure, a coder's or the writer's, stops the run and is thrown;
+// threads that cannot be started leave the work to those that can, down to the calling thread.
+#include "ordered_coder.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Slot {
+    int frame = -1;
+    std::vector<int> payload; // reused from frame to frame
+};
+
+// Codes frame i as its number, the early frames slower than the late ones, so that coders
+// finish out of order.
+void slowEarly(int frame, Slot& slot) {
+    std::this_thread::sleep_for(std::chrono::microseconds(frame % 5 == 0 ? 3000 : 0));
+    slot.frame = frame;
+    slot.payload.assign(static_cast<std::size_t>(frame % 7 + 1), frame);
+}
+
+// The frames as the writer got them, each checked whole.
+std::vector<int> writtenWith(int count, int threads, const auto& start) {
+    std::vector<int> written;
+    codeInOrder<Slot>(
+        count, threads, slowEarly,
+        [&written](int frame, const Slot& slot) {
+            EXPECT_EQ(slot.frame, frame);
+            EXPECT_EQ(slot.payload,
+                      std::vector<int>(static_cast<std::size_t>(frame % 7 + 1), frame));
+            written.push_back(frame);
+        },
+        start);
+    return written;
+}
+
+std::vector<int> upTo(int count) {
+    std::vector<int> frames(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        frames[static_cast<std::size_t>(i)] = i;
+    return frames;
+}
+
+// Starts `allowed` threads, then fails as a system out of threads does.
+struct StartAtMost {
+    int allowed;
+    mutable int started = 0;
+    template <typename Function> std::jthread operator()(Function&& function) const {
+        if (started == allowed)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        ++started;
+        return std::jthread(std::forward<Function>(function));
+    }
+};
+
+} // namespace
+
+TEST(OrderedCoder, FramesCodedOutOfOrderAreWrittenInOrder) {
+    for (const int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(writtenWith(61, threads, StartCoderThread{}), upTo(61));
+    }
+}
+
+// However many threads start, down to none, every frame is written once, in order, and the run
+// ends: it never waits for a coder that was never started.
+TEST(OrderedCoder, GoesOnWithTheThreadsThatStart) {
+    for (const int allowed : {0, 1, 3}) {
+        SCOPED_TRACE(allowed);
+        const StartAtMost start{allowed};
+        EXPECT_EQ(writtenWith(40, 4, start), upTo(40));
+        EXPECT_EQ(start.started, allowed);
+    }
+}
+
+TEST(OrderedCoder, AFailingFrameStopsTheRun) {
+    for (const int allowed : {0, 4}) {
+        SCOPED_TRACE(allowed);
+        std::vector<int> written;
+        std::atomic<int> coded{0};
+        EXPECT_THROW(codeInOrder<Slot>(
+                         1000, 4,
+                         [&coded](int frame, Slot& slot) {
+                             if (frame == 9)
+                                 throw std::runtime_error("frame 9");
+                             ++coded;
+                             slot.frame = frame;
+                         },
+                         [&written](int frame, const Slot&) { written.push_back(frame); },
+                         StartAtMost{allowed}),
+                     std::runtime_error);
+        EXPECT_EQ(written, upTo(9)) << "the frames before it, and none after";
+        EXPECT_LT(coded.load(), 9 + 4 * FramesAheadPerCoder + 4) << "the coders stopped";
+    }
+}
+
+TEST(OrderedCoder, AFailingWriteStopsTheCoders) {
+    std::atomic<int> coded{0};
+    EXPECT_THROW(codeInOrder<Slot>(
+                     1000, 3, [&coded](int, Slot&) { ++coded; },
+                     [](int frame, const Slot&) {
+                         if (frame == 5)
+                             throw std::runtime_error("disk full");
+                     }),
+                 std::runtime_error);
+    EXPECT_LE(coded.load(), 6 + 3 * FramesAheadPerCoder) << "no frame coded far past the failure";
+}

@@ -1,0 +1,109 @@
+// Reload on save's rule on real files and a clock the test moves: a save is read once it has
+// been quiet for the quiet time, a changed file only, however it was saved, and never while off.
+#include "reload_rule.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr ReloadRule::Time T0 = 1h;
+
+// A rule watching `image`, the image there already, taken as read.
+struct Watched {
+    Watched() {
+        writeBytes(image(), std::string("first save"));
+        rule.watch(image());
+    }
+    std::filesystem::path image() const { return dir / "art.png"; }
+    // The file saved again, its time moved on so that any file system tells the change.
+    void saveInPlace(const std::string& bytes) {
+        const auto before = std::filesystem::last_write_time(image());
+        writeBytes(image(), bytes);
+        std::filesystem::last_write_time(image(), before + 1s);
+    }
+    ScratchDir dir;
+    ReloadRule rule;
+};
+
+} // namespace
+
+// A save in several writes is read once, a quiet time after its last write, not before.
+TEST(ReloadRule, ASaveIsReadOnceQuietForTheQuietTime) {
+    EXPECT_EQ(ReloadRule::QuietTime, 300ms);
+    Watched w;
+    w.saveInPlace("second save, longer");
+    for (const auto at : {0ms, 75ms, 150ms, 225ms})
+        w.rule.changed(T0 + at);
+    EXPECT_EQ(w.rule.quietEnds(), T0 + 225ms + ReloadRule::QuietTime);
+    EXPECT_FALSE(w.rule.settled(T0 + 300ms)) << "300 ms after the first write, 75 after the last";
+    EXPECT_FALSE(w.rule.settled(T0 + 524ms));
+    EXPECT_TRUE(w.rule.settled(T0 + 525ms));
+    EXPECT_FALSE(w.rule.quietEnds());
+    w.rule.takeAsRead(); // the front-end reads it
+    EXPECT_FALSE(w.rule.settled(T0 + 2s)) << "read once";
+}
+
+// What counts as a new save: a save in place of the same size, a file renamed over the image,
+// an image where there was none; not the tables written beside it, nor a file left as it was.
+TEST(ReloadRule, OnlyAChangedImageIsASave) {
+    {
+        Watched w;
+        w.saveInPlace("first savf"); // a few texels changed: the size kept
+        w.rule.changed(T0);
+        EXPECT_TRUE(w.rule.settled(T0 + ReloadRule::QuietTime));
+    }
+    {
+        Watched w;
+        writeBytes(w.dir / "art.png.new", std::string("first save"));
+        std::filesystem::rename(w.dir / "art.png.new", w.image());
+        w.rule.changed(T0);
+        EXPECT_TRUE(w.rule.settled(T0 + ReloadRule::QuietTime)) << "another file holds the name";
+    }
+    {
+        Watched w;
+        for (const char* table : {"map", "mapodd", "tex", "notes.txt"})
+            writeBytes(w.dir / table, std::string("beside it"));
+        w.rule.changed(T0);
+        EXPECT_FALSE(w.rule.settled(T0 + 1s));
+    }
+    {
+        ScratchDir dir;
+        ReloadRule rule;
+        rule.watch(dir / "credits3.bmp"); // not there yet
+        rule.changed(T0);
+        EXPECT_FALSE(rule.settled(T0 + 1s));
+        writeBytes(dir / "credits3.bmp", std::string("at last"));
+        rule.changed(T0 + 2s);
+        EXPECT_TRUE(rule.settled(T0 + 3s));
+    }
+}
+
+// Off, changes start no quiet time and nothing is read; turned on, a save made meanwhile is.
+TEST(ReloadRule, OffReadsNothingAndOnPicksUpWhatWasMissed) {
+    Watched w;
+    EXPECT_FALSE(w.rule.setEnabled(false));
+    w.saveInPlace("saved while off");
+    w.rule.changed(T0);
+    EXPECT_FALSE(w.rule.quietEnds());
+    EXPECT_FALSE(w.rule.settled(T0 + 1s));
+    EXPECT_TRUE(w.rule.setEnabled(true));
+    w.rule.takeAsRead();
+    EXPECT_FALSE(w.rule.setEnabled(false));
+    EXPECT_FALSE(w.rule.setEnabled(true)) << "nothing saved meanwhile";
+}
+
+// Watching another image forgets the old one's quiet time and takes the new one as read.
+TEST(ReloadRule, WatchingAnotherImageStartsAfresh) {
+    Watched w;
+    w.saveInPlace("second");
+    w.rule.changed(T0);
+    writeBytes(w.dir / "other.bmp", std::string("other"));
+    w.rule.watch(w.dir / "other.bmp");
+    EXPECT_FALSE(w.rule.quietEnds());
+    EXPECT_FALSE(w.rule.settled(T0 + 1s));
+    EXPECT_EQ(w.rule.image(), w.dir / "other.bmp");
+}

@@ -1,0 +1,173 @@
+// The start-up as the window runs it, and what it came to: the status bar's texts, the texture
+// check, and the ways on its error report offers, for every way a start-up ends.
+#include "reference_frame.h"
+#include "startup_run.h"
+#include "support.h"
+#include "table_runs.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<std::string> labelsOf(const std::optional<ErrorReport>& report) {
+    std::vector<std::string> labels;
+    for (const WayOnButton& way : report->ways)
+        labels.push_back(way.label);
+    return labels;
+}
+
+// The frame that "Generate" shows next follows the tables in the state.
+void expectFramesFollowTheTables(GeneratorState& state) {
+    generateFrame(state);
+    EXPECT_EQ(*state.framePicture, referenceFrame(state.tables.inversion, state.tables.palette, 0));
+}
+
+} // namespace
+
+TEST(StartUpRun, ASuccessWritesTheTablesAndStartsTheCounterAtZero) {
+    ScratchDir dir;
+    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    auto state = std::make_unique<GeneratorState>();
+    state->frameCounter = 99;
+    const StartUpOutcome outcome = runStartUp(*state, creditsPlace(dir.path()), {});
+    EXPECT_TRUE(outcome.succeeded());
+    EXPECT_TRUE(outcome.imageRead);
+    EXPECT_EQ(outcomeText(outcome), "map, mapodd and tex written");
+    EXPECT_EQ(outcome.textureCheck, offTargetNote(paletteOf(asymmetricCredits())));
+    EXPECT_FALSE(outcome.textureCheck.empty()) << "the asymmetric texture has texels that code 0";
+    EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
+    EXPECT_EQ(readBytes(dir / "mapodd"), goodRun().odd);
+    EXPECT_EQ(readBytes(dir / "tex"), goodRun().tex);
+    EXPECT_EQ(state->frameCounter, 0);
+    EXPECT_FALSE(errorReportFor(outcome, creditsPlace(dir.path()), true));
+    expectFramesFollowTheTables(*state);
+}
+
+TEST(StartUpRun, AllTargetColoursAreSaidSo) {
+    ScratchDir dir;
+    writeBytes(dir / "credits3.bmp",
+               bitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
+    GeneratorState state;
+    EXPECT_EQ(runStartUp(state, creditsPlace(dir.path()), {}).textureCheck,
+              "All 64 texels are target colours");
+}
+
+// No image: nothing written, the state zero, and the report offers another image, and the
+// sample where one is installed.
+TEST(StartUpRun, NoImageOffersToOpenOne) {
+    ScratchDir dir;
+    auto state = std::make_unique<GeneratorState>();
+    state->tables.palette[0][0] = 0x123456; // from an earlier reading
+    state->frameCounter = 7;
+    const CreditsPlace place{dir.path(), dir / "art.png"}; // as Ctrl+O left it, since deleted
+    const StartUpOutcome outcome = runStartUp(*state, place, {});
+    EXPECT_FALSE(outcome.imageRead);
+    EXPECT_EQ(outcome.failure.rfind("\"art.png\": No such file or directory (in ", 0), 0u)
+        << outcome.failure;
+    EXPECT_EQ(outcomeText(outcome), outcome.failure);
+    EXPECT_TRUE(outcome.textureCheck.empty());
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+    EXPECT_EQ(state->tables.palette, Palette{});
+    EXPECT_EQ(state->frameCounter, 0);
+
+    const auto alone = errorReportFor(outcome, place, false);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->text, outcome.failure);
+    EXPECT_EQ(labelsOf(alone), std::vector<std::string>{"&Open\u2026"});
+    EXPECT_EQ(alone->informative, "invmap reads art.png again once it is saved there, as F5 does; "
+                                  "Open\u2026 (Ctrl+O) reads another bitmap or PNG.");
+    const auto withSample = errorReportFor(outcome, place, true);
+    EXPECT_EQ(labelsOf(withSample),
+              (std::vector<std::string>{"&Open\u2026", "Start from the &sample\u2026"}));
+    EXPECT_NE(withSample->informative.find("Start from the sample\u2026 copies invmap's sample"),
+              std::string::npos);
+    expectFramesFollowTheTables(*state);
+}
+
+// The folder of the installed sample is invmap's: the tables are computed and the frame draws
+// the effect, but nothing is written there, and the report offers another folder.
+TEST(StartUpRun, TheSamplesFolderIsNeverWritten) {
+    ScratchDir shared;
+    writeBytes(shared / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    GeneratorState state;
+    const CreditsPlace place = creditsPlace(shared.path());
+    const StartUpOutcome outcome = runStartUp(state, place, shared / "credits3.bmp");
+    EXPECT_TRUE(outcome.imageRead);
+    EXPECT_EQ(outcome.failure, "\"map\": Not written in the folder of invmap's sample");
+    EXPECT_TRUE(outcome.tablesNeedAFolder);
+    EXPECT_FALSE(outcome.textureCheck.empty());
+    EXPECT_EQ(namesIn(shared.path()), std::vector<std::string>{"credits3.bmp"});
+    EXPECT_EQ(state.tables.codes, ColourCodes{});
+    EXPECT_EQ(labelsOf(errorReportFor(outcome, place, true)),
+              std::vector<std::string>{"&Choose a folder for the tables\u2026"});
+    expectFramesFollowTheTables(state);
+
+    ScratchDir mine; // the same image, the tables elsewhere
+    const StartUpOutcome elsewhere =
+        runStartUp(state, {mine.path(), shared / "credits3.bmp"}, shared / "credits3.bmp");
+    EXPECT_TRUE(elsewhere.succeeded());
+    EXPECT_EQ(readBytes(mine / "map"), goodRun().map);
+}
+
+// A failure that another folder would not mend gets the plain report; the frame still follows
+// the tables, which were computed before the first write.
+TEST(StartUpRun, AFailedWriteKeepsTheComputedTables) {
+    ScratchDir dir;
+    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    GeneratorState state;
+    const CreditsPlace place{dir / "gone", dir / "credits3.bmp"}; // a tables folder not there
+    const StartUpOutcome outcome = runStartUp(state, place, {});
+    EXPECT_TRUE(outcome.imageRead);
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_NE(outcome.failure.find("No such file or directory"), std::string::npos)
+        << outcome.failure;
+    EXPECT_FALSE(outcome.tablesNeedAFolder);
+    EXPECT_FALSE(outcome.textureCheck.empty());
+    const auto report = errorReportFor(outcome, place, true);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text, outcome.failure);
+    EXPECT_TRUE(report->ways.empty());
+    EXPECT_TRUE(report->informative.empty());
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"credits3.bmp"});
+    expectFramesFollowTheTables(state);
+}
+
+// A save that does not read yet changes nothing; one that reads starts again on it.
+TEST(StartUpRun, ASavedImageIsTakenOnlyOnceItReads) {
+    ScratchDir dir;
+    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    const CreditsPlace place = creditsPlace(dir.path());
+    GeneratorState state;
+    ASSERT_TRUE(runStartUp(state, place, {}).succeeded());
+    state.frameCounter = 5;
+    const Palette before = state.tables.palette;
+    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()).substr(0, 60));
+    const SavedImageRun half = runStartUpOnSave(state, place, {});
+    EXPECT_FALSE(half.changed);
+    EXPECT_EQ(
+        half.outcome.failure.rfind("Saved image not read, nothing changed: \"credits3.bmp\": ", 0),
+        0u)
+        << half.outcome.failure;
+    EXPECT_EQ(state.tables.palette, before);
+    EXPECT_EQ(state.frameCounter, 5);
+
+    const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
+    writeBytes(dir / "credits3.bmp", bitmapBytes(white));
+    const SavedImageRun whole = runStartUpOnSave(state, place, {});
+    EXPECT_TRUE(whole.changed);
+    EXPECT_TRUE(whole.outcome.succeeded());
+    EXPECT_EQ(state.tables.palette, paletteOf(white));
+}
+
+TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
+    ScratchDir dir, tables;
+    const std::filesystem::path folder = absoluteFolder(dir.path());
+    EXPECT_EQ(placeText({dir.path(), dir / "art.png"}), shownPath(folder / "art.png"));
+    EXPECT_EQ(placeText({tables.path(), dir / "art.png"}),
+              shownPath(folder / "art.png") + ", tables in " +
+                  shownPath(absoluteFolder(tables.path())));
+    EXPECT_EQ(shownPath(std::filesystem::path(u8"Ünïcødé/é.bmp")), "Ünïcødé/é.bmp");
+}
