@@ -1,12 +1,10 @@
 #include "CommandLine.h"
 
 #include "QtPaths.h"
-#include "startup.h"
 #include "version.h"
 
-#include <cstring>
-#include <stdexcept>
-#include <string_view>
+#include <string>
+#include <vector>
 
 const char* const InvmapHelp =
     "Usage: invmap [OPTION]... [DIR | FILE]\n"
@@ -49,43 +47,21 @@ const char* const InvmapHelp =
 const char* const InvmapVersion = "invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
 
 const char* informationAsked(int argc, char* argv[]) {
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        const std::string_view word = argv[i];
-        if (!word.starts_with("--"))
-            continue; // an operand, or one of the toolkit's options
-        const std::string_view name = word.substr(2);
-        if (std::string_view("help").starts_with(name))
-            return InvmapHelp;
-        if (std::string_view("version").starts_with(name))
-            return InvmapVersion;
-        return nullptr; // another option is wrong, and the first problem wins
+    switch (informationAskedIn(argc, argv)) {
+    case InformationAsked::Help:
+        return InvmapHelp;
+    case InformationAsked::Version:
+        return InvmapVersion;
+    case InformationAsked::None:
+        break;
     }
     return nullptr;
 }
 
 StartFolder startFolderOf(const QStringList& arguments) {
-    StartFolder start;
-    QStringList operands;
-    bool options = true;
-    for (const QString& argument : arguments) {
-        if (options && argument == QLatin1String("--")) {
-            options = false;
-        } else if (options && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            start.problem = "unrecognized option '" + argument + "'";
-            return start;
-        } else {
-            operands.append(argument);
-        }
-    }
-    if (operands.size() > 1)
-        start.problem = "extra operand '" + operands[1] + "'";
-    else if (!operands.isEmpty())
-        start.operand = localPath(operands.front());
-    return start;
-}
-
-CreditsPlace placeToWorkIn(const StartFolder& start) {
-    if (!start.problem.isEmpty())
-        throw std::runtime_error(start.problem.toStdString());
-    return start.operand ? creditsPlace(*start.operand) : CreditsPlace{};
+    std::vector<std::string> words;
+    words.reserve(static_cast<std::size_t>(arguments.size()));
+    for (const QString& argument : arguments)
+        words.push_back(localPath(argument).string());
+    return ::startFolderOf(words);
 }

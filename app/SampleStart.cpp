@@ -2,8 +2,7 @@
 
 #include "QtPaths.h"
 #include "file_error.h"
-#include "pending_file.h"
-#include "platform.h"
+#include "sample_copy.h"
 #include "startup.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <span>
 
 namespace {
 
@@ -21,20 +19,6 @@ std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString
     if (chosen.isEmpty())
         return std::nullopt;
     return localPath(chosen);
-}
-
-void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    QFile source(qtPath(from));
-    if (!source.open(QIODevice::ReadOnly))
-        throw FileError(from, source.errorString().toStdString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        throw FileError(from, source.errorString().toStdString());
-    // Appears complete or not at all, an older credits3.bmp replaced in one step.
-    PendingFile copy(to);
-    copy.sink().put(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size())));
-    copy.complete();
 }
 
 } // namespace
@@ -59,7 +43,7 @@ std::optional<std::filesystem::path> copySampleToChosenFolder(QWidget* parent) {
         chooseFolder(parent, QStringLiteral("Choose a folder for the sample"));
     if (!folder)
         return std::nullopt;
-    const std::filesystem::path copy = *folder / CreditsFileName;
+    const std::filesystem::path copy = sampleCopyIn(*folder);
     if (QFile::exists(qtPath(copy)) &&
         QMessageBox::question(parent, QStringLiteral("Replace credits3.bmp?"),
                               QStringLiteral("%1 already holds a credits3.bmp. Replace it with "
@@ -68,8 +52,7 @@ std::optional<std::filesystem::path> copySampleToChosenFolder(QWidget* parent) {
                               QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) != QMessageBox::Yes)
         return std::nullopt;
-    if (!platform::leadsTo(copy, platform::identityOf(sample)))
-        copyFile(sample, copy);
+    copySample(sample, copy);
     return copy;
 }
 

@@ -11,6 +11,7 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "WindowPlacement.h"
+#include "layout.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -26,24 +27,26 @@
 
 namespace {
 
-// The window's outer rectangle as designed, with classic borders and caption, and the client
-// area that leaves inside them.
-constexpr QRect DesignedFrame(192, 107, 737, 691);
-constexpr QSize ClientSize(729, 657);
+constexpr QRect DesignedFrameRect = qtRect(DesignedFrame);
+constexpr QSize ClientSize(ClientWidth, ClientHeight);
 
 QFont windowFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+    font.setFamilies({QLatin1String(ControlFontFamily), QLatin1String(ControlFontFallback)});
     font.setStyleHint(QFont::SansSerif); // where neither exists, the system's sans serif
-    font.setPixelSize(11);
+    font.setPixelSize(ControlFontPixels);
     return font;
 }
 
-template <typename Control>
-Control* place(Control* control, const char* name, const QRect& geometry) {
+// The control named `name` at its designed place.
+template <typename Control> Control* place(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
+    control->setGeometry(qtRect(controlNamed(name).place));
     return control;
+}
+
+QString captionOf(const char* name) {
+    return QLatin1String(controlNamed(name).caption);
 }
 
 // invmap's icon at the sizes the program carries (see app/CMakeLists.txt).
@@ -63,7 +66,7 @@ QString errorText(const std::exception& error) {
 TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
     : QMainWindow(parent), state_(state), start_(std::move(start)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(QLatin1String(FormCaption));
     setWindowIcon(invmapIcon());
     setFont(windowFont());
     createClientArea();
@@ -95,36 +98,34 @@ void TForm1::createClientArea() {
 // larger than the screen's available area: what does not fit, scrolls.
 void TForm1::fitToScreen() {
     const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    const QRect designed(DesignedFrame.topLeft(), DesignedFrame.size() + QSize(0, bars));
+    const QRect designed(DesignedFrameRect.topLeft(), DesignedFrameRect.size() + QSize(0, bars));
     const QRect available = availableAreaFor(designed);
-    const QSize frame = DesignedFrame.size() - ClientSize;
+    const QSize frame = DesignedFrameRect.size() - ClientSize;
     resize((ClientSize + QSize(0, bars)).boundedTo(available.size() - frame));
     move(fittedPosition(designed, available));
 }
 
 void TForm1::createControls() {
     QWidget* area = client_;
-    Image1 = place(new TImage(area), "Image1", {8, 8, 256, 256});
-    Image2 = place(new TImage(area), "Image2", {272, 8, 448, 320});
-    Button1 = place(new TButton(QStringLiteral("Generate"), area), "Button1", {72, 272, 97, 25});
-    Memo1 = place(new QPlainTextEdit(area), "Memo1", {8, 296, 257, 337});
-    Image3 = place(new TImage(area), "Image3", {272, 336, 448, 320});
-    Button2 = place(new TButton(QStringLiteral("Test"), area), "Button2", {168, 272, 97, 25});
-    MaskEdit1 = place(new QLineEdit(area), "MaskEdit1", {12, 274, 54, 21});
-    CheckBox1 =
-        place(new QCheckBox(QStringLiteral("CheckBox1"), area), "CheckBox1", {8, 640, 97, 17});
+    Image1 = place(new TImage(area), "Image1");
+    Image2 = place(new TImage(area), "Image2");
+    Button1 = place(new TButton(captionOf("Button1"), area), "Button1");
+    Memo1 = place(new QPlainTextEdit(area), "Memo1");
+    Image3 = place(new TImage(area), "Image3");
+    Button2 = place(new TButton(captionOf("Button2"), area), "Button2");
+    MaskEdit1 = place(new QLineEdit(area), "MaskEdit1");
+    CheckBox1 = place(new QCheckBox(captionOf("CheckBox1"), area), "CheckBox1");
 
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setTabChangesFocus(true);
     // Up to three optional digits, blanks shown as spaces.
-    MaskEdit1->setInputMask(QStringLiteral("000; "));
-    MaskEdit1->setText(QStringLiteral("   "));
+    MaskEdit1->setInputMask(QString(MaskEditDigits, QLatin1Char('0')) + QStringLiteral("; "));
+    MaskEdit1->setText(QString(MaskEditDigits, QLatin1Char(' ')));
 
-    setTabOrder(Button1, Memo1);
-    setTabOrder(Memo1, Button2);
-    setTabOrder(Button2, MaskEdit1);
-    setTabOrder(MaskEdit1, CheckBox1);
+    for (std::size_t i = 1; i < TabOrder.size(); ++i)
+        setTabOrder(area->findChild<QWidget*>(QLatin1String(TabOrder[i - 1])),
+                    area->findChild<QWidget*>(QLatin1String(TabOrder[i])));
 }
 
 void TForm1::connectEvents() {

@@ -2,14 +2,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
 QPoint fittedPosition(const QRect& designed, const QRect& available) {
-    const auto fit = [](int at, int size, int low, int extent) {
-        return std::max(low, std::min(at, low + extent - size));
-    };
-    return {fit(designed.x(), designed.width(), available.x(), available.width()),
-            fit(designed.y(), designed.height(), available.y(), available.height())};
+    const Point at =
+        fittedPosition(Rect{designed.x(), designed.y(), designed.width(), designed.height()},
+                       Rect{available.x(), available.y(), available.width(), available.height()});
+    return {at.x, at.y};
 }
 
 QRect availableAreaFor(const QRect& designed) {
@@ -17,8 +15,4 @@ QRect availableAreaFor(const QRect& designed) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : designed;
-}
-
-QPoint placeOnScreen(const QRect& designed) {
-    return fittedPosition(designed, availableAreaFor(designed));
 }

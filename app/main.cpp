@@ -63,9 +63,9 @@ int print(const char* text) {
 }
 
 // "invmap: PROBLEM" and where to look, on standard error; exit status 2.
-int usageError(const QString& problem) {
+int usageError(const std::string& problem) {
     std::fprintf(stderr, "invmap: %s\nTry 'invmap --help' for more information.\n",
-                 problem.toLocal8Bit().constData());
+                 problem.c_str());
     return 2;
 }
 
@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("invmap"));
     // A command line invmap does not take is told as GNU's tools tell it, without a window.
     const StartFolder start = startFolderOf(folderArguments());
-    if (!start.problem.isEmpty())
+    if (!start.problem.empty())
         return usageError(start.problem);
     // Outlives the window; value-initialised, so every table starts zero.
     const auto generatorState = std::make_unique<GeneratorState>();

@@ -310,22 +310,3 @@ TEST(MainWindow, ReturnEnterAndSpacePressTheFocusedButton) {
         EXPECT_EQ(w.run->state->frameCounter, k.counter);
     }
 }
-
-TEST(MainWindow, OpensAtItsDesignedPlaceWhenItFits) {
-    const QRect designed(192, 107, 737, 691);
-    const struct {
-        const char* name;
-        QRect available;
-        QPoint expected;
-    } cases[] = {
-        {"fits", {0, 0, 1024, 800}, {192, 107}},
-        {"fits exactly", {192, 107, 737, 691}, {192, 107}},
-        {"a panel at the top", {0, 150, 1280, 874}, {192, 150}},
-        {"too narrow to the right", {0, 0, 853, 900}, {116, 107}},
-        {"too low", {0, 0, 1280, 682}, {192, 0}},
-        {"smaller than the window", {10, 20, 600, 500}, {10, 20}},
-        {"a second screen to the right", {1920, 0, 1280, 1024}, {1920, 107}},
-    };
-    for (const auto& k : cases)
-        EXPECT_EQ(fittedPosition(designed, k.available), k.expected) << k.name;
-}

@@ -1,0 +1,79 @@
+// The window program's command line as every front-end reads it: --help and --version first,
+// then options it does not take, "--", and at most one operand.
+#include "command_line.h"
+#include "file_error.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace testing_support;
+
+TEST(WindowCommandLine, HelpAndVersionBeforeAnyOtherProblem) {
+    const struct {
+        std::vector<std::string> words;
+        InformationAsked asked;
+    } cases[] = {
+        {{"--help"}, InformationAsked::Help},
+        {{"--h"}, InformationAsked::Help},
+        {{"--v"}, InformationAsked::Version},
+        {{"-platform", "offscreen", "art", "--version"}, InformationAsked::Version},
+        {{"--version", "--bogus"}, InformationAsked::Version},
+        {{"--bogus", "--help"}, InformationAsked::None},
+        {{"--help=x"}, InformationAsked::None},
+        {{"--", "--help"}, InformationAsked::None},
+        {{"art"}, InformationAsked::None},
+    };
+    for (auto k : cases) {
+        std::vector<char*> argv{const_cast<char*>("invmap")};
+        for (std::string& word : k.words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(informationAskedIn(static_cast<int>(argv.size()) - 1, argv.data()), k.asked)
+            << k.words.front();
+    }
+}
+
+TEST(WindowCommandLine, OneOperandAfterTheOptions) {
+    const struct {
+        std::vector<std::string> words;
+        const char* operand; // null: none
+        const char* problem;
+    } cases[] = {
+        {{}, nullptr, ""},
+        {{"art.png"}, "art.png", ""},
+        {{"--", "-art"}, "-art", ""},
+        {{"-"}, "-", ""},
+        {{"--", "--help"}, "--help", ""},
+        {{"--frobnicate"}, nullptr, "unrecognized option '--frobnicate'"},
+        {{"-x", "art"}, nullptr, "unrecognized option '-x'"},
+        {{"a", "b"}, nullptr, "extra operand 'b'"},
+        {{"a", "--", "b"}, nullptr, "extra operand 'b'"},
+    };
+    for (const auto& k : cases) {
+        const StartFolder start = startFolderOf(k.words);
+        EXPECT_EQ(start.problem, k.problem);
+        EXPECT_EQ(start.operand.has_value(), k.operand != nullptr);
+        if (k.operand && start.operand) {
+            EXPECT_EQ(*start.operand, k.operand);
+        }
+    }
+}
+
+TEST(WindowCommandLine, ThePlaceToWorkIn) {
+    ScratchDir dir;
+    writeBytes(dir / "art.png", std::string("png"));
+    const CreditsPlace image = placeToWorkIn({dir / "art.png", {}});
+    EXPECT_EQ(image.image, dir / "art.png");
+    EXPECT_EQ(image.folder, dir.path());
+    const CreditsPlace folder = placeToWorkIn({dir.path(), {}});
+    EXPECT_EQ(folder.image, dir / "credits3.bmp");
+    EXPECT_EQ(placeToWorkIn({}).image, "credits3.bmp");
+    EXPECT_THROW(placeToWorkIn({dir / "gone.png", {}}), FileError);
+    try {
+        placeToWorkIn({std::nullopt, "extra operand 'b'"});
+        ADD_FAILURE() << "taken";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "extra operand 'b'");
+    }
+}

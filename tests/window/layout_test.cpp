@@ -1,0 +1,45 @@
+// The window as designed: the controls inside the client area, the Tab key's order over the
+// controls that exist, and the window's place on screens of every shape.
+#include "layout.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(Layout, EveryControlLiesInsideTheClientArea) {
+    for (const ControlPlace& control : Controls) {
+        const Rect& r = control.place;
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= ClientWidth &&
+                    r.y + r.height <= ClientHeight)
+            << control.name;
+        EXPECT_EQ(&controlNamed(control.name), &control);
+    }
+    EXPECT_EQ(DesignedFrame.width - ClientWidth, 8) << "two borders of 4";
+    EXPECT_EQ(DesignedFrame.height - ClientHeight, 34) << "the caption and two borders";
+}
+
+TEST(Layout, TheTabOrderVisitsTheFocusableControls) {
+    EXPECT_EQ(std::string(TabOrder.front()), "Button1");
+    for (const char* name : TabOrder) {
+        const ControlKind kind = controlNamed(name).kind;
+        EXPECT_NE(kind, ControlKind::Image) << name << ": a picture takes no focus";
+    }
+    EXPECT_THROW(controlNamed("Image4"), std::invalid_argument);
+}
+
+TEST(Layout, TheWindowOpensAtItsDesignedPlaceWhenItFits) {
+    const struct {
+        const char* name;
+        Rect available;
+        Point expected;
+    } cases[] = {
+        {"fits", {0, 0, 1024, 800}, {192, 107}},
+        {"fits exactly", {192, 107, 737, 691}, {192, 107}},
+        {"a panel at the top", {0, 150, 1280, 874}, {192, 150}},
+        {"too narrow to the right", {0, 0, 853, 900}, {116, 107}},
+        {"too low", {0, 0, 1280, 682}, {192, 0}},
+        {"smaller than the window", {10, 20, 600, 500}, {10, 20}},
+        {"a second screen to the right", {1920, 0, 1280, 1024}, {1920, 107}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(fittedPosition(DesignedFrame, k.available), k.expected) << k.name;
+}

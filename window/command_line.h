@@ -1,0 +1,28 @@
+#pragma once
+// The window program's command line, by GNU's conventions as invmap-tables reads its own:
+// --help and --version (or an abbreviation of one) before "--" and before any other long
+// option, answered before a window is made; then at most one DIR or FILE operand, the place the
+// start-up works in. The first problem wins. Each front-end takes its toolkit's own options
+// first and gives this what is left.
+
+#include "startup.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class InformationAsked { None, Help, Version };
+InformationAsked informationAskedIn(int argc, char* argv[]);
+
+// Where the start-up works, as the command line gave it.
+struct StartFolder {
+    std::optional<std::filesystem::path> operand; // none: the working directory
+    std::string problem; // a command line invmap does not take: "unrecognized option '--x'"
+};
+// `arguments` as the system gives them: on Windows UTF-8, elsewhere the bytes as they are.
+StartFolder startFolderOf(const std::vector<std::string>& arguments);
+
+// The credits image the start-up reads and the folder it writes in. Throws the problem, or the
+// FileError of an operand that names nothing there.
+CreditsPlace placeToWorkIn(const StartFolder& start);
