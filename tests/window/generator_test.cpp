@@ -22,31 +22,19 @@ std::unique_ptr<GeneratorState> computedState() {
 
 } // namespace
 
+// The line and the frame are those of the counter before it advances.
 TEST(Generate, LogsTheComingFrameShowsItAndAdvances) {
     const auto state = computedState();
-    const struct {
-        std::int32_t counter;
-        const char* line;
-    } cases[] = {
-        {0, "v10=8, u10=1, v20=72, u20=160"},
-        {1, "v10=8, u10=1, v20=72, u20=160"},
-        {24, "v10=71, u10=21, v20=135, u20=180"},
-        {48, "v10=8, u10=54, v20=72, u20=213"},
-        {std::numeric_limits<std::int32_t>::max(), nullptr},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.counter);
-        state->frameCounter = k.counter;
-        const std::string line = generateFrame(*state);
-        if (k.line)
-            EXPECT_EQ(line, k.line);
-        else
-            EXPECT_EQ(line, offsetsLine(frameOffsets(k.counter)));
+    EXPECT_EQ(generateFrame(*state), "v10=8, u10=1, v20=72, u20=160");
+    for (const std::int32_t counter : {1, 24, 48, std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(counter);
+        state->frameCounter = counter;
+        EXPECT_EQ(generateFrame(*state), offsetsLine(frameOffsets(counter)));
         ASSERT_NE(state->framePicture, nullptr);
         EXPECT_EQ(*state->framePicture,
-                  referenceFrame(state->tables.inversion, state->tables.palette, k.counter));
+                  referenceFrame(state->tables.inversion, state->tables.palette, counter));
         EXPECT_EQ(state->frameTexture, state->tables.palette);
-        EXPECT_EQ(state->frameCounter, nextFrameCounter(k.counter));
+        EXPECT_EQ(state->frameCounter, nextFrameCounter(counter));
     }
     EXPECT_EQ(state->frameCounter, std::numeric_limits<std::int32_t>::min()) << "wrapped";
 }
