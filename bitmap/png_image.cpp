@@ -4,9 +4,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <png.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace bmp {
 
@@ -15,21 +18,44 @@ namespace {
 constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // What libpng reads from and reports to: plain data only, since libpng reports an error by
-// jumping back to the function that called it.
+// jumping back to the function that called it. Reads go through a buffer of ReadPiece bytes, so
+// that libpng's many small reads (4 and 8 bytes a chunk) cost no call to the system each.
+constexpr std::size_t ReadPiece = 1 << 16;
 struct PngSession {
     Source* source;
-    std::uint64_t at;
+    std::uint64_t at;     // where the buffer's next fill is read from
+    std::uint8_t* buffer; // ReadPiece bytes
+    std::size_t have, used;
+    std::exception_ptr* failure; // a read that failed, thrown once libpng has returned
     png_structp png;
     png_infop info;
     char message[160];
 };
 
+// Fills the buffer; false at the end of the file, or where the read failed.
+bool fill(PngSession& session) {
+    try {
+        session.have = session.source->readAt(session.at, session.buffer, ReadPiece);
+    } catch (...) {
+        *session.failure = std::current_exception();
+        session.have = 0;
+    }
+    session.at += session.have;
+    session.used = 0;
+    return session.have > 0;
+}
+
 void readBytes(png_structp png, png_bytep to, png_size_t n) {
-    auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
-    const std::size_t got = session->source->readAt(session->at, to, n);
-    session->at += got;
-    if (got != n)
-        png_error(png, "the file ends inside the image");
+    auto& session = *static_cast<PngSession*>(png_get_io_ptr(png));
+    while (n > 0) {
+        if (session.used == session.have && !fill(session))
+            png_error(png, "the file ends inside the image");
+        const std::size_t piece = std::min<std::size_t>(n, session.have - session.used);
+        std::memcpy(to, session.buffer + session.used, piece);
+        session.used += piece;
+        to += piece;
+        n -= piece;
+    }
 }
 
 [[noreturn]] void keepError(png_structp png, png_const_charp text) {
@@ -40,12 +66,42 @@ void readBytes(png_structp png, png_bytep to, png_size_t n) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+// A PNG costs what its pixels need and no more: chunks that invmap does not use (text, colour
+// profiles, anything unknown) are skipped unread, whatever length they declare, and nothing
+// larger than the largest image is allocated for a chunk.
+void limitWhatItMayCost(png_structp png) {
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1); // all but the five
+    png_set_user_limits(png, MaxBitmapSide, MaxBitmapSide);
+    png_set_chunk_cache_max(png, 16);
+    png_set_chunk_malloc_max(png, 1 << 20);
+}
+
+// The width and height that the first chunk declares, where it is a whole header, its checksum
+// right, and both fit its 31 bits: so that the size is refused in invmap's words before libpng
+// sees it.
+bool declaredSize(Source& source, png_uint_32& width, png_uint_32& height) {
+    std::uint8_t start[33] = {}; // signature, then length, "IHDR", 13 bytes and the checksum
+    if (source.readAt(0, start, sizeof start) != sizeof start || png_get_uint_32(start + 8) != 13 ||
+        std::memcmp(start + 12, "IHDR", 4) != 0 ||
+        crc32(crc32(0, nullptr, 0), start + 12, 17) != png_get_uint_32(start + 29))
+        return false;
+    width = png_get_uint_32(start + 16);
+    height = png_get_uint_32(start + 20);
+    return width <= PNG_UINT_31_MAX && height <= PNG_UINT_31_MAX;
+}
+
+[[noreturn]] void refuseSize(png_uint_32 width, png_uint_32 height) {
+    throw BitmapError("PNG image is too large (" + std::to_string(width) + " \u00D7 " +
+                      std::to_string(height) + ")");
+}
+
 // The header, and libpng told to give 8-bit blue, green, red rows of the stored values. False on
 // an error, whose words are in session.message.
 bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height) {
     if (setjmp(png_jmpbuf(session.png)))
         return false;
     png_set_read_fn(session.png, &session, readBytes);
+    limitWhatItMayCost(session.png);
     png_read_info(session.png, session.info);
     width = png_get_image_width(session.png, session.info);
     height = png_get_image_height(session.png, session.info);
@@ -67,8 +123,11 @@ bool readRows(PngSession& session, png_bytepp rows) {
     return true;
 }
 
-[[noreturn]] void refusePng(const char* reason) {
-    throw BitmapError(std::string("PNG image is not valid: ") + reason);
+// A read that failed is thrown as it is; anything else is libpng's reason.
+[[noreturn]] void refusePng(const PngSession& session) {
+    if (*session.failure)
+        std::rethrow_exception(*session.failure);
+    throw BitmapError(std::string("PNG image is not valid: ") + session.message);
 }
 
 // Destroys libpng's structures on every way out.
@@ -84,7 +143,12 @@ bool hasPngSignature(const std::uint8_t* start, std::size_t n) {
 }
 
 Bitmap decodePng(Source& source) {
-    PngSession session{&source, 0, nullptr, nullptr, {}};
+    png_uint_32 width = 0, height = 0;
+    if (declaredSize(source, width, height) && (width > MaxBitmapSide || height > MaxBitmapSide))
+        refuseSize(width, height);
+    const auto buffer = std::make_unique<std::uint8_t[]>(ReadPiece);
+    std::exception_ptr failure;
+    PngSession session{&source, 0, buffer.get(), 0, 0, &failure, nullptr, nullptr, {}};
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, keepError, ignoreWarning);
     if (!session.png)
         throw std::bad_alloc();
@@ -92,12 +156,10 @@ Bitmap decodePng(Source& source) {
     session.info = png_create_info_struct(session.png);
     if (!session.info)
         throw std::bad_alloc();
-    png_uint_32 width = 0, height = 0;
     if (!readHeader(session, width, height))
-        refusePng(session.message);
+        refusePng(session);
     if (width > MaxBitmapSide || height > MaxBitmapSide)
-        throw BitmapError("PNG image is too large (" + std::to_string(width) + " \u00D7 " +
-                          std::to_string(height) + ")");
+        refuseSize(width, height);
     Bitmap image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
@@ -108,7 +170,7 @@ Bitmap decodePng(Source& source) {
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = image.bytes.get() + y * image.stride;
     if (!readRows(session, rows.data()))
-        refusePng(session.message);
+        refusePng(session);
     return image;
 }
 

@@ -21,7 +21,7 @@ struct PreviewFrames {
 // Told the number of frames written after each frame.
 using FrameProgress = std::function<void(int framesWritten)>;
 
-// The writer a file's name asks for: "x.gif" a GIF, "x.png" a PNG, anything else (a file named
-// ".gif" alone included) none.
+// The writer a file's name asks for: "x.gif" a GIF, "x.png" a PNG, in any case ("x.PNG"),
+// anything else (a file named ".gif" alone included) none.
 enum class PreviewKind { None, Gif, Png };
 PreviewKind previewKindOf(const std::filesystem::path& file);

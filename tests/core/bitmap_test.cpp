@@ -1,4 +1,5 @@
 #include "bitmap.h"
+#include "png_fixture.h"
 #include "startup.h"
 #include "support.h"
 
@@ -6,6 +7,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
+#include "child.h"
+
+#include <sys/resource.h>
+#endif
 
 using namespace testing_support;
 
@@ -254,53 +260,6 @@ TEST(BitmapReader, SampleCreditsKeepTheirTexture) {
 
 namespace {
 
-// `picture` as a PNG of `format` (libpng's simplified formats), written by libpng: 8-bit
-// palette, grey, RGB or RGBA, or 16-bit grey or RGB with each channel v stored as v * 257.
-std::vector<std::uint8_t> pngOf(const Picture& picture, png_uint_32 format) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = format;
-    const std::size_t channels = PNG_IMAGE_SAMPLE_CHANNELS(format);
-    std::vector<std::uint8_t> bytes8;
-    std::vector<std::uint16_t> bytes16;
-    std::vector<std::uint8_t> colourMap;
-    const std::vector<Rgb32> colours = coloursOf(picture);
-    for (const Rgb32 p : picture.pixels) {
-        const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(p >> 16),
-                                      static_cast<std::uint8_t>(p >> 8),
-                                      static_cast<std::uint8_t>(p), 0x40}; // alpha: not shown
-        if (format & PNG_FORMAT_FLAG_COLORMAP) {
-            bytes8.push_back(static_cast<std::uint8_t>(
-                std::find(colours.begin(), colours.end(), p) - colours.begin()));
-        } else {
-            for (std::size_t c = 0; c < channels; ++c) {
-                if (format & PNG_FORMAT_FLAG_LINEAR)
-                    bytes16.push_back(static_cast<std::uint16_t>(rgba[c] * 257));
-                else
-                    bytes8.push_back(rgba[c]);
-            }
-        }
-    }
-    for (const Rgb32 c : colours)
-        for (const int shift : {16, 8, 0})
-            colourMap.push_back(static_cast<std::uint8_t>(c >> shift));
-    image.colormap_entries = static_cast<png_uint_32>(colours.size());
-    const void* pixels = (format & PNG_FORMAT_FLAG_LINEAR)
-                             ? static_cast<const void*>(bytes16.data())
-                             : static_cast<const void*>(bytes8.data());
-    png_alloc_size_t size = 0;
-    png_image_write_get_memory_size(image, size, 0, pixels, 0, colourMap.data());
-    std::vector<std::uint8_t> file(size);
-    EXPECT_TRUE(
-        png_image_write_to_memory(&image, file.data(), &size, 0, pixels, 0, colourMap.data()))
-        << image.message;
-    file.resize(size);
-    png_image_free(&image);
-    return file;
-}
-
 // A picture of grey levels only, all different, for the grey kinds.
 Picture greyCredits() {
     Picture picture = asymmetricCredits();
@@ -425,3 +384,45 @@ TEST(BitmapReader, ReadsInterlacedPngs) {
         for (int x = 0; x < picture.width; ++x)
             ASSERT_EQ(image.at(x, y), picture.at(x, y)) << x << "," << y;
 }
+
+// Hostile PNGs: each is refused in the reader's own words, or read, whatever it declares.
+TEST(BitmapReader, HostilePngsCostOnlyWhatTheirPixelsNeed) {
+    for (const HostilePng& png : hostilePngs()) {
+        SCOPED_TRACE(png.name);
+        const std::string outcome = decodeError(png.bytes);
+        EXPECT_EQ(outcome, png.refusal.empty() ? "loaded" : png.refusal);
+    }
+}
+
+#if !defined(_WIN32) &&                                                                            \
+    !defined(__SANITIZE_ADDRESS__) // a process's peak: POSIX, and without ASan's
+// The most memory this process has held, in MiB.
+long peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// In a process of its own, so that its peak is that of the reading alone: every file is read
+// or refused as above, and none raises the peak by more than its own bytes would.
+TEST(BitmapReader, HostilePngsTakeNoMemoryTheyDeclare) {
+    const std::vector<HostilePng> pngs = hostilePngs();
+    const ChildOutcome run = inChild([&pngs] {
+        std::string outcomes;
+        for (const HostilePng& png : pngs) {
+            const long before = peakMiB();
+            outcomes += png.name + std::string(": ") + decodeError(png.bytes);
+            if (const long more = peakMiB() - before; more > 32)
+                outcomes += " (" + std::to_string(more) + " MiB more)";
+            outcomes += "\n";
+        }
+        return outcomes;
+    });
+    ASSERT_TRUE(run.finished);
+    std::string expected;
+    for (const HostilePng& png : pngs)
+        expected += png.name + std::string(": ") +
+                    (png.refusal.empty() ? std::string("loaded") : png.refusal) + "\n";
+    EXPECT_EQ(run.result, expected);
+}
+#endif

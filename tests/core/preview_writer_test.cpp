@@ -13,16 +13,18 @@
 
 using namespace testing_support;
 
-TEST(PreviewDoor, TheKindIsTheEndingOfTheFilesOwnName) {
+TEST(PreviewDoor, TheKindIsTheEndingOfTheFilesOwnNameInAnyCase) {
     const struct {
         const char* name;
         PreviewKind kind;
     } cases[] = {
-        {"p.gif", PreviewKind::Gif},   {"dir.png/p.gif", PreviewKind::Gif},
-        {"p.png", PreviewKind::Png},   {"a.b.png", PreviewKind::Png},
-        {".gif", PreviewKind::None},   {"dir/.png", PreviewKind::None},
-        {"p.jpg", PreviewKind::None},  {"pgif", PreviewKind::None},
-        {"p.gif.", PreviewKind::None}, {"p.gif/", PreviewKind::None},
+        {"p.gif", PreviewKind::Gif},     {"dir.png/p.gif", PreviewKind::Gif},
+        {"p.png", PreviewKind::Png},     {"a.b.png", PreviewKind::Png},
+        {".gif", PreviewKind::None},     {"dir/.png", PreviewKind::None},
+        {"p.jpg", PreviewKind::None},    {"pgif", PreviewKind::None},
+        {"p.gif.", PreviewKind::None},   {"p.gif/", PreviewKind::None},
+        {"Frame.PNG", PreviewKind::Png}, {"loop.Gif", PreviewKind::Gif},
+        {".GIF", PreviewKind::None},     {"p.g\u00eff", PreviewKind::None},
     };
     for (const auto& k : cases)
         EXPECT_EQ(previewKindOf(k.name), k.kind) << k.name;

@@ -470,6 +470,23 @@ TEST(TablesCommand, DefaultGifLengthIsTheLoopFromTheFirstCounter) {
     EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 240u);
 }
 
+// An ending in capitals is the same ending: Frame.PNG is a PNG, Loop.Gif a GIF, byte for byte
+// what the lower-case names hold.
+TEST(TablesCommand, PreviewEndingsInAnyCase) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    for (const char* name : {"Frame.PNG", "frame.png", "Loop.Gif", "loop.gif"})
+        EXPECT_EQ(runTables(dir, {QStringLiteral("--preview=%1").arg(QLatin1String(name)),
+                                  QStringLiteral("--first=7")})
+                      .exitCode,
+                  0)
+            << name;
+    EXPECT_EQ(readQBytes(dir / "Frame.PNG"), readQBytes(dir / "frame.png"));
+    EXPECT_EQ(readQBytes(dir / "Loop.Gif"), readQBytes(dir / "loop.gif"));
+    EXPECT_EQ(decodeGif(dir / "Loop.Gif").frames.size(), 240u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Frame.PNG.gif"));
+}
+
 // A preview whose name a folder holds cannot take it: exit 1, the folder as it was, and no
 // temporary name left, in both ways.
 TEST(TablesCommand, PreviewNameHeldByAFolderFails) {

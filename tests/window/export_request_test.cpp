@@ -48,6 +48,7 @@ TEST(ExportRequest, ANameWithoutAPreviewsEndingTakesTheChosenTypes) {
     EXPECT_EQ(withPreviewEnding("x.gif", true), "x.gif");
     EXPECT_EQ(withPreviewEnding("x.png", false), "x.png");
     EXPECT_EQ(withPreviewEnding("x.jpg", false), "x.jpg.gif");
+    EXPECT_EQ(withPreviewEnding("Frame.PNG", false), "Frame.PNG") << "an ending in capitals";
 }
 
 // The export is invmap-tables' file for the same request, and tells what it wrote.
