@@ -2,6 +2,7 @@
 
 #include "QtPaths.h"
 #include "file_error.h"
+#include "platform.h"
 #include "sample_copy.h"
 #include "startup.h"
 
@@ -44,7 +45,9 @@ std::optional<std::filesystem::path> copySampleToChosenFolder(QWidget* parent) {
     if (!folder)
         return std::nullopt;
     const std::filesystem::path copy = sampleCopyIn(*folder);
-    if (QFile::exists(qtPath(copy)) &&
+    // The sample's own folder holds the sample itself: nothing to replace, and nothing copied.
+    const bool itself = platform::leadsTo(copy, platform::identityOf(sample));
+    if (!itself && QFile::exists(qtPath(copy)) &&
         QMessageBox::question(parent, QStringLiteral("Replace credits3.bmp?"),
                               QStringLiteral("%1 already holds a credits3.bmp. Replace it with "
                                              "the sample?")

@@ -166,7 +166,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
 }
 
 void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
-    status_->showOutcome(qtText(outcome.failure));
+    status_->showOutcome(qtText(outcomeText(outcome)));
     const std::optional<ErrorReport> report =
         errorReportFor(outcome, place_, !installedSample().empty());
     switch (showErrorReport(this, *report)) {
@@ -233,7 +233,7 @@ void TForm1::ReloadSavedImage() {
     watcher_->takeAsRead();
     const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
     if (!run.changed) {
-        status_->showOutcome(qtText(run.outcome.failure));
+        status_->showOutcome(qtText(outcomeText(run.outcome)));
         return;
     }
     showStartUp(run.outcome);

@@ -74,6 +74,9 @@ int usageError(const std::string& problem) {
 int main(int argc, char* argv[]) {
     if (const char* text = informationAsked(argc, argv))
         return print(text);
+    // A wrong long option is told as GNU's tools tell it, with or without a display.
+    if (const std::string problem = longOptionProblem(argc, argv); !problem.empty())
+        return usageError(problem);
     // A file-size limit makes an over-long write fail with "File too large", reported like any
     // other write failure, instead of killing the program.
     platform::reportFileSizeLimitAsError();

@@ -21,6 +21,15 @@ InformationAsked informationAskedIn(int argc, char* argv[]) {
     return InformationAsked::None;
 }
 
+std::string longOptionProblem(int argc, char* argv[]) {
+    if (informationAskedIn(argc, argv) != InformationAsked::None)
+        return {};
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::string_view(argv[i]).starts_with("--"))
+            return std::string("unrecognized option '") + argv[i] + "'";
+    return {};
+}
+
 StartFolder startFolderOf(const std::vector<std::string>& arguments) {
     StartFolder start;
     std::vector<std::string> operands;

@@ -14,6 +14,9 @@
 
 enum class InformationAsked { None, Help, Version };
 InformationAsked informationAskedIn(int argc, char* argv[]);
+// The first long option before "--" that is neither of those, told before the toolkit starts,
+// since no toolkit's option begins with "--": "unrecognized option '--x'"; empty where none.
+std::string longOptionProblem(int argc, char* argv[]);
 
 // Where the start-up works, as the command line gave it.
 struct StartFolder {

@@ -12,9 +12,15 @@ namespace {
 // The tables are not written into the folder of the installed sample, which is invmap's.
 struct SampleFolderRefused {};
 
-// Failures that another folder for the tables mends.
-bool tablesNeedAFolder(int error) {
-    return error == EACCES || error == EPERM || error == EROFS;
+// Whether the tables go elsewhere than beside their image: into a folder the user chose.
+bool tablesElsewhere(const CreditsPlace& place) {
+    return absoluteFolder(place.folder) != absoluteFolder(place.image.parent_path());
+}
+
+// Failures that another folder for the tables mends: no permission, a read-only file system, and
+// any failure in a folder the user chose for them, which another choice may mend.
+bool tablesNeedAFolder(int error, const CreditsPlace& place) {
+    return error == EACCES || error == EPERM || error == EROFS || tablesElsewhere(place);
 }
 
 std::string textureCheckOf(const Palette& palette) {
@@ -51,7 +57,7 @@ StartUpOutcome runStartUp(GeneratorState& state, const CreditsPlace& place,
         computeAndWrite(state, outcome, place, sample);
     } catch (const FileError& error) {
         outcome.failure = error.what();
-        outcome.tablesNeedAFolder = outcome.imageRead && tablesNeedAFolder(error.error());
+        outcome.tablesNeedAFolder = outcome.imageRead && tablesNeedAFolder(error.error(), place);
     } catch (const SampleFolderRefused&) {
         outcome.failure =
             '"' + std::string(MapFileName) + "\": Not written in the folder of invmap's sample";
@@ -82,6 +88,27 @@ std::string shownPath(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
+namespace {
+
+// A path on one line: control characters shown as C shows them in a string ("\n", "\x01").
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\t')
+            line += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            static constexpr char Hex[] = "0123456789abcdef";
+            line += {'\\', 'x', Hex[(c >> 4) & 0xF], Hex[c & 0xF]};
+        } else
+            line += c;
+    }
+    return line;
+}
+
+} // namespace
+
 std::string placeText(const CreditsPlace& place) {
     const std::filesystem::path image =
         absoluteFolder(place.image.parent_path()) / place.image.filename();
@@ -89,11 +116,11 @@ std::string placeText(const CreditsPlace& place) {
     std::string text = shownPath(image);
     if (folder != image.parent_path())
         text += ", tables in " + shownPath(folder);
-    return text;
+    return oneLine(text);
 }
 
 std::string outcomeText(const StartUpOutcome& outcome) {
-    return outcome.succeeded() ? "map, mapodd and tex written" : outcome.failure;
+    return outcome.succeeded() ? "map, mapodd and tex written" : oneLine(outcome.failure);
 }
 
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,

@@ -43,8 +43,9 @@ SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
 
 // A path as the window shows it: UTF-8 on every system.
 std::string shownPath(const std::filesystem::path& path);
-// The status bar's parts: the image's absolute path and, where the tables go elsewhere,
-// ", tables in FOLDER"; "map, mapodd and tex written" or the failure.
+// The status bar's parts, each on one line (a control character in a name shown as "\n" or
+// "\x01"): the image's absolute path and, where the tables go elsewhere, ", tables in FOLDER";
+// "map, mapodd and tex written" or the failure.
 std::string placeText(const CreditsPlace& place);
 std::string outcomeText(const StartUpOutcome& outcome);
 

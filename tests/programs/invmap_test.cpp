@@ -155,6 +155,22 @@ TEST(InvmapCommand, ACommandLineItDoesNotTakeOpensNoWindow) {
     }
 }
 
+// Without a display a wrong long option is still a usage error, exit 2, not "no usable display".
+TEST(InvmapCommand, AWrongLongOptionNeedsNoDisplay) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(INVMAP_BINARY), {QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(process.readAllStandardError(),
+              QByteArray("invmap: unrecognized option '--frobnicate'\n"
+                         "Try 'invmap --help' for more information.\n"));
+}
+
 // --help and --version fail like any other write when their text cannot be written.
 TEST(InvmapCommand, UnwritableStandardOutputIsAFailure) {
     for (const char* option : {"--help", "--version"}) {

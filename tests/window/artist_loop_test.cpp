@@ -276,6 +276,26 @@ TEST(StartFromSample, AsksBeforeReplacingACreditsImage) {
     sample.expectUntouched();
 }
 
+// Started from the sample in the sample's own folder: nothing to replace, so no question; the
+// sample is read where it is, and the box offers a folder for the tables.
+TEST(StartFromSample, IntoTheSamplesOwnFolderAsksNothing) {
+    const InstalledSample sample;
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    {
+        DialogAnswers answers({chooseFolder(sample.file().parent_path()), pressOk});
+        run.form.menuActions().startSample->trigger();
+        EXPECT_TRUE(answers.allUsed());
+        ASSERT_EQ(answers.boxes().size(), 1u) << "no question before the start-up's box";
+        EXPECT_EQ(answers.boxes()[0].buttons,
+                  (QStringList{QStringLiteral("OK"),
+                               QStringLiteral("&Choose a folder for the tables\u2026")}));
+    }
+    sample.expectUntouched();
+    EXPECT_EQ(run.form.placeInUse().image, sample.file());
+}
+
 // The sample opened where it is installed is read from there, but its folder is invmap's: the
 // box offers a folder for the tables, and F5 goes on writing there.
 TEST(StartFromSample, TheSamplesOwnFolderIsNeverWritten) {

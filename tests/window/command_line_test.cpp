@@ -34,6 +34,28 @@ TEST(WindowCommandLine, HelpAndVersionBeforeAnyOtherProblem) {
     }
 }
 
+TEST(WindowCommandLine, AWrongLongOptionIsToldBeforeAnyToolkit) {
+    const struct {
+        std::vector<std::string> words;
+        const char* problem;
+    } cases[] = {
+        {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        {{"-platform", "offscreen", "art", "--fast"}, "unrecognized option '--fast'"},
+        {{"--help=x"}, "unrecognized option '--help=x'"},
+        {{"--help", "--frobnicate"}, ""}, // the help is printed
+        {{"--", "--frobnicate"}, ""},     // an operand
+        {{"-platform", "offscreen"}, ""}, // the toolkit's
+    };
+    for (auto k : cases) {
+        std::vector<char*> argv{const_cast<char*>("invmap")};
+        for (std::string& word : k.words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(longOptionProblem(static_cast<int>(argv.size()) - 1, argv.data()), k.problem)
+            << k.words.front();
+    }
+}
+
 TEST(WindowCommandLine, OneOperandAfterTheOptions) {
     const struct {
         std::vector<std::string> words;

@@ -113,26 +113,50 @@ TEST(StartUpRun, TheSamplesFolderIsNeverWritten) {
 }
 
 // A failure that another folder would not mend gets the plain report; the frame still follows
-// the tables, which were computed before the first write.
+// the tables, which were computed before the first write, and what was written stays.
 TEST(StartUpRun, AFailedWriteKeepsTheComputedTables) {
     ScratchDir dir;
     writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    std::filesystem::create_directory(dir / "mapodd"); // "map" is written, "mapodd" cannot be
     GeneratorState state;
-    const CreditsPlace place{dir / "gone", dir / "credits3.bmp"}; // a tables folder not there
+    const CreditsPlace place = creditsPlace(dir.path());
     const StartUpOutcome outcome = runStartUp(state, place, {});
     EXPECT_TRUE(outcome.imageRead);
     EXPECT_FALSE(outcome.succeeded());
-    EXPECT_NE(outcome.failure.find("No such file or directory"), std::string::npos)
+    EXPECT_EQ(outcome.failure.rfind('"' + (dir / "mapodd").string() + "\": ", 0), 0u)
         << outcome.failure;
-    EXPECT_FALSE(outcome.tablesNeedAFolder);
     EXPECT_FALSE(outcome.textureCheck.empty());
     const auto report = errorReportFor(outcome, place, true);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->text, outcome.failure);
+#ifndef _WIN32 // Windows opens no folder for writing: a permission failure, which offers a folder
+    EXPECT_FALSE(outcome.tablesNeedAFolder);
     EXPECT_TRUE(report->ways.empty());
     EXPECT_TRUE(report->informative.empty());
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"credits3.bmp"});
+#endif
+    EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
     expectFramesFollowTheTables(state);
+}
+
+// In a folder the user chose for the tables, any failure offers another: the choice was the
+// user's, and another may mend it. Beside the image, only what another folder mends offers it.
+TEST(StartUpRun, AFailureInAChosenTablesFolderOffersAnother) {
+    ScratchDir dir, chosen;
+    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    std::filesystem::create_directory(chosen / "map");
+    std::filesystem::create_directory(dir / "map");
+    GeneratorState state;
+    const CreditsPlace elsewhere{chosen.path(), dir / "credits3.bmp"};
+    const StartUpOutcome there = runStartUp(state, elsewhere, {});
+    EXPECT_FALSE(there.succeeded());
+    EXPECT_TRUE(there.tablesNeedAFolder);
+    EXPECT_EQ(labelsOf(errorReportFor(there, elsewhere, false)),
+              std::vector<std::string>{"&Choose a folder for the tables\u2026"});
+#ifndef _WIN32 // Windows opens no folder for writing: a permission failure, which offers a folder
+    const StartUpOutcome beside = runStartUp(state, creditsPlace(dir.path()), {});
+    EXPECT_FALSE(beside.succeeded());
+    EXPECT_FALSE(beside.tablesNeedAFolder) << beside.failure;
+#endif
 }
 
 // A save that does not read yet changes nothing; one that reads starts again on it.
@@ -170,4 +194,10 @@ TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
               shownPath(folder / "art.png") + ", tables in " +
                   shownPath(absoluteFolder(tables.path())));
     EXPECT_EQ(shownPath(std::filesystem::path(u8"Ünïcødé/é.bmp")), "Ünïcødé/é.bmp");
+    // A name that a control character breaks stays on one line, shown as C would write it.
+    const std::string line = placeText({dir.path(), dir / "two\nlines\x01.bmp"});
+    EXPECT_EQ(line, shownPath(folder) + "/two\\nlines\\x01.bmp");
+    StartUpOutcome failed;
+    failed.failure = "\"a\nb.bmp\": No such file or directory";
+    EXPECT_EQ(outcomeText(failed), "\"a\\nb.bmp\": No such file or directory");
 }
