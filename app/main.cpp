@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,11 +48,10 @@ void releaseHeldMessages() {
     heldMessages.clear();
 }
 
-// What Qt left of the command line after taking its own options.
-QStringList folderArguments() {
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
-    return arguments;
+// What Qt left of the command line after taking its own options, as the system gave it: a
+// name in any bytes reaches the start-up as it is, not decoded and encoded again.
+std::vector<std::string> folderArguments(int argc, char* argv[]) {
+    return {argv + std::min(argc, 1), argv + argc};
 }
 
 int print(const char* text) {
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
 #endif
     QApplication::setApplicationName(QStringLiteral("invmap"));
     // A command line invmap does not take is told as GNU's tools tell it, without a window.
-    const StartFolder start = startFolderOf(folderArguments());
+    const StartFolder start = ::startFolderOf(folderArguments(argc, argv));
     if (!start.problem.empty())
         return usageError(start.problem);
     // Outlives the window; value-initialised, so every table starts zero.

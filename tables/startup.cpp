@@ -88,13 +88,14 @@ int notFolder(const std::filesystem::path& path) {
 
 } // namespace
 
-CreditsPlace creditsPlace(const std::filesystem::path& argument) {
+CreditsPlace creditsPlace(const std::filesystem::path& argument, bool imageMayCome) {
     int error = 0;
     const platform::FileKind kind = platform::kindOf(argument, error);
     if (kind == platform::FileKind::Folder)
         return {argument, argument / CreditsFileName};
-    if (kind == platform::FileKind::None &&
-        !(error == ENOENT && argument.filename() == CreditsFileName))
+    const bool toCome = error == ENOENT && argument.has_filename() &&
+                        (imageMayCome || argument.filename() == CreditsFileName);
+    if (kind == platform::FileKind::None && !toCome)
         throw FileError::fromErrno(argument, error);
     // The image itself, there or a credits3.bmp to come: the tables go beside it.
     const std::filesystem::path folder =

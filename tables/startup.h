@@ -54,6 +54,7 @@ struct CreditsPlace {
 
 // What a command-line argument or a chosen file names: a folder means credits3.bmp in it; a
 // file of any name is the credits image itself, the tables going beside it; a credits3.bmp
-// that is not there yet means its folder, searched at the start-up. Throws FileError for
-// anything else: "x": No such file or directory.
-CreditsPlace creditsPlace(const std::filesystem::path& argument);
+// that is not there yet means its folder, searched at the start-up, and so does a file of any
+// name not there yet where `imageMayCome` (the window, which reads it once it is saved). Throws
+// FileError for anything else: "x": No such file or directory.
+CreditsPlace creditsPlace(const std::filesystem::path& argument, bool imageMayCome = false);

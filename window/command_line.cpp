@@ -54,5 +54,5 @@ StartFolder startFolderOf(const std::vector<std::string>& arguments) {
 CreditsPlace placeToWorkIn(const StartFolder& start) {
     if (!start.problem.empty())
         throw std::runtime_error(start.problem);
-    return start.operand ? creditsPlace(*start.operand) : CreditsPlace{};
+    return start.operand ? creditsPlace(*start.operand, true) : CreditsPlace{};
 }

@@ -26,6 +26,7 @@ struct StartFolder {
 // `arguments` as the system gives them: on Windows UTF-8, elsewhere the bytes as they are.
 StartFolder startFolderOf(const std::vector<std::string>& arguments);
 
-// The credits image the start-up reads and the folder it writes in. Throws the problem, or the
-// FileError of an operand that names nothing there.
+// The credits image the start-up reads and the folder it writes in: an image not saved yet
+// works in its folder, which must be there. Throws the problem, or the FileError of an operand
+// that names nothing that can be.
 CreditsPlace placeToWorkIn(const StartFolder& start);

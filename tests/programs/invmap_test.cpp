@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -215,6 +219,33 @@ TEST(InvmapProgram, WritesTheThreeFiles) {
     buildTables(state, expected.path());
     for (const char* name : {"map", "mapodd", "tex"})
         EXPECT_EQ(readQBytes(dir / name), readQBytes(expected / name)) << name;
+}
+
+// A name the file system holds in bytes that are no UTF-8, as an old archive leaves them, is
+// read as it is: the name reaches invmap as exec gives it, never decoded and encoded again.
+TEST(InvmapProgram, ReadsANameInAnyBytes) {
+    ScratchDir dir;
+    const std::string name = "caf\xe9.bmp"; // Latin-1
+    writeBytes(dir / name, qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)}));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.path().c_str()) == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            std::string program = INVMAP_BINARY, operand = name;
+            char* argv[] = {program.data(), operand.data(), nullptr};
+            execv(program.c_str(), argv);
+        }
+        _exit(127);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!(std::filesystem::exists(dir / "tex") &&
+             std::filesystem::file_size(dir / "tex") == 128 * 256) &&
+           waited.elapsed() < 20000)
+        QThread::msleep(10);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9));
 }
 
 // Without a display, one line says so and names the way to write the tables without one.

@@ -91,7 +91,12 @@ TEST(WindowCommandLine, ThePlaceToWorkIn) {
     const CreditsPlace folder = placeToWorkIn({dir.path(), {}});
     EXPECT_EQ(folder.image, dir / "credits3.bmp");
     EXPECT_EQ(placeToWorkIn({}).image, "credits3.bmp");
-    EXPECT_THROW(placeToWorkIn({dir / "gone.png", {}}), FileError);
+    // An image not saved yet is the image, in its folder; a folder that is not there is not.
+    const CreditsPlace toCome = placeToWorkIn({dir / "texture.bmp", {}});
+    EXPECT_EQ(toCome.image, dir / "texture.bmp");
+    EXPECT_EQ(toCome.folder, dir.path());
+    EXPECT_THROW(placeToWorkIn({dir / "gone" / "texture.bmp", {}}), FileError);
+    EXPECT_THROW(placeToWorkIn({dir / "gone" / "", {}}), FileError);
     try {
         placeToWorkIn({std::nullopt, "extra operand 'b'"});
         ADD_FAILURE() << "taken";

@@ -150,3 +150,22 @@ TEST(ReloadOnSave, AnImageSavedWhereNoneWasIsRead) {
     EXPECT_TRUE(waitFor([&] { return readQBytes(dir / "tex") == QByteArray(128 * 256, 9); }));
     EXPECT_EQ(answerer.seen().size(), 1u) << "no box for a reading on save";
 }
+
+// A credits image named before it is saved is the image: the box says so, its save is read in
+// its folder, and F5 reads it there; nothing is written anywhere else.
+TEST(ReloadOnSave, AnImageNamedBeforeItIsSavedIsReadOnceSaved) {
+    ScratchWorkingDir dir;
+    std::filesystem::create_directory(dir / "art");
+    DialogAnswers answers({pressOk});
+    auto state = std::make_unique<GeneratorState>();
+    TForm1 form(*state, startFolderOf({QStringLiteral("art/texture.bmp")}));
+    ASSERT_EQ(answers.boxes().size(), 1u);
+    EXPECT_TRUE(answers.boxes()[0].text.startsWith(QStringLiteral("\"texture.bmp\": No such file")))
+        << answers.boxes()[0].text.toStdString();
+    EXPECT_TRUE(answers.boxes()[0].informative.contains(QStringLiteral("texture.bmp")));
+    writeBytes(dir / "art" / "texture.bmp", blackCredits());
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(dir / "art" / "tex"); }));
+    EXPECT_EQ(readQBytes(dir / "art" / "tex"), QByteArray(128 * 256, 9));
+    EXPECT_EQ(namesIn(dir.scratch.path()), std::vector<std::string>{"art"});
+    EXPECT_EQ(form.placeInUse().image, std::filesystem::path("art/texture.bmp"));
+}

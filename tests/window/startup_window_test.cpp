@@ -172,15 +172,20 @@ TEST(StartupWindow, VanishedWorkingDirectory) {
 TEST(StartupWindow, UnusableFolderArgumentIsReported) {
     ScratchWorkingDir dir;
     placeCredits(dir, qBitmapBytes(asymmetricCredits()));
+    // A name not there yet is an image to come, read from the working directory once saved.
+    const std::string here = " (in " + absoluteFolder({}).string() + ")";
     const struct {
         QStringList arguments;
-        const char* text;
+        std::string text;
     } cases[] = {
-        {{QStringLiteral("nowhere")}, "\"nowhere\": No such file or directory"},
+        {{QStringLiteral("nowhere")}, "\"nowhere\": No such file or directory" + here},
         {{QStringLiteral("credits3.bmp/x")}, "\"credits3.bmp/x\": Not a directory"},
-        {{QStringLiteral("--"), QStringLiteral("-art")}, "\"-art\": No such file or directory"},
-        {{QStringLiteral("-")}, "\"-\": No such file or directory"},
-        {{QStringLiteral("--"), QStringLiteral("--help")}, "\"--help\": No such file or directory"},
+        {{QStringLiteral("gone/x.bmp")}, "\"gone\": No such file or directory"},
+        {{QStringLiteral("--"), QStringLiteral("-art")},
+         "\"-art\": No such file or directory" + here},
+        {{QStringLiteral("-")}, "\"-\": No such file or directory" + here},
+        {{QStringLiteral("--"), QStringLiteral("--help")},
+         "\"--help\": No such file or directory" + here},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
