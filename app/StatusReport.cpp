@@ -17,6 +17,8 @@ public:
         setText(text);
         setToolTip(text);
     }
+    // However long its text, it never makes the window wider.
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -43,14 +45,13 @@ void setFullText(QLabel* label, const QString& text) {
 
 } // namespace
 
-// The path keeps its file name, the outcome takes what it needs of a third of the bar, and the
-// note the rest.
+// The outcome takes what it needs, so that why a step failed is read in full; the path, which
+// keeps its file name, and the note share the rest.
 StatusReport::StatusReport(QStatusBar* bar)
     : place_(addLabel(bar, "statusPlace", Qt::ElideMiddle, 3)),
       outcome_(addLabel(bar, "statusOutcome", Qt::ElideRight, 0)),
       texture_(addLabel(bar, "statusTexture", Qt::ElideRight, 5)) {
     outcome_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    outcome_->setMaximumWidth(bar->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     bar->setSizeGripEnabled(false);
 }
 

@@ -166,7 +166,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
 }
 
 void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
-    status_->showOutcome(qtText(outcomeText(outcome)));
+    status_->showOutcome(qtText(outcomeText(outcome, place_)));
     const std::optional<ErrorReport> report =
         errorReportFor(outcome, place_, !installedSample().empty());
     switch (showErrorReport(this, *report)) {
@@ -189,7 +189,7 @@ void TForm1::showStartUp(const StartUpOutcome& outcome) {
     Image2->setPicture(outcome.imageRead ? creditsPicture(state_.tables.credits) : QImage());
     Image3->setPicture({});
     status_->showPlace(qtText(placeText(place_)));
-    status_->showOutcome(qtText(outcomeText(outcome)));
+    status_->showOutcome(qtText(outcomeText(outcome, place_)));
     status_->showTextureCheck(qtText(outcome.textureCheck));
 }
 
@@ -233,7 +233,7 @@ void TForm1::ReloadSavedImage() {
     watcher_->takeAsRead();
     const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
     if (!run.changed) {
-        status_->showOutcome(qtText(outcomeText(run.outcome)));
+        status_->showOutcome(qtText(outcomeText(run.outcome, place_)));
         return;
     }
     showStartUp(run.outcome);

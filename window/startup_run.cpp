@@ -119,8 +119,13 @@ std::string placeText(const CreditsPlace& place) {
     return oneLine(text);
 }
 
-std::string outcomeText(const StartUpOutcome& outcome) {
-    return outcome.succeeded() ? "map, mapodd and tex written" : oneLine(outcome.failure);
+std::string outcomeText(const StartUpOutcome& outcome, const CreditsPlace& place) {
+    if (outcome.succeeded())
+        return "map, mapodd and tex written";
+    const std::string folder = " (in " + shownPath(absoluteFolder(place.image.parent_path())) + ")";
+    const std::string& failure = outcome.failure;
+    return oneLine(failure.ends_with(folder) ? failure.substr(0, failure.size() - folder.size())
+                                             : failure);
 }
 
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,

@@ -45,9 +45,10 @@ SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
 std::string shownPath(const std::filesystem::path& path);
 // The status bar's parts, each on one line (a control character in a name shown as "\n" or
 // "\x01"): the image's absolute path and, where the tables go elsewhere, ", tables in FOLDER";
-// "map, mapodd and tex written" or the failure.
+// "map, mapodd and tex written" or the failure, without the image's folder, which the place
+// shows, so that the reason fits the bar.
 std::string placeText(const CreditsPlace& place);
-std::string outcomeText(const StartUpOutcome& outcome);
+std::string outcomeText(const StartUpOutcome& outcome, const CreditsPlace& place);
 
 // The ways on that an error report offers.
 enum class WayOn { None, Open, Sample, TablesFolder };

@@ -99,7 +99,7 @@ TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
         {Asymmetric, "map, mapodd and tex written", asymmetricNote},
         {TargetOnly, "map, mapodd and tex written", "All 64 texels are target colours"},
         {TexBlocked, "\"tex\": Is a directory", asymmetricNote},
-        {NoCredits, "\"credits3.bmp\": No such file or directory (in @)", ""},
+        {NoCredits, "\"credits3.bmp\": No such file or directory", ""}, // the place shows @
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.outcome);

@@ -7,6 +7,8 @@
 #include "window_support.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QStatusBar>
 #include <QElapsedTimer>
 #include <QTest>
 #include <functional>
@@ -168,4 +170,28 @@ TEST(ReloadOnSave, AnImageNamedBeforeItIsSavedIsReadOnceSaved) {
     EXPECT_EQ(readQBytes(dir / "art" / "tex"), QByteArray(128 * 256, 9));
     EXPECT_EQ(namesIn(dir.scratch.path()), std::vector<std::string>{"art"});
     EXPECT_EQ(form.placeInUse().image, std::filesystem::path("art/texture.bmp"));
+}
+
+// Why a save did not read is read in full in the status bar at the window's designed size,
+// without a tooltip, for a bitmap and a PNG cut short.
+TEST(ReloadOnSave, WhyASaveDidNotReadIsShownInFull) {
+    for (const bool png : {false, true}) {
+        SCOPED_TRACE(png ? "PNG" : "bitmap");
+        Session s;
+        s.run->form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.run->form));
+        const QByteArray whole = png ? qPngBytes(asymmetricCredits(64, 64)) : blackCredits();
+        writeBytes(s.dir / "credits3.bmp", whole.left(whole.size() / 2));
+        ASSERT_TRUE(waitFor([&] {
+            return s.run->form.status().outcome().startsWith(QStringLiteral("Saved image not read"));
+        }));
+        QTest::qWait(50); // the bar laid out again
+        const auto* outcome = s.run->form.statusBar()->findChild<QLabel*>(QStringLiteral("statusOutcome"));
+        ASSERT_NE(outcome, nullptr);
+        EXPECT_GE(outcome->contentsRect().width(),
+                  outcome->fontMetrics().horizontalAdvance(outcome->text()))
+            << outcome->text().toStdString() << " in " << outcome->width() << " of "
+            << s.run->form.width();
+        EXPECT_FALSE(outcome->text().contains(QStringLiteral("(in "))) << "the place says where";
+    }
 }

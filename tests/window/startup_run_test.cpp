@@ -35,7 +35,7 @@ TEST(StartUpRun, ASuccessWritesTheTablesAndStartsTheCounterAtZero) {
     const StartUpOutcome outcome = runStartUp(*state, creditsPlace(dir.path()), {});
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_TRUE(outcome.imageRead);
-    EXPECT_EQ(outcomeText(outcome), "map, mapodd and tex written");
+    EXPECT_EQ(outcomeText(outcome, creditsPlace(dir.path())), "map, mapodd and tex written");
     EXPECT_EQ(outcome.textureCheck, offTargetNote(paletteOf(asymmetricCredits())));
     EXPECT_FALSE(outcome.textureCheck.empty()) << "the asymmetric texture has texels that code 0";
     EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
@@ -67,7 +67,8 @@ TEST(StartUpRun, NoImageOffersToOpenOne) {
     EXPECT_FALSE(outcome.imageRead);
     EXPECT_EQ(outcome.failure.rfind("\"art.png\": No such file or directory (in ", 0), 0u)
         << outcome.failure;
-    EXPECT_EQ(outcomeText(outcome), outcome.failure);
+    EXPECT_EQ(outcomeText(outcome, place), "\"art.png\": No such file or directory")
+        << "the folder is the place's";
     EXPECT_TRUE(outcome.textureCheck.empty());
     EXPECT_TRUE(namesIn(dir.path()).empty());
     EXPECT_EQ(state->tables.palette, Palette{});
@@ -199,5 +200,5 @@ TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
     EXPECT_EQ(line, shownPath(folder) + "/two\\nlines\\x01.bmp");
     StartUpOutcome failed;
     failed.failure = "\"a\nb.bmp\": No such file or directory";
-    EXPECT_EQ(outcomeText(failed), "\"a\\nb.bmp\": No such file or directory");
+    EXPECT_EQ(outcomeText(failed, {}), "\"a\\nb.bmp\": No such file or directory");
 }
