@@ -13,9 +13,14 @@ ReloadRule::Time now() {
 
 } // namespace
 
-CreditsWatcher::CreditsWatcher(QObject* parent) : QObject(parent) {
+CreditsWatcher::CreditsWatcher(QObject* parent)
+    : QObject(parent), adder_([](QFileSystemWatcher& watcher, const QString& path) {
+          return watcher.addPath(path);
+      }) {
     quiet_.setSingleShot(true);
     connect(&quiet_, &QTimer::timeout, this, &CreditsWatcher::check);
+    poll_.setInterval(PollTime);
+    connect(&poll_, &QTimer::timeout, this, &CreditsWatcher::changed);
     // The folder too: a file renamed over the image, or an image that appears, changes only it.
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &CreditsWatcher::changed);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &CreditsWatcher::changed);
@@ -27,21 +32,28 @@ void CreditsWatcher::watch(const std::filesystem::path& image) {
     if (!watcher_.directories().isEmpty())
         watcher_.removePaths(watcher_.directories());
     quiet_.stop();
+    watched_ = {};
     rule_.watch(image);
     watchPaths();
+    if (rule_.isEnabled())
+        poll_.start();
 }
 
 void CreditsWatcher::setEnabled(bool enabled) {
     quiet_.stop();
     watchPaths();
+    if (enabled)
+        poll_.start();
+    else
+        poll_.stop();
     if (rule_.setEnabled(enabled))
         emit settled(); // a save made while it was off is picked up now
 }
 
+// A change seen by the system or by the poll; the rule tells whether it was the image's.
 void CreditsWatcher::changed() {
     watchPaths();
-    rule_.changed(now());
-    if (rule_.quietEnds())
+    if (rule_.changed(now()))
         quiet_.start(QuietTime);
 }
 
@@ -56,15 +68,30 @@ void CreditsWatcher::check() {
                               std::chrono::milliseconds(1)));
 }
 
-// A file replaced by another is no longer watched under its name; it is watched again.
+bool CreditsWatcher::add(const QString& path) {
+    return adder_(watcher_, path);
+}
+
+// What the system watches follows the image: a folder made again is watched again, and so is a
+// name that now leads to another file (a link pointed elsewhere, a file renamed over it).
 void CreditsWatcher::watchPaths() {
     const std::filesystem::path& image = rule_.image();
     if (image.empty())
         return;
     const QString file = qtPath(image);
     const QString folder = qtPath(image.has_parent_path() ? image.parent_path() : ".");
+    bool watching = true;
     if (!watcher_.directories().contains(folder) && QFile::exists(folder))
-        watcher_.addPath(folder);
-    if (!watcher_.files().contains(file) && QFile::exists(file))
-        watcher_.addPath(file);
+        watching = add(folder);
+    const platform::FileIdentity leadsTo = platform::identityOf(image);
+    if (watcher_.files().contains(file) && leadsTo != watched_)
+        watcher_.removePath(file);
+    if (!watcher_.files().contains(file) && QFile::exists(file)) {
+        watched_ = leadsTo;
+        watching = add(file) && watching;
+    }
+    if (polling_ != !watching) {
+        polling_ = !watching;
+        emit pollingChanged(polling_);
+    }
 }

@@ -134,6 +134,7 @@ void TForm1::connectEvents() {
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded(&TForm1::Button2Click, Button2); });
     connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
+    connect(watcher_, &CreditsWatcher::pollingChanged, this, &TForm1::showPlace);
 }
 
 // No exception may cross the event loop: whatever a handler throws ends that handler only.
@@ -188,9 +189,14 @@ void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
 void TForm1::showStartUp(const StartUpOutcome& outcome) {
     Image2->setPicture(outcome.imageRead ? creditsPicture(state_.tables.credits) : QImage());
     Image3->setPicture({});
-    status_->showPlace(qtText(placeText(place_)));
+    showPlace();
     status_->showOutcome(qtText(outcomeText(outcome, place_)));
     status_->showTextureCheck(qtText(outcome.textureCheck));
+}
+
+// The image worked on, and whether the system still tells its saves or the poll alone sees them.
+void TForm1::showPlace() {
+    status_->showPlace(qtText(placeText(place_) + (watcher_->isPolling() ? PollingNote : "")));
 }
 
 void TForm1::FormCreate(QObject*) {

@@ -59,7 +59,8 @@ public:
     QWidget* clientArea() const { return client_; }
     const MenuActions& menuActions() const { return actions_; }
     const StatusReport& status() const { return *status_; }
-    Player* player() const { return player_; }                            // none until first opened
+    Player* player() const { return player_; } // none until first opened
+    CreditsWatcher* creditsWatcher() const { return watcher_; }
     const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one
     const CreditsPlace& placeInUse() const { return place_; } // the credits image and folder
 
@@ -72,6 +73,7 @@ private:
     template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
     void reportStartUpFailure(const StartUpOutcome& outcome);
     void showStartUp(const StartUpOutcome& outcome);
+    void showPlace();
     void refreshPlayer();
 
     GeneratorState& state_;

@@ -18,13 +18,20 @@ void ReloadRule::watch(const std::filesystem::path& image) {
 }
 
 void ReloadRule::takeAsRead() {
-    read_ = stampOf(image_);
+    read_ = seen_ = stampOf(image_);
 }
 
-// Each change starts the quiet time again, so a save in many writes is taken once, at its end.
-void ReloadRule::changed(Time now) {
-    if (enabled_)
-        quietEnds_ = now + QuietTime;
+// Each change of the image starts the quiet time again, so a save in many writes is taken once,
+// at its end.
+bool ReloadRule::changed(Time now) {
+    if (!enabled_)
+        return false;
+    const FileStamp stamp = stampOf(image_);
+    if (stamp == seen_)
+        return false;
+    seen_ = stamp;
+    quietEnds_ = now + QuietTime;
+    return true;
 }
 
 bool ReloadRule::settled(Time now) {

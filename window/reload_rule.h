@@ -1,8 +1,8 @@
 #pragma once
 // Reload on save's rule: the credits image is read again once it has changed on disk and then
-// stayed as it is for a quiet time, as a paint program's save ends. A new file renamed over the
-// old one, as editors save, counts as a change too. Times come from the front-end's clock, so
-// that the rule is the same under any toolkit and in tests.
+// stayed as it is for a quiet time of its own, as a paint program's save ends. A new file
+// renamed over the old one, as editors save, counts as a change too. Times come from the
+// front-end's clock, so that the rule is the same under any toolkit and in tests.
 
 #include "platform.h"
 
@@ -20,6 +20,11 @@ struct FileStamp {
 };
 FileStamp stampOf(const std::filesystem::path& file);
 
+// What the place in the status bar adds while the system can watch no more files, so that the
+// image is looked at once a second instead.
+constexpr const char* PollingNote = " \u00b7 saves looked for once a second: the system watches "
+                                    "no more files";
+
 class ReloadRule {
 public:
     using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
@@ -29,8 +34,10 @@ public:
     void watch(const std::filesystem::path& image);
     // Takes the file as it is now as read, as a reading of it begins.
     void takeAsRead();
-    // Something changed at `now`: the quiet time starts again, while the rule is on.
-    void changed(Time now);
+    // Something changed at `now`, in the image's folder or anywhere: where the image itself is
+    // not as last seen, the quiet time starts again, while the rule is on. Whether it did.
+    // Neighbours that change all the time (a build, an emulator's screenshots) delay nothing.
+    bool changed(Time now);
     // Whether the image is to be read again at `now`: quiet for QuietTime since the last change,
     // on, and not the file last read. Ends the quiet time once it is over.
     bool settled(Time now);
@@ -45,7 +52,7 @@ private:
     bool differsFromRead() const;
 
     std::filesystem::path image_;
-    FileStamp read_;
+    FileStamp read_, seen_;
     std::optional<Time> quietEnds_;
     bool enabled_ = true;
 };

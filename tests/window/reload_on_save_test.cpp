@@ -7,10 +7,11 @@
 #include "window_support.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
-#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -183,10 +184,12 @@ TEST(ReloadOnSave, WhyASaveDidNotReadIsShownInFull) {
         const QByteArray whole = png ? qPngBytes(asymmetricCredits(64, 64)) : blackCredits();
         writeBytes(s.dir / "credits3.bmp", whole.left(whole.size() / 2));
         ASSERT_TRUE(waitFor([&] {
-            return s.run->form.status().outcome().startsWith(QStringLiteral("Saved image not read"));
+            return s.run->form.status().outcome().startsWith(
+                QStringLiteral("Saved image not read"));
         }));
         QTest::qWait(50); // the bar laid out again
-        const auto* outcome = s.run->form.statusBar()->findChild<QLabel*>(QStringLiteral("statusOutcome"));
+        const auto* outcome =
+            s.run->form.statusBar()->findChild<QLabel*>(QStringLiteral("statusOutcome"));
         ASSERT_NE(outcome, nullptr);
         EXPECT_GE(outcome->contentsRect().width(),
                   outcome->fontMetrics().horizontalAdvance(outcome->text()))
@@ -194,4 +197,99 @@ TEST(ReloadOnSave, WhyASaveDidNotReadIsShownInFull) {
             << s.run->form.width();
         EXPECT_FALSE(outcome->text().contains(QStringLiteral("(in "))) << "the place says where";
     }
+}
+
+// Saves in place of the same size (a few texels changed) are read, also after an editor saved
+// by renaming a new file over the image; another file written beside it reads nothing again.
+TEST(ReloadOnSave, EveryKindOfSaveAndNoOtherFile) {
+    Session s;
+    const QByteArray white = qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)});
+    ASSERT_EQ(white.size(), blackCredits().size());
+    writeBytes(s.dir / "credits3.bmp.new", blackCredits());
+    std::filesystem::rename(s.dir / "credits3.bmp.new", s.dir / "credits3.bmp");
+    ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
+    for (const QByteArray& bytes : {white, blackCredits()}) {
+        QTest::mouseClick(s.run->form.Button1, Qt::LeftButton);
+        writeBytes(s.dir / "credits3.bmp", bytes); // in place, the size kept
+        ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
+        EXPECT_EQ(readQBytes(s.dir / "tex"), QByteArray(128 * 256, bytes == white ? 45 : 9));
+    }
+    QTest::mouseClick(s.run->form.Button1, Qt::LeftButton);
+    writeBytes(s.dir / "notes.txt", QByteArray("beside it"));
+    idle();
+    EXPECT_EQ(s.run->state->frameCounter, 1) << "nothing read again";
+}
+
+// Neighbours that change all the time (a build, an emulator's screenshots) delay no save.
+TEST(ReloadOnSave, NeighboursChangingAllTheTimeDelayNoSave) {
+    Session s;
+    QTimer noise;
+    int shots = 0;
+    QObject::connect(&noise, &QTimer::timeout, [&] { // a new file each time: the folder changes
+        writeBytes(s.dir / ("shot-" + std::to_string(++shots) + ".png").c_str(),
+                   QByteArray("shot"));
+    });
+    noise.start(50);
+    QTest::qWait(200);
+    writeBytes(s.dir / "credits3.bmp", blackCredits());
+    ASSERT_TRUE(waitFor([&] { return s.reloaded(); }, 4000)) << shots << " screenshots meanwhile";
+    EXPECT_TRUE(noise.isActive());
+    s.expectBlack();
+}
+
+// A folder deleted and made again, as a clean step or a branch switch does, is watched again.
+TEST(ReloadOnSave, AFolderMadeAgainIsWatchedAgain) {
+    ScratchWorkingDir dir;
+    std::filesystem::create_directory(dir / "art");
+    writeBytes(dir / "art" / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    auto state = std::make_unique<GeneratorState>();
+    TForm1 form(*state, startFolderOf({QStringLiteral("art")}));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    std::filesystem::remove_all(dir / "art");
+    QTest::qWait(700);
+    std::filesystem::create_directory(dir / "art");
+    writeBytes(dir / "art" / "credits3.bmp", blackCredits());
+    ASSERT_TRUE(waitFor([&] { return state->frameCounter == 0; }, 5000));
+    EXPECT_EQ(readQBytes(dir / "art" / "tex"), QByteArray(128 * 256, 9));
+}
+
+// Where the system can watch no more files, the image is looked at once a second instead, and
+// the status bar says so.
+TEST(ReloadOnSave, WithoutWatchesTheImageIsPolled) {
+    Session s;
+    s.run->form.creditsWatcher()->setWatchAdder([](QFileSystemWatcher&, const QString&) {
+        return false; // as inotify says once the user's watches are used up
+    });
+    pressKey(s.run->form, Qt::Key_F5); // watched anew
+    EXPECT_TRUE(s.run->form.creditsWatcher()->isPolling());
+    EXPECT_TRUE(s.run->form.status().place().endsWith(QString::fromUtf8(PollingNote)))
+        << s.run->form.status().place().toStdString();
+    QTest::mouseClick(s.run->form.Button1, Qt::LeftButton);
+    writeBytes(s.dir / "credits3.bmp", blackCredits());
+    ASSERT_TRUE(waitFor([&] { return s.reloaded(); }, 5000));
+    s.expectBlack();
+    s.run->form.creditsWatcher()->setWatchAdder(
+        [](QFileSystemWatcher& watcher, const QString& path) { return watcher.addPath(path); });
+    pressKey(s.run->form, Qt::Key_F5);
+    EXPECT_FALSE(s.run->form.status().place().contains(QString::fromUtf8(PollingNote)));
+}
+
+// Once the image's name leads to another file (a link pointed elsewhere), saves in place of
+// that file are read.
+TEST(ReloadOnSave, ANameThatLeadsElsewhereIsWatchedAnew) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "a.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    writeBytes(dir / "b.bmp", blackCredits());
+    std::filesystem::create_symlink("a.bmp", dir / "credits3.bmp");
+    Started run;
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    std::filesystem::create_symlink("b.bmp", dir / "link.new");
+    std::filesystem::rename(dir / "link.new", dir / "credits3.bmp");
+    ASSERT_TRUE(waitFor([&] { return run.state->frameCounter == 0; }));
+    EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9));
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    writeBytes(dir / "b.bmp",
+               qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
+    ASSERT_TRUE(waitFor([&] { return run.state->frameCounter == 0; }, 5000));
+    EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 45));
 }

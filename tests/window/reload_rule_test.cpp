@@ -35,9 +35,11 @@ struct Watched {
 TEST(ReloadRule, ASaveIsReadOnceQuietForTheQuietTime) {
     EXPECT_EQ(ReloadRule::QuietTime, 300ms);
     Watched w;
-    w.saveInPlace("second save, longer");
-    for (const auto at : {0ms, 75ms, 150ms, 225ms})
-        w.rule.changed(T0 + at);
+    std::string saved = "second save";
+    for (const auto at : {0ms, 75ms, 150ms, 225ms}) {
+        w.saveInPlace(saved += ", longer");
+        EXPECT_TRUE(w.rule.changed(T0 + at));
+    }
     EXPECT_EQ(w.rule.quietEnds(), T0 + 225ms + ReloadRule::QuietTime);
     EXPECT_FALSE(w.rule.settled(T0 + 300ms)) << "300 ms after the first write, 75 after the last";
     EXPECT_FALSE(w.rule.settled(T0 + 524ms));
@@ -45,6 +47,21 @@ TEST(ReloadRule, ASaveIsReadOnceQuietForTheQuietTime) {
     EXPECT_FALSE(w.rule.quietEnds());
     w.rule.takeAsRead(); // the front-end reads it
     EXPECT_FALSE(w.rule.settled(T0 + 2s)) << "read once";
+}
+
+// The quiet time is the image's own: neighbours that change all the time, as a build or an
+// emulator's screenshots do, start it again only when the image itself changed.
+TEST(ReloadRule, NeighboursDoNotDelayASave) {
+    Watched w;
+    w.saveInPlace("saved once");
+    EXPECT_TRUE(w.rule.changed(T0));
+    for (auto at = 50ms; at < 2s; at += 50ms) {
+        writeBytes(w.dir / "screenshot.png", std::string("frame"));
+        EXPECT_FALSE(w.rule.changed(T0 + at)) << at.count();
+        if (at == 300ms) {
+            EXPECT_TRUE(w.rule.settled(T0 + at)) << "read amid the noise";
+        }
+    }
 }
 
 // What counts as a new save: a save in place of the same size, a file renamed over the image,
