@@ -9,3 +9,6 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
         set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
     endif()
 endif()
+# A zip entry's date and time are local time (DOS): in UTC, so that the same commit gives the
+# same zip in every time zone.
+set(ENV{TZ} "UTC")
