@@ -61,6 +61,15 @@ void startUntil(QProcess& program, const QStringList& arguments, const std::file
     QThread::msleep(100);
 }
 
+// The environment of a session without a display, where Qt would connect to X.
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
 } // namespace
 
 // --help and --version print their text and exit without a window, so without a display.
@@ -68,11 +77,7 @@ TEST(InvmapCommand, HelpAndVersionNeedNoDisplay) {
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(withoutDisplay());
         process.start(QStringLiteral(INVMAP_BINARY), {QLatin1String(option)});
         process.waitForFinished(20000);
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -162,11 +167,7 @@ TEST(InvmapCommand, ACommandLineItDoesNotTakeOpensNoWindow) {
 // Without a display a wrong long option is still a usage error, exit 2, not "no usable display".
 TEST(InvmapCommand, AWrongLongOptionNeedsNoDisplay) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(withoutDisplay());
     process.start(QStringLiteral(INVMAP_BINARY), {QStringLiteral("--frobnicate")});
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), 2);

@@ -9,6 +9,19 @@
 
 using namespace testing_support;
 
+namespace {
+
+// `words` after the program's name, as main() gets them; valid while `words` lives.
+std::vector<char*> argvOf(std::vector<std::string>& words) {
+    std::vector<char*> argv{const_cast<char*>("invmap")};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
 TEST(WindowCommandLine, HelpAndVersionBeforeAnyOtherProblem) {
     const struct {
         std::vector<std::string> words;
@@ -25,10 +38,7 @@ TEST(WindowCommandLine, HelpAndVersionBeforeAnyOtherProblem) {
         {{"art"}, InformationAsked::None},
     };
     for (auto k : cases) {
-        std::vector<char*> argv{const_cast<char*>("invmap")};
-        for (std::string& word : k.words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = argvOf(k.words);
         EXPECT_EQ(informationAskedIn(static_cast<int>(argv.size()) - 1, argv.data()), k.asked)
             << k.words.front();
     }
@@ -47,10 +57,7 @@ TEST(WindowCommandLine, AWrongLongOptionIsToldBeforeAnyToolkit) {
         {{"-platform", "offscreen"}, ""}, // the toolkit's
     };
     for (auto k : cases) {
-        std::vector<char*> argv{const_cast<char*>("invmap")};
-        for (std::string& word : k.words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = argvOf(k.words);
         EXPECT_EQ(longOptionProblem(static_cast<int>(argv.size()) - 1, argv.data()), k.problem)
             << k.words.front();
     }
