@@ -191,16 +191,19 @@ TEST(PreviewFiles, ALinkedNameReplacesTheLinksTarget) {
 TEST(PreviewFiles, ANameHeldByNoRegularFileIsRefused) {
     ScratchDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
-    std::filesystem::create_symlink("/dev/null", dir / "null.png");
+    // Through a link too, to what this test made: never to a file of the machine, which a
+    // regression would replace (the tests run as root in CI).
+    std::filesystem::create_symlink("fifo.png", dir / "link.png");
     for (const TemporaryFileWay& way : Ways)
-        for (const char* name : {"fifo.png", "null.png"}) {
+        for (const char* name : {"fifo.png", "link.png"}) {
             SCOPED_TRACE(std::string(way.name) + ", " + name);
             const WayOfWriting writing(way);
             EXPECT_EQ(previewError(dir / name),
                       '"' + (dir / name).string() + "\": Not a regular file");
-            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo.png", "null.png"}));
+            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo.png", "link.png"}));
         }
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.png"));
 }
 #endif
 
