@@ -6,9 +6,59 @@
 #include "support.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
+
+namespace {
+
+// A dialog that stays open with nobody to answer it (a test that expected another, or none)
+// fails the test that opened it and is closed, so that a broken build ends in seconds instead of
+// waiting at ctest's limit. A progress dialog closes by itself.
+class UnansweredDialogs {
+public:
+    static constexpr int Patience = 10000; // ms; any test answers its dialogs within 0.1 s
+    UnansweredDialogs() {
+        timer_.setInterval(200);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
+        timer_.start();
+    }
+
+private:
+    void check() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || qobject_cast<QProgressDialog*>(modal)) {
+            seen_ = nullptr;
+            return;
+        }
+        if (modal != seen_) {
+            seen_ = modal;
+            since_.start();
+            return;
+        }
+        if (since_.elapsed() < Patience)
+            return;
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        ADD_FAILURE() << "a dialog nobody answered: "
+                      << (box ? box->text() : modal->windowTitle()).toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        seen_ = nullptr;
+    }
+    QTimer timer_;
+    QPointer<QWidget> seen_;
+    QElapsedTimer since_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -22,6 +72,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("invmap"));
+    const UnansweredDialogs watchdog;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
