@@ -5,6 +5,7 @@
 #include "png_preview.h"
 #include "preview_decoder.h"
 #ifndef _WIN32
+#include "child.h"
 #include "filesize_limit.h"
 #endif
 #include "support.h"
@@ -204,6 +205,28 @@ TEST(PreviewFiles, ANameHeldByNoRegularFileIsRefused) {
         }
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.png"));
+}
+#endif
+
+#ifndef _WIN32 // sticky folders and other users are POSIX
+// A preview that cannot take its name at the end (an older file of another user's in a sticky
+// folder) is an error naming it, with the older file as it was and nothing left beside it.
+TEST(PreviewFiles, AFailedFinalRenameLeavesNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to make";
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    writeBytes(dir / "old.gif", std::string("older, root's"));
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        const ChildOutcome run = inChild([&] { return previewError(dir / "old.gif"); },
+                                         std::chrono::seconds(20), true);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.result, '"' + (dir / "old.gif").string() + "\": Operation not permitted");
+        EXPECT_EQ(readBytes(dir / "old.gif"), "older, root's");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"old.gif"});
+    }
 }
 #endif
 
