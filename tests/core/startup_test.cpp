@@ -138,29 +138,30 @@ TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
 // A table file that is the credits image itself, through a symbolic or a hard link, is refused
 // before it is opened, and the credits image keeps every byte; the steps before it keep theirs.
 TEST(StartupTables, NeverWriteOverTheCreditsImage) {
+    enum Way { Symbolic, Hard, OwnName }; // a link to credits3.bmp, or the image's own name
     const struct {
         const char* file;
-        bool hard;
+        Way way;
         std::vector<const char*> written;
     } cases[] = {
-        {"map", false, {}},
-        {"mapodd", true, {"map"}},
-        {"tex", false, {"map", "mapodd"}},
+        {"map", Symbolic, {}}, {"mapodd", Hard, {"map"}},    {"tex", Symbolic, {"map", "mapodd"}},
+        {"map", OwnName, {}},  {"mapodd", OwnName, {"map"}}, {"tex", OwnName, {"map", "mapodd"}},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.file);
+        SCOPED_TRACE(std::string(k.file) + (k.way == OwnName ? ", its own name" : ", a link"));
         ScratchDir dir;
         const std::string credits = bitmapBytes(asymmetricCredits());
-        writeBytes(dir / "credits3.bmp", credits);
-        if (k.hard)
-            std::filesystem::create_hard_link(dir / "credits3.bmp", dir / k.file);
-        else
+        const std::filesystem::path image = dir / (k.way == OwnName ? k.file : "credits3.bmp");
+        writeBytes(image, credits);
+        if (k.way == Hard)
+            std::filesystem::create_hard_link(image, dir / k.file);
+        else if (k.way == Symbolic)
             std::filesystem::create_symlink("credits3.bmp", dir / k.file);
         TableState state;
-        state.credits = loadCreditsImage(dir.path());
-        EXPECT_EQ(errorOf([&] { buildTables(state, dir.path()); }),
+        state.credits = loadCreditsFile(image);
+        EXPECT_EQ(errorOf([&] { buildTables(state, dir.path(), image); }),
                   '"' + (dir / k.file).string() + "\": Is the credits image itself");
-        EXPECT_EQ(readBytes(dir / "credits3.bmp"), credits);
+        EXPECT_EQ(readBytes(image), credits);
         for (const char* name : k.written)
             EXPECT_EQ(readBytes(dir / name),
                       std::string(name) == "map" ? goodRun().map : goodRun().odd)
