@@ -1,3 +1,5 @@
+#include "StatusReport.h"
+#include "dialog_answers.h"
 #include "window_support.h"
 
 #include <QClipboard>
@@ -88,6 +90,28 @@ TEST(Generate, AfterAFailedStartUpDrawsBlackAndStillLogs) {
     EXPECT_EQ(run.form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32), black);
     EXPECT_EQ(run.form.Memo1->toPlainText().count(QLatin1Char('\n')), 2);
     EXPECT_EQ(answerer.seen().size(), 1u);
+}
+
+// After an F5 whose image no longer reads, the old texture is gone: "Generate" draws black,
+// and the status bar drops the old texture check.
+TEST(Generate, AfterAFailedReloadDrawsBlack) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    ASSERT_FALSE(run.form.status().textureCheck().isEmpty());
+    std::filesystem::remove(dir / "credits3.bmp");
+    {
+        DialogAnswers answers({pressOk});
+        pressKey(run.form, Qt::Key_F5);
+        EXPECT_TRUE(answers.allUsed());
+    }
+    QTest::mouseClick(run.form.Button1, Qt::LeftButton);
+    QImage black(160, 65, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(run.form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32), black);
+    EXPECT_TRUE(run.form.status().textureCheck().isEmpty());
+    EXPECT_TRUE(run.form.Image2->picture().isNull());
 }
 
 TEST(MainWindow, ControlsInOrderWithTheirPlacesAndSettings) {
