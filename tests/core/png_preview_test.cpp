@@ -43,7 +43,7 @@ TEST(PreviewPng, APaletteOfTheFewestBits) {
     ASSERT_EQ(shown.size(), 64u) << "frame 7 shows every texel";
     const struct {
         int colours, bits;
-    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {5, 4}, {16, 4}, {17, 8}, {64, 8}};
+    } cases[] = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 4}, {16, 4}, {17, 8}, {64, 8}};
     for (const auto& k : cases)
         for (const int scale : {1, 3}) {
             SCOPED_TRACE(std::to_string(k.colours) + " colours, scale " + std::to_string(scale));

@@ -130,6 +130,9 @@ TEST(TextureCheck, NamesTheTexelsThatCodeZero) {
             texel(p, t) = colour;
         return p;
     };
+    std::initializer_list<std::pair<int, TColor>> eight{{0, 0x010000}, {1, 0x020000}, {2, 0x030000},
+                                                        {3, 0x040000}, {4, 0x050000}, {5, 0x060000},
+                                                        {6, 0x070000}, {7, 0x080000}};
     std::initializer_list<std::pair<int, TColor>> ten{
         {0, 0x010000}, {1, 0x020000}, {2, 0x030000}, {3, 0x040000}, {4, 0x050000},
         {5, 0x060000}, {6, 0x070000}, {7, 0x080000}, {8, 0x090000}, {63, 0x0A0000}};
@@ -144,6 +147,10 @@ TEST(TextureCheck, NamesTheTexelsThatCodeZero) {
         {palette({{0, 0x5500AB}, {8 + 3, 0xFEFEFE}, {63, 0x010000}}),
          "3 of the 64 texels are none of the five target colours and code 0: (0,0) #AB0055, "
          "(3,1) #FEFEFE, (7,7) #000001"},
+        {palette(eight), // all listed: no "and 0 more"
+         "8 of the 64 texels are none of the five target colours and code 0: (0,0) #000001, "
+         "(1,0) #000002, (2,0) #000003, (3,0) #000004, (4,0) #000005, (5,0) #000006, "
+         "(6,0) #000007, (7,0) #000008"},
         {palette(ten),
          "10 of the 64 texels are none of the five target colours and code 0: (0,0) #000001, "
          "(1,0) #000002, (2,0) #000003, (3,0) #000004, (4,0) #000005, (5,0) #000006, "
