@@ -6,6 +6,9 @@
 #include "png_preview.h"
 #include "startup.h"
 
+#include <cerrno>
+#include <new>
+
 PreviewFrames previewFramesOf(const PreviewRequest& request) {
     const PreviewKind kind = previewKindOf(request.file);
     const int count = kind != PreviewKind::Gif ? 1
@@ -22,8 +25,12 @@ void writePreviewFile(const InversionTables& tables, const Palette& texture,
     if (!request.creditsImage.empty())
         refuseCreditsImage(request.file, request.creditsImage);
     const PreviewFrames frames = previewFramesOf(request);
-    if (kind == PreviewKind::Gif)
-        writePreviewGif(tables, texture, frames, request.file, progress);
-    else
-        writePreviewPng(tables, texture, frames.first, frames.scale, request.file);
+    try {
+        if (kind == PreviewKind::Gif)
+            writePreviewGif(tables, texture, frames, request.file, progress);
+        else
+            writePreviewPng(tables, texture, frames.first, frames.scale, request.file);
+    } catch (const std::bad_alloc&) { // the file is left as it was, as after any failure
+        throw FileError::fromErrno(request.file, ENOMEM);
+    }
 }

@@ -24,6 +24,7 @@ PreviewFrames previewFramesOf(const PreviewRequest& request);
 
 // Writes the file, telling `progress` after each frame of a GIF. Throws FileError naming the
 // file: "x.jpg": The preview file must end in .gif or .png, "x": Is the credits image itself,
-// or the writer's own; an older file of the name then stays as it was.
+// "x": Cannot allocate memory, or the writer's own; an older file of the name then stays as it
+// was.
 void writePreviewFile(const InversionTables& tables, const Palette& texture,
                       const PreviewRequest& request, const FrameProgress& progress = {});

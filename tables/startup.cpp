@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <new>
 #include <system_error>
 
 std::filesystem::path absoluteFolder(const std::filesystem::path& dir) {
@@ -15,14 +16,25 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& dir) {
     return folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path();
 }
 
+namespace {
+
+// `error` about the credits image, with the folder searched after its reason.
+[[noreturn]] void throwInFolder(const std::filesystem::path& image, const FileError& error) {
+    const std::filesystem::path folder = absoluteFolder(image.parent_path());
+    throw FileError(image.filename(),
+                    error.reason() + " (in " +
+                        (folder.empty() ? "the working directory" : folder.string()) + ")");
+}
+
+} // namespace
+
 Bitmap loadCreditsFile(const std::filesystem::path& image) {
     try {
         return readBitmap(image);
     } catch (const FileError& error) {
-        const std::filesystem::path folder = absoluteFolder(image.parent_path());
-        throw FileError(image.filename(),
-                        error.reason() + " (in " +
-                            (folder.empty() ? "the working directory" : folder.string()) + ")");
+        throwInFolder(image, error);
+    } catch (const std::bad_alloc&) { // an image larger than the memory left
+        throwInFolder(image, FileError::fromErrno(image, ENOMEM));
     }
 }
 
