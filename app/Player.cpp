@@ -94,6 +94,10 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     const QSize room = available - QSize(64, 160); // room for the frame and the lines
     state_.zoom = zoomThatFits(room.width(), room.height());
     playFrom(first);
+    // As large as that zoom needs: the size a window takes by itself is at most two thirds of
+    // the screen, which would make the zoom that follows the window smaller than the one that
+    // fits.
+    resize(sizeHint());
 }
 
 QString Player::frameLine() const {

@@ -12,8 +12,10 @@
 #include "window_support.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QStatusBar>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -217,14 +219,51 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     EXPECT_TRUE(s.run->form.Memo1->toPlainText().isEmpty()) << "the player logs nothing";
     QTest::keyClick(player, Qt::Key_Space);
     const std::int32_t shown = player->counter();
-    writeBytes(s.dir / "credits3.bmp",
-               qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
+    const QImage before = player->picture();
+    // Paused, it shows each new texture at once, every pixel, after F5 and after Ctrl+O.
+    const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
+    writeBytes(s.dir / "credits3.bmp", qBitmapBytes(white));
     s.run->form.menuActions().reload->trigger();
     EXPECT_EQ(player->counter(), shown);
-    const QImage white = player->picture();
-    EXPECT_EQ(white.pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_EQ(white.pixel(white.width() - 1, white.height() - 1), qRgb(255, 255, 255));
+    EXPECT_NE(player->picture(), before);
+    s.expectShows(*player, shown, player->zoom());
     EXPECT_EQ(s.run->state->frameCounter, 0) << "the reading set Form1's counter back";
+    writeBytes(s.dir / "other.bmp", qBitmapBytes(asymmetricCredits(64, 64)));
+    {
+        DialogAnswers answers({choose(s.dir / "other.bmp", s.dir.scratch.path())});
+        s.run->form.menuActions().open->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(s.run->form.placeInUse().image, s.dir / "other.bmp");
+    s.expectShows(*player, shown, player->zoom());
+    EXPECT_EQ(player->picture(), before) << "the first texture again, as other.bmp holds it";
+}
+
+// The player opens at the largest zoom that fits the screen with room for its lines; Play on
+// an open player plays again from the window's counter; once it is closed, an export is from
+// the window's counter at 1:1.
+TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
+    Session s;
+    s.run->form.menuActions().play->trigger();
+    Player* player = s.run->form.player();
+    const QSize room =
+        QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(64, 160);
+    EXPECT_EQ(player->zoom(), zoomThatFits(room.width(), room.height()));
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
+    QTest::keyClick(player, Qt::Key_Space);
+    QTest::keyClick(player, Qt::Key_Right);
+    s.run->form.menuActions().play->trigger();
+    EXPECT_EQ(player->counter(), 5);
+    EXPECT_TRUE(player->isPlaying());
+    player->setZoom(3);
+    player->close();
+    {
+        DialogAnswers answers({saveAs(s.dir / "after.png")});
+        s.run->form.menuActions().exportPreview->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(readQBytes(s.dir / "after.png"), s.tablesPreview("c.png", 5, 1));
 }
 
 // File > Export preview... writes through invmap-tables' own writers: the seamless loop from the
