@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -33,14 +34,16 @@ QImage zoomed(const Frame& frame, int zoom) {
     return picture;
 }
 
-// Draws the player's picture at its own size, centred, over black.
+// Draws the player's picture at its own size, centred, over black. It asks for the size of the
+// frame at the zoom, drawn or not.
 class FrameView : public QWidget {
 public:
-    FrameView(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+    FrameView(const QImage& picture, const PlayerState& state, QWidget* parent)
+        : QWidget(parent), picture_(picture), state_(state) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
-    QSize sizeHint() const override { return picture_.size(); }
+    QSize sizeHint() const override { return QSize(FrameWidth, FrameHeight) * state_.zoom; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -52,6 +55,7 @@ protected:
 
 private:
     const QImage& picture_;
+    const PlayerState& state_;
 };
 
 } // namespace
@@ -64,7 +68,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     setWindowTitle(QStringLiteral("invmap \u2013 Play"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
-    view_ = new FrameView(picture_, this);
+    view_ = new FrameView(picture_, state_, this);
     view_->setObjectName(QStringLiteral("frameView"));
     line_ = new QLabel(this);
     line_->setObjectName(QStringLiteral("frameLine"));
@@ -116,10 +120,15 @@ void Player::refresh() {
     scheduleNextFrame();
 }
 
+bool Player::isSeen() const {
+    const QWindow* window = windowHandle();
+    return isVisible() && !isMinimized() && window && window->isExposed();
+}
+
 void Player::scheduleNextFrame() {
     const std::chrono::nanoseconds now = clock_();
     const std::optional<std::chrono::nanoseconds> next = nextFrameTime(state_, now);
-    if (!next) {
+    if (!next || !isSeen()) {
         timer_.stop();
         return;
     }
@@ -167,6 +176,9 @@ void Player::setTargetColours(bool on) {
 }
 
 void Player::draw() {
+    if (!isSeen())
+        return; // drawn again when it is seen
+    ++drawn_;
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
     picture_ = zoomed(renderFrame(tables_, texture, state_.shown), state_.zoom);
@@ -178,6 +190,31 @@ void Player::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (followArea(state_, view_->width(), view_->height()))
         draw();
+}
+
+// Seen again: the frame of now, and the timer from there. Unseen: the timer stops.
+void Player::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    windowHandle()->installEventFilter(this);
+    refresh();
+}
+
+void Player::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    timer_.stop();
+}
+
+void Player::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        refresh();
+}
+
+// The window covered whole, or uncovered: the system tells by exposure.
+bool Player::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QTimer::singleShot(0, this, &Player::refresh); // once Qt has taken the new exposure
+    return QWidget::eventFilter(watched, event);
 }
 
 void Player::keyPressEvent(QKeyEvent* event) {

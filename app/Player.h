@@ -52,9 +52,18 @@ public:
     // frame timer.
     void refresh();
 
+    // Whether anybody can see it: shown, not minimized, not fully covered. While nobody can, no
+    // timer runs and nothing is drawn; the clock keeps the counter right for when it is seen.
+    bool isSeen() const;
+    long framesDrawn() const { return drawn_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void press(PlayerKey key);
@@ -71,4 +80,5 @@ private:
     QLabel* line_;
     QCheckBox* targetToggle_;
     QLabel* legend_;
+    long drawn_ = 0;
 };

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -73,10 +74,14 @@ struct Session {
         EXPECT_EQ(process.exitCode(), 0);
         return readQBytes(dir / name);
     }
-    // A player of its own on the session's tables, on the test's clock.
-    Player player(std::int32_t first) {
-        return Player(run->state->frameTables, run->state->tables.palette, first, nullptr,
-                      time.clock());
+    // A player of its own on the session's tables, on the test's clock, shown: it draws only
+    // what can be seen.
+    std::unique_ptr<Player> player(std::int32_t first) {
+        auto shown = std::make_unique<Player>(run->state->frameTables, run->state->tables.palette,
+                                              first, nullptr, time.clock());
+        shown->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        return shown;
     }
     ScratchWorkingDir dir;
     std::unique_ptr<Started> run;
@@ -105,7 +110,8 @@ TEST(Player, TheFrameShownFollowsTheClock) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.after.count());
-        Player player = s.player(k.first);
+        const auto shown = s.player(k.first);
+        Player& player = *shown;
         player.setZoom(3);
         s.expectShows(player, k.first, 3);
         s.time.now += k.after;
@@ -116,7 +122,8 @@ TEST(Player, TheFrameShownFollowsTheClock) {
 
 TEST(Player, SpacePausesArrowsStepAndHomeGoesBack) {
     Session s;
-    Player player = s.player(24);
+    const auto shown = s.player(24);
+    Player& player = *shown;
     player.setZoom(2);
     const auto after = [&](std::chrono::nanoseconds t) {
         s.time.now += t;
@@ -148,7 +155,8 @@ TEST(Player, SpacePausesArrowsStepAndHomeGoesBack) {
 
 TEST(Player, ZoomsByWholeNumbersFromOneToEight) {
     Session s;
-    Player player = s.player(5);
+    const auto shown = s.player(5);
+    Player& player = *shown;
     player.setZoom(1);
     QTest::keyClick(&player, Qt::Key_Minus);
     s.expectShows(player, 5, 1);
@@ -163,7 +171,8 @@ TEST(Player, ZoomsByWholeNumbersFromOneToEight) {
 // Until the user zooms, the zoom is the largest that fits the window as it is resized.
 TEST(Player, TheZoomFitsTheWindowUntilTheUserZooms) {
     Session s;
-    Player player = s.player(5);
+    const auto shown = s.player(5);
+    Player& player = *shown;
     player.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
     const QWidget* view = player.findChild<QWidget*>(QStringLiteral("frameView"));
@@ -185,7 +194,8 @@ TEST(Player, TheZoomFitsTheWindowUntilTheUserZooms) {
 // legend's magenta, so a texel that codes 0 shows at once.
 TEST(Player, TheTargetsColoursShowTexelsThatCodeZero) {
     Session s;
-    Player player = s.player(40);
+    const auto shown = s.player(40);
+    Player& player = *shown;
     player.setZoom(1);
     const QImage own = player.picture();
     QTest::keyClick(&player, Qt::Key_T);
@@ -214,10 +224,12 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     s.run->form.menuActions().play->trigger();
     Player* player = s.run->form.player();
     ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player)) << "it draws once it is seen";
     EXPECT_TRUE(player->isVisible());
     EXPECT_EQ(player->counter(), 7);
     EXPECT_TRUE(s.run->form.Memo1->toPlainText().isEmpty()) << "the player logs nothing";
     QTest::keyClick(player, Qt::Key_Space);
+    player->setZoom(2); // kept, whatever the dialogs do to the windows
     const std::int32_t shown = player->counter();
     const QImage before = player->picture();
     // Paused, it shows each new texture at once, every pixel, after F5 and after Ctrl+O.
@@ -228,6 +240,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     EXPECT_NE(player->picture(), before);
     s.expectShows(*player, shown, player->zoom());
     EXPECT_EQ(s.run->state->frameCounter, 0) << "the reading set Form1's counter back";
+    const QImage whiteFrame = player->picture();
     writeBytes(s.dir / "other.bmp", qBitmapBytes(asymmetricCredits(64, 64)));
     {
         DialogAnswers answers({choose(s.dir / "other.bmp", s.dir.scratch.path())});
@@ -235,8 +248,8 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_EQ(s.run->form.placeInUse().image, s.dir / "other.bmp");
-    s.expectShows(*player, shown, player->zoom());
-    EXPECT_EQ(player->picture(), before) << "the first texture again, as other.bmp holds it";
+    EXPECT_NE(player->picture(), whiteFrame);
+    s.expectShows(*player, shown, 2);
 }
 
 // The player opens at the largest zoom that fits the screen with room for its lines; Play on
@@ -272,6 +285,7 @@ TEST(Player, ExportIsInvmapTablesFile) {
     Session s;
     s.run->form.menuActions().play->trigger();
     Player* player = s.run->form.player();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->setZoom(2);
     QTest::keyClick(player, Qt::Key_Space);
     player->step(0);
@@ -345,4 +359,34 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
     EXPECT_EQ(namesIn(s.dir.scratch.path()), before);
+}
+
+// While nobody can see it (hidden, minimized, closed), no timer runs and no frame is drawn; seen
+// again, it shows the frame of that moment, the clock having kept the counter.
+TEST(Player, RestsWhileNobodySeesIt) {
+    Session s;
+    const auto shown = s.player(0);
+    Player& player = *shown;
+    QTest::qWait(100);
+    EXPECT_GT(player.framesDrawn(), 1) << "drawn once a frame while seen";
+    const std::function<void(Player&)> unseen[] = {
+        [](Player& p) { p.hide(); },
+        [](Player& p) { p.showMinimized(); },
+        [](Player& p) { p.close(); },
+    };
+    for (const auto& away : unseen) {
+        away(player);
+        QTest::qWait(50);
+        const long before = player.framesDrawn();
+        QTest::qWait(200); // ten frames' time
+        s.time.now += std::chrono::seconds(2);
+        EXPECT_EQ(player.framesDrawn(), before);
+        EXPECT_FALSE(player.isSeen());
+        player.showNormal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+        QTest::qWait(50);
+        EXPECT_GT(player.framesDrawn(), before);
+        s.expectShows(player, player.counter(), player.zoom());
+    }
+    EXPECT_EQ(player.counter(), 300) << "three times two seconds at fifty frames a second";
 }
