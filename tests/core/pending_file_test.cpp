@@ -220,8 +220,8 @@ TEST(PreviewFiles, AFailedFinalRenameLeavesNothing) {
     for (const TemporaryFileWay& way : Ways) {
         SCOPED_TRACE(way.name);
         const WayOfWriting writing(way);
-        const ChildOutcome run = inChild([&] { return previewError(dir / "old.gif"); },
-                                         std::chrono::seconds(20), true);
+        const ChildOutcome run =
+            inChild([&] { return previewError(dir / "old.gif"); }, std::chrono::seconds(20), true);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.result, '"' + (dir / "old.gif").string() + "\": Operation not permitted");
         EXPECT_EQ(readBytes(dir / "old.gif"), "older, root's");

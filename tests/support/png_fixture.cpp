@@ -1,6 +1,7 @@
 #include "png_fixture.h"
 
 #include <algorithm>
+#include <string_view>
 #include <zlib.h>
 
 namespace testing_support {
@@ -41,9 +42,11 @@ Bytes greyPixels(std::uint32_t width, std::uint32_t height) {
     return deflated;
 }
 
+// A text chunk's data of `length` bytes: the keyword "Comment", its NUL, then text.
 Bytes text(std::size_t length) {
-    Bytes data{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
-    data.resize(length, 'x');
+    constexpr std::string_view keyword("Comment\0", 8);
+    Bytes data(std::max(length, keyword.size()), 'x');
+    std::copy(keyword.begin(), keyword.end(), data.begin());
     return data;
 }
 

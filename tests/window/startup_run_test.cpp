@@ -196,8 +196,10 @@ TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
                   shownPath(absoluteFolder(tables.path())));
     EXPECT_EQ(shownPath(std::filesystem::path(u8"Ünïcødé/é.bmp")), "Ünïcødé/é.bmp");
     // A name that a control character breaks stays on one line, shown as C would write it.
-    const std::string line = placeText({dir.path(), dir / "two\nlines\x01.bmp"});
-    EXPECT_EQ(line, shownPath(folder) + "/two\\nlines\\x01.bmp");
+    std::string inFolder = shownPath(folder / "x"); // the folder and the system's separator
+    inFolder.pop_back();
+    EXPECT_EQ(placeText({dir.path(), dir / "two\nlines\x01.bmp"}),
+              inFolder + "two\\nlines\\x01.bmp");
     StartUpOutcome failed;
     failed.failure = "\"a\nb.bmp\": No such file or directory";
     EXPECT_EQ(outcomeText(failed, {}), "\"a\\nb.bmp\": No such file or directory");
