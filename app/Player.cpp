@@ -95,8 +95,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableGeometry().size() : QSize(640, 480);
-    const QSize room = available - QSize(64, 160); // room for the frame and the lines
-    state_.zoom = zoomThatFits(room.width(), room.height());
+    state_.zoom = openingZoom(available.width(), available.height());
     playFrom(first);
     // As large as that zoom needs: the size a window takes by itself is at most two thirds of
     // the screen, which would make the zoom that follows the window smaller than the one that

@@ -65,6 +65,11 @@ int zoomThatFits(int width, int height) {
     return std::clamp(std::min(width / FrameWidth, height / FrameHeight), 1, MaxPlayerZoom);
 }
 
+int openingZoom(int width, int height) {
+    constexpr int FrameAndMarginsWidth = 64, FrameAndLinesHeight = 160;
+    return zoomThatFits(width - FrameAndMarginsWidth, height - FrameAndLinesHeight);
+}
+
 bool followArea(PlayerState& player, int width, int height) {
     const int fits = zoomThatFits(width, height);
     if (!player.zoomFits || fits == player.zoom)

@@ -41,6 +41,9 @@ void setZoom(PlayerState& player, int zoom);                    // the user's, 1
 
 // The largest zoom at which the frame fits an area of `width` x `height`, 1 to MaxPlayerZoom.
 int zoomThatFits(int width, int height);
+// The zoom the player opens at on a screen whose available area is `width` x `height`: the
+// largest that fits with room for the window's frame and the lines under the picture.
+int openingZoom(int width, int height);
 // The zoom follows the window's area while the user has not zoomed; whether it changed.
 bool followArea(PlayerState& player, int width, int height);
 

@@ -101,6 +101,16 @@ TEST(PlayerClock, TheZoomThatFits) {
         EXPECT_EQ(zoomThatFits(k.width, k.height), k.zoom) << k.width << "x" << k.height;
 }
 
+// The player opens at the largest zoom that fits the screen with room for its lines: 1280 x
+// 1024 gives 7 (1216 / 160), 800 x 600 gives 4, a screen too small for the frame 1.
+TEST(PlayerClock, TheZoomItOpensAt) {
+    EXPECT_EQ(openingZoom(1280, 1024), 7);
+    EXPECT_EQ(openingZoom(1920, 1080), 8);
+    EXPECT_EQ(openingZoom(800, 600), 4);
+    EXPECT_EQ(openingZoom(800, 260), 1) << "100 high for the frame";
+    EXPECT_EQ(openingZoom(100, 100), 1);
+}
+
 // The zoom follows the window until the user zooms; the keys zoom by one, from 1 to 8.
 TEST(PlayerClock, TheUsersZoomIsKept) {
     PlayerState player = playingFrom(0);

@@ -259,9 +259,8 @@ TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
     Session s;
     s.run->form.menuActions().play->trigger();
     Player* player = s.run->form.player();
-    const QSize room =
-        QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(64, 160);
-    EXPECT_EQ(player->zoom(), zoomThatFits(room.width(), room.height()));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(player->zoom(), openingZoom(screen.width(), screen.height()));
     for (int i = 0; i < 5; ++i)
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
     QTest::keyClick(player, Qt::Key_Space);
