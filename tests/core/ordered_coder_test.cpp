@@ -97,7 +97,13 @@ TEST(OrderedCoder, AFailingFrameStopsTheRun) {
                          [&written](int frame, const Slot&) { written.push_back(frame); },
                          StartAtMost{allowed}),
                      std::runtime_error);
-        EXPECT_EQ(written, upTo(9)) << "the frames before it, and none after";
+        // In order and none from it on: which of the frames before it were written by then
+        // depends on the coders, and the file they went to is thrown away.
+        EXPECT_LE(written.size(), 9u);
+        EXPECT_EQ(written, upTo(static_cast<int>(written.size())));
+        if (allowed == 0) {
+            EXPECT_EQ(written, upTo(9)) << "the calling thread alone writes each as it codes it";
+        }
         EXPECT_LT(coded.load(), 9 + 4 * FramesAheadPerCoder + 4) << "the coders stopped";
     }
 }
