@@ -7,11 +7,21 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace testing_support;
 
 namespace {
+
+// An endless device of the test's own, made in its folder like /dev/zero (as root), never a link
+// to the machine's, which a regression could replace. Without root a FIFO stands in for it.
+void makeEndlessDevice(const std::filesystem::path& file) {
+    if (::geteuid() == 0)
+        ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0);
+    else
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+}
 
 std::string notValid(const char* reason) {
     return std::string("\"credits3.bmp\": Bitmap image is not valid: ") + reason;
@@ -68,8 +78,7 @@ TEST(BadCredits, EachIsReportedAndWritesNothing) {
          "\"credits3.bmp\": Is a directory"},
         {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
          "\"credits3.bmp\": Not a regular file"},
-        {"a device", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
-         "\"credits3.bmp\": Not a regular file"},
+        {"a device", makeEndlessDevice, "\"credits3.bmp\": Not a regular file"},
         {"a symbolic-link loop",
          [](const auto& f) {
              std::filesystem::create_symlink("loop.bmp", f);
@@ -148,7 +157,7 @@ TEST(BadCredits, SpecialFilesAreRefusedWithoutWaiting) {
         std::function<void(const std::filesystem::path&)> make;
     } cases[] = {
         {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
-        {"a device", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"a device", makeEndlessDevice},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
