@@ -17,8 +17,8 @@ PreviewFrames previewFramesOf(const PreviewRequest& request) {
     return {request.first, count, request.scale};
 }
 
-void writePreviewFile(const InversionTables& tables, const Palette& texture,
-                      const PreviewRequest& request, const FrameProgress& progress) {
+PreviewFrames writePreviewFile(const InversionTables& tables, const Palette& texture,
+                               const PreviewRequest& request, const FrameProgress& progress) {
     const PreviewKind kind = previewKindOf(request.file);
     if (kind == PreviewKind::None)
         throw FileError(request.file, "The preview file must end in .gif or .png");
@@ -33,4 +33,5 @@ void writePreviewFile(const InversionTables& tables, const Palette& texture,
     } catch (const std::bad_alloc&) { // the file is left as it was, as after any failure
         throw FileError::fromErrno(request.file, ENOMEM);
     }
+    return frames;
 }

@@ -26,5 +26,6 @@ PreviewFrames previewFramesOf(const PreviewRequest& request);
 // file: "x.jpg": The preview file must end in .gif or .png, "x": Is the credits image itself,
 // "x": Cannot allocate memory, or the writer's own; an older file of the name then stays as it
 // was.
-void writePreviewFile(const InversionTables& tables, const Palette& texture,
-                      const PreviewRequest& request, const FrameProgress& progress = {});
+// The frames written.
+PreviewFrames writePreviewFile(const InversionTables& tables, const Palette& texture,
+                               const PreviewRequest& request, const FrameProgress& progress = {});

@@ -25,9 +25,9 @@ std::string writeExport(const TableState& tables, const PreviewRequest& request,
     const auto copy = std::make_unique<TableState>();
     copy->palette = tables.palette;
     copy->inversion = tables.inversion;
-    const PreviewFrames frames = previewFramesOf(request);
+    PreviewFrames frames;
     try {
-        writePreviewFile(copy->inversion, copy->palette, request, progress);
+        frames = writePreviewFile(copy->inversion, copy->palette, request, progress);
     } catch (const ExportCancelled&) {
         return "Export cancelled: nothing written";
     }

@@ -43,6 +43,15 @@ Ran runWith(const QString& program, const QStringList& arguments, const QStringL
             process.readAllStandardError()};
 }
 
+// Waits, for 20 s at the most, until `file` holds `bytes` bytes: the program has written it.
+void waitUntilHolds(const std::filesystem::path& file, std::uintmax_t bytes) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!(std::filesystem::exists(file) && std::filesystem::file_size(file) == bytes) &&
+           waited.elapsed() < 20000)
+        QThread::msleep(10);
+}
+
 // Starts invmap offscreen and waits until `file` in `dir` holds `bytes`; the process is left
 // running for the caller to look at.
 void startUntil(QProcess& program, const QStringList& arguments, const std::filesystem::path& file,
@@ -53,11 +62,7 @@ void startUntil(QProcess& program, const QStringList& arguments, const std::file
     program.setWorkingDirectory(directory);
     program.start(arguments.front(), arguments.mid(1));
     ASSERT_TRUE(program.waitForStarted(10000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!(std::filesystem::exists(file) && std::filesystem::file_size(file) == bytes) &&
-           waited.elapsed() < 20000)
-        QThread::msleep(10);
+    waitUntilHolds(file, bytes);
     QThread::msleep(100);
 }
 
@@ -203,12 +208,7 @@ TEST(InvmapProgram, WritesTheThreeFiles) {
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(INVMAP_BINARY), {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!(std::filesystem::exists(dir / "tex") &&
-             std::filesystem::file_size(dir / "tex") == 128 * 256) &&
-           waited.elapsed() < 20000)
-        QThread::msleep(10);
+    waitUntilHolds(dir / "tex", 128 * 256);
     QThread::msleep(50); // let the last close finish
     EXPECT_EQ(program.state(), QProcess::Running) << "the window should stay open";
     program.kill();
@@ -238,12 +238,7 @@ TEST(InvmapProgram, ReadsANameInAnyBytes) {
         }
         _exit(127);
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (!(std::filesystem::exists(dir / "tex") &&
-             std::filesystem::file_size(dir / "tex") == 128 * 256) &&
-           waited.elapsed() < 20000)
-        QThread::msleep(10);
+    waitUntilHolds(dir / "tex", 128 * 256);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9));
