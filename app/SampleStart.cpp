@@ -25,15 +25,11 @@ std::optional<std::filesystem::path> chooseFolder(QWidget* parent, const QString
 } // namespace
 
 std::filesystem::path installedSample() {
-    const QString name = QStringLiteral("invmap/") + QLatin1String(CreditsFileName);
-    QString sample = QStandardPaths::locate(QStandardPaths::GenericDataLocation, name);
-    if (sample.isEmpty()) {
-        const QString beside =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/") + name;
-        if (QFile::exists(beside))
-            sample = QDir::cleanPath(beside);
-    }
-    return sample.isEmpty() ? std::filesystem::path() : localPath(sample);
+    std::vector<std::filesystem::path> dataFolders;
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        dataFolders.push_back(localPath(folder));
+    return installedSampleIn(dataFolders, localPath(QCoreApplication::applicationDirPath()));
 }
 
 std::optional<std::filesystem::path> copySampleToChosenFolder(QWidget* parent) {

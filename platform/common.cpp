@@ -5,8 +5,10 @@
 #include "platform.h"
 #include "system.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -16,6 +18,15 @@ volatile std::sig_atomic_t pendingSet = 0;
 char eraser[256];
 volatile std::sig_atomic_t eraserLength = 0;
 bool catching = false;
+
+struct InjectedFault {
+    Call call = Call::Read;
+    int error = 0;
+    unsigned skip = 0;
+};
+std::mutex faultLock;
+InjectedFault fault;
+std::atomic<bool> faultArmed{false}; // the one check a call makes while no test arms a fault
 
 extern "C" void cleanUpAndDie(int signal) {
     if (pendingSet)
@@ -41,6 +52,32 @@ void catchWhileNeeded() {
 }
 
 } // namespace
+
+bool system::faultDue(Call call, int& error) {
+    if (!faultArmed.load(std::memory_order_acquire))
+        return false;
+    const std::lock_guard hold(faultLock);
+    if (!faultArmed.load(std::memory_order_relaxed) || call != fault.call)
+        return false;
+    if (fault.skip > 0) {
+        --fault.skip;
+        return false;
+    }
+    faultArmed.store(false, std::memory_order_relaxed);
+    error = fault.error;
+    return true;
+}
+
+void injectFault(Call call, int error, unsigned skip) {
+    const std::lock_guard hold(faultLock);
+    fault = {call, error, skip};
+    faultArmed.store(true, std::memory_order_release);
+}
+
+void clearInjectedFault() {
+    const std::lock_guard hold(faultLock);
+    faultArmed.store(false, std::memory_order_release);
+}
 
 bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity) {
     return identity.known && identityOf(path) == identity;

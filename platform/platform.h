@@ -87,6 +87,22 @@ void writeOnSignal(std::string_view text) noexcept;
 // A write past a file-size limit then fails with "File too large" instead of ending the program.
 void reportFileSizeLimitAsError();
 
+// A seam for tests: the (skip + 1)-th call of that kind from now, in any thread, fails with
+// `error` as if the system had said so; a read with error 0 finds the file's end there, as a
+// file cut short would. One fault at a time, armed until it has happened or is cleared.
+enum class Call {
+    OpenForReading,
+    OpenForWriting,
+    CreateNew,
+    OpenUnnamed,
+    NameUnnamed,
+    Read,
+    Write,
+    Replace
+};
+void injectFault(Call call, int error, unsigned skip = 0);
+void clearInjectedFault();
+
 // This process's number, for names of temporary files.
 unsigned long processId();
 // The cores this process may run on (a pinned process: those it is pinned to); at least 1.

@@ -22,6 +22,7 @@ namespace platform {
 namespace {
 
 using system::fail;
+using system::failIfInjected;
 using system::transfer;
 
 // The most one call moves.
@@ -99,6 +100,7 @@ void writeStandardError(const char* bytes, std::size_t n) noexcept {
 } // namespace system
 
 int openForReading(const std::filesystem::path& file) {
+    failIfInjected(Call::OpenForReading, file);
     // O_NONBLOCK: a FIFO would otherwise wait for a writer.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -107,6 +109,7 @@ int openForReading(const std::filesystem::path& file) {
 }
 
 int openForWriting(const std::filesystem::path& file) {
+    failIfInjected(Call::OpenForWriting, file);
     // O_NONBLOCK: a FIFO without a reader fails with ENXIO instead of waiting for one. Writes
     // then wait as usual again, a FIFO's with a reader too.
     const int fd =
@@ -123,6 +126,7 @@ int openForWriting(const std::filesystem::path& file) {
 }
 
 int createNew(const std::filesystem::path& file, const std::filesystem::path& shown) {
+    failIfInjected(Call::CreateNew, shown);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST)
         fail(shown, errno);
@@ -158,6 +162,7 @@ std::filesystem::path followLinks(const std::filesystem::path& path,
 }
 
 int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path& shown) {
+    failIfInjected(Call::OpenUnnamed, shown);
 #ifdef O_TMPFILE
     // An unnamed file takes its name through /proc, which a chroot or container may not have.
     if (!unnamedFilesAllowed() || ::access("/proc/self/fd", F_OK) != 0)
@@ -176,6 +181,7 @@ int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path
 
 // Through /proc, since naming a descriptor directly (AT_EMPTY_PATH) needs a privilege.
 bool nameUnnamed(int fd, const std::filesystem::path& file, const std::filesystem::path& shown) {
+    failIfInjected(Call::NameUnnamed, shown);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
@@ -218,6 +224,7 @@ int closeFile(int fd) {
 
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                  const std::filesystem::path& shown) {
+    failIfInjected(Call::Replace, shown);
     if (::rename(from.c_str(), to.c_str()) != 0)
         fail(shown, errno);
 }

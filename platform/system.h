@@ -3,6 +3,7 @@
 // share (common.cpp, file_error.cpp). Not for use outside platform/.
 
 #include "file_error.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -30,15 +31,29 @@ void removePendingName() noexcept;
 // Writes `n` bytes to standard error; safe inside a signal handler.
 void writeStandardError(const char* bytes, std::size_t n) noexcept;
 
+// Whether an injected fault is due for this `call`, with its error.
+bool faultDue(Call call, int& error);
+
 [[noreturn]] inline void fail(const std::filesystem::path& shown, int error) {
     throw FileError::fromErrno(shown, error);
+}
+
+// Fails as the system would when an injected fault is due for `call`.
+inline void failIfInjected(Call call, const std::filesystem::path& shown) {
+    if (int error = 0; faultDue(call, error))
+        fail(shown, error);
 }
 
 // Moves `n` bytes a piece at a time: `call(done)` moves the next piece and says how many bytes
 // it moved, or -1 with errno. An interrupted call is made again. Reading stops early where the
 // file ends; a write that moves nothing is a failure.
-template <typename Call>
-std::size_t transfer(std::size_t n, const std::filesystem::path& shown, bool writing, Call call) {
+template <typename Piece>
+std::size_t transfer(std::size_t n, const std::filesystem::path& shown, bool writing, Piece call) {
+    if (int error = 0; faultDue(writing ? Call::Write : Call::Read, error)) {
+        if (error != 0)
+            fail(shown, error);
+        return 0;
+    }
     std::size_t done = 0;
     while (done < n) {
         const auto moved = call(done);

@@ -25,6 +25,7 @@ namespace platform {
 namespace {
 
 using system::fail;
+using system::failIfInjected;
 using system::transfer;
 
 constexpr int ReadFlags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
@@ -170,16 +171,19 @@ void writeStandardError(const char* bytes, std::size_t n) noexcept {
 } // namespace system
 
 int openForReading(const std::filesystem::path& file) {
+    failIfInjected(Call::OpenForReading, file);
     return openFile(file, ReadFlags);
 }
 
 int openForWriting(const std::filesystem::path& file) {
+    failIfInjected(Call::OpenForWriting, file);
     return openFile(file, WriteFlags | _O_CREAT | _O_TRUNC);
 }
 
 // Opened with the right to delete it and marked to vanish when closed, so that no way the
 // program can end leaves it behind; keepWhenClosed() takes the mark off.
 int createNew(const std::filesystem::path& file, const std::filesystem::path& shown) {
+    failIfInjected(Call::CreateNew, shown);
     const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -288,6 +292,7 @@ int closeFile(int fd) {
 
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                  const std::filesystem::path& shown) {
+    failIfInjected(Call::Replace, shown);
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         fail(shown, errnoFromWindowsError(::GetLastError()));
 }

@@ -15,7 +15,22 @@ struct Descriptor {
     ~Descriptor() { platform::closeFile(fd); }
 };
 
+bool isRegularFile(const std::filesystem::path& path) {
+    int error = 0;
+    return platform::kindOf(path, error) == platform::FileKind::Regular;
+}
+
 } // namespace
+
+std::filesystem::path installedSampleIn(const std::vector<std::filesystem::path>& dataFolders,
+                                        const std::filesystem::path& programFolder) {
+    const std::filesystem::path name = std::filesystem::path("invmap") / CreditsFileName;
+    for (const std::filesystem::path& folder : dataFolders)
+        if (isRegularFile(folder / name))
+            return folder / name;
+    const std::filesystem::path beside = (programFolder / ".." / "share" / name).lexically_normal();
+    return isRegularFile(beside) ? beside : std::filesystem::path();
+}
 
 std::filesystem::path sampleCopyIn(const std::filesystem::path& folder) {
     return folder / CreditsFileName;

@@ -5,6 +5,7 @@
 #include "bitmap.h"
 #include "bmp_fixture.h"
 #include "inversion.h"
+#include "platform.h"
 #include "texture.h"
 
 #include <cstdint>
@@ -29,6 +30,18 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// An injected fault at the platform door for the lifetime of the guard: the (skip + 1)-th call
+// of that kind fails with `error` as the system would.
+class InjectedFault {
+public:
+    InjectedFault(platform::Call call, int error, unsigned skip = 0) {
+        platform::injectFault(call, error, skip);
+    }
+    ~InjectedFault() { platform::clearInjectedFault(); }
+    InjectedFault(const InjectedFault&) = delete;
+    InjectedFault& operator=(const InjectedFault&) = delete;
 };
 
 // The inversion tables, computed once for the whole test binary.

@@ -1,5 +1,6 @@
 // The artist's loop in the window: edit credits3.bmp, press F5, press "Generate"; open another
 // one with Ctrl+O or from the box that says none could be read.
+#include "QtPaths.h"
 #include "StatusReport.h"
 #include "child.h"
 #include "dialog_answers.h"
@@ -294,6 +295,25 @@ TEST(StartFromSample, IntoTheSamplesOwnFolderAsksNothing) {
     }
     sample.expectUntouched();
     EXPECT_EQ(run.form.placeInUse().image, sample.file());
+}
+
+// Started with no image named in the sample's own folder, as from a file manager there: the
+// sample is read where it is, and nothing is written beside it.
+TEST(StartFromSample, StartedInTheSamplesFolderWritesNothingThere) {
+    const InstalledSample sample;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qtPath(sample.file().parent_path())));
+    {
+        DialogAnswers answers({pressOk});
+        Started run;
+        EXPECT_TRUE(answers.allUsed());
+        ASSERT_EQ(answers.boxes().size(), 1u);
+        EXPECT_EQ(answers.boxes()[0].text,
+                  QStringLiteral("\"map\": Not written in the folder of invmap's sample"));
+        EXPECT_FALSE(run.form.Image2->picture().isNull()) << "the sample is read";
+    }
+    QDir::setCurrent(previous);
+    sample.expectUntouched();
 }
 
 // The sample opened where it is installed is read from there, but its folder is invmap's: the

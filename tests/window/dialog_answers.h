@@ -113,12 +113,14 @@ inline void cancel(QWidget* modal) {
     qobject_cast<QFileDialog*>(modal)->reject();
 }
 
-// The file dialog's choice of a folder, typed where it puts the focus, then Return.
+// The file dialog's choice of a folder, typed where it puts the focus, then Return. A folder is
+// chosen from the home folder: the working folder may be the sample's, or any.
 inline DialogAnswers::Answer chooseFolder(const std::filesystem::path& folder) {
     return [folder](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath());
         typeIntoDialog(dialog, folder);
     };
 }

@@ -81,6 +81,20 @@ TEST(ReloadOnSave, ASavedImageIsReadAsF5ReadsIt) {
 
 // A file cut short, as a save caught half way: nothing changes, the status bar says why, and the
 // next save is read.
+// The save is read only once quiet for the quiet time, never sooner: an editor may still be
+// writing. A timer never ends more than 5 % early, and starts only when the save is seen.
+TEST(ReloadOnSave, NoSaveIsReadBeforeTheQuietTime) {
+    EXPECT_EQ(CreditsWatcher::QuietTime, std::chrono::milliseconds(300));
+    Session s;
+    QElapsedTimer sinceSave;
+    writeBytes(s.dir / "credits3.bmp", blackCredits());
+    sinceSave.start();
+    EXPECT_FALSE(waitFor([&] { return s.reloaded(); }, 250));
+    EXPECT_GE(sinceSave.elapsed(), 250);
+    ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
+    s.expectBlack();
+}
+
 TEST(ReloadOnSave, AHalfSavedFileChangesNothingAndTheNextSaveIsRead) {
     for (const bool png : {false, true}) {
         SCOPED_TRACE(png ? "PNG" : "bitmap");

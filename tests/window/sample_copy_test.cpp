@@ -41,3 +41,23 @@ TEST(SampleCopy, AFailureLeavesNothing) {
     EXPECT_THROW(copySample(shared / "credits3.bmp", sampleCopyIn(mine.path())), FileError);
     EXPECT_TRUE(namesIn(mine.path()).empty());
 }
+
+// The sample is found in the first data folder that holds one, or else in share/invmap beside
+// the program's folder, as a prefix unpacked anywhere has it.
+TEST(SampleCopy, TheInstalledSampleIsFoundInTheDataFoldersOrBesideTheProgram) {
+    ScratchDir prefix, data, other;
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share" / "invmap");
+    std::filesystem::create_directories(data / "invmap");
+    std::filesystem::create_directories(other / "invmap" / "credits3.bmp"); // not a file
+    const std::filesystem::path program = prefix / "bin";
+    EXPECT_EQ(installedSampleIn({data.path()}, program), std::filesystem::path());
+    writeBytes(prefix / "share" / "invmap" / "credits3.bmp", std::string("beside"));
+    EXPECT_EQ(installedSampleIn({other.path(), data.path()}, program),
+              prefix / "share" / "invmap" / "credits3.bmp");
+    writeBytes(data / "invmap" / "credits3.bmp", std::string("in the data folder"));
+    EXPECT_EQ(installedSampleIn({other.path(), data.path()}, program),
+              data / "invmap" / "credits3.bmp");
+    EXPECT_EQ(installedSampleIn({}, prefix / "lib"), prefix / "share" / "invmap" / "credits3.bmp");
+    EXPECT_EQ(installedSampleIn({}, prefix.path()), std::filesystem::path());
+}

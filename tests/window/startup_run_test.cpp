@@ -139,6 +139,36 @@ TEST(StartUpRun, AFailedWriteKeepsTheComputedTables) {
     expectFramesFollowTheTables(state);
 }
 
+// A folder that refuses writes, whatever the reason the system gives, is mended by another
+// folder; a failing disk or a full one is not.
+TEST(StartUpRun, OnlyAFolderThatRefusesWritesOffersAnother) {
+    const struct {
+        int error;
+        bool offered;
+    } cases[] = {{EACCES, true}, {EPERM, true}, {EROFS, true}, {EIO, false}, {ENOSPC, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        ScratchDir dir;
+        writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+        GeneratorState state;
+        const CreditsPlace place = creditsPlace(dir.path());
+        const StartUpOutcome outcome = [&] {
+            const InjectedFault fault(platform::Call::OpenForWriting, c.error);
+            return runStartUp(state, place, {});
+        }();
+        EXPECT_TRUE(outcome.imageRead);
+        EXPECT_EQ(outcome.failure, FileError::fromErrno(dir / "map", c.error).what());
+        EXPECT_EQ(outcome.tablesNeedAFolder, c.offered);
+        const auto report = errorReportFor(outcome, place, false);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(labelsOf(report), c.offered ? std::vector<std::string>{"&Choose a folder for the "
+                                                                         "tables\u2026"}
+                                              : std::vector<std::string>{});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"credits3.bmp"});
+        expectFramesFollowTheTables(state);
+    }
+}
+
 // In a folder the user chose for the tables, any failure offers another: the choice was the
 // user's, and another may mend it. Beside the image, only what another folder mends offers it.
 TEST(StartUpRun, AFailureInAChosenTablesFolderOffersAnother) {
