@@ -157,6 +157,10 @@ TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
          false,
          {2, 1, 2, 2, 0, 0, 0, 1},
          {E, E, E, E, E, E, E, E, G, G, R, R}},
+        {"a run of one after the row's last but one pixel completes the row",
+         false,
+         {3, 1, 1, 2, 0, 1},
+         {E, E, E, E, E, E, E, E, G, G, G, R}},
         {"runs past a full row holding index 0 skip whole codes",
          false,
          {4, 1, 3, 0, 0, 0, 4, 2, 0, 1},
@@ -173,6 +177,10 @@ TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
          true,
          {0, 0, 0, 5, 0x12, 0x12, 0x00, 0x00, 0, 0, 2, 0x22, 0, 1},
          {R, R, E, E, G, R, G, R, E, E, E, E}},
+        {"RLE4 run of one after the row's last but one pixel completes the row",
+         true,
+         {3, 0x11, 1, 0x20, 0, 1},
+         {E, E, E, E, E, E, E, E, G, G, G, R}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

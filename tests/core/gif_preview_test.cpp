@@ -1,9 +1,11 @@
+#include "failing_allocation.h"
 #include "gif_preview.h"
 #include "preview_decoder.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,5 +136,29 @@ TEST(PreviewGif, EveryCoreWritesTheSameFile) {
             EXPECT_EQ(readBytes(dir / "many.gif"), one);
             EXPECT_EQ(told, progress);
         }
+    }
+}
+
+// A coder that fails, as on a full memory, fails the whole export: the failure reaches the
+// writer's thread, whatever frame the coder was at, and an older file stays as it was.
+TEST(PreviewGif, ACoderThatFailsFailsTheExportAndLeavesNothing) {
+    for (const long skip : {0L, 7L, 60L}) {
+        SCOPED_TRACE("after " + std::to_string(skip) + " of the coders' allocations");
+        ScratchDir dir;
+        writeBytes(dir / "p.gif", std::string("older"));
+        bool failed = false;
+        {
+            const FailingAllocation fault(skip);
+            try {
+                writePreviewGif(computedTables(), distinctTexture(), {5, 24, 2}, dir / "p.gif", {},
+                                3);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            ASSERT_TRUE(FailingAllocation::happened()) << "no coder allocated that much";
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.gif"});
+        EXPECT_EQ(readBytes(dir / "p.gif"), "older");
     }
 }

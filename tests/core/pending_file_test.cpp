@@ -11,6 +11,8 @@
 #include "support.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <exception>
 #include <gtest/gtest.h>
 #include <string>
 #ifndef _WIN32
@@ -205,6 +207,38 @@ TEST(PreviewFiles, ANameHeldByNoRegularFileIsRefused) {
         }
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.png"));
+}
+#endif
+
+#ifndef _WIN32 // a process that ends without unwinding, in a child
+// The preview takes its name only after its last byte: a program ended during that write, with
+// no chance to clean up, leaves no preview of the name and an older one as it was. A few bytes
+// are one write, at completion, and the injected fault makes it the moment of the end.
+TEST(PreviewFiles, TheNameComesOnlyAfterTheLastByte) {
+    static constexpr std::uint8_t Bytes[] = {0x89, 'P', 'N', 'G'};
+    for (const TemporaryFileWay& way : Ways)
+        for (const bool older : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (older ? ", an older file" : ", a new name"));
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            if (older)
+                writeBytes(dir / "p.png", std::string("older"));
+            const ChildOutcome run = inChild([&] {
+                std::set_terminate([] { ::_exit(7); }); // ends here, no destructor runs
+                const InjectedFault fault(platform::Call::Write, EIO);
+                [&]() noexcept {
+                    PendingFile preview(dir / "p.png");
+                    preview.sink().put(std::span<const std::uint8_t>(Bytes, sizeof Bytes));
+                    preview.complete();
+                }();
+                return std::string("written");
+            });
+            EXPECT_FALSE(run.finished);
+            if (older)
+                EXPECT_EQ(readBytes(dir / "p.png"), "older");
+            else
+                EXPECT_FALSE(std::filesystem::exists(dir / "p.png"));
+        }
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 using namespace testing_support;
 
@@ -59,4 +60,45 @@ TEST(PreviewPng, APaletteOfTheFewestBits) {
             EXPECT_EQ(static_cast<int>(bytes[25]), 3) << "a palette image";
             expectFrame(decodePng(dir / "p.png"), renderFrame(computedTables(), texture, 7), scale);
         }
+}
+
+namespace {
+
+// The pixel data of a PNG file: its IDAT chunks joined, as zlib coded them.
+std::string idatOf(const std::string& png) {
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = (std::size_t{static_cast<unsigned char>(png[at])} << 24) |
+                                   (std::size_t{static_cast<unsigned char>(png[at + 1])} << 16) |
+                                   (std::size_t{static_cast<unsigned char>(png[at + 2])} << 8) |
+                                   static_cast<unsigned char>(png[at + 3]);
+        if (png.compare(at + 4, 4, "IDAT") == 0)
+            data += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    return data;
+}
+
+} // namespace
+
+// Rows that repeat code smallest as they are: no row is filtered, and zlib codes them at its
+// strongest level, which its stream's header tells.
+TEST(PreviewPng, RowsUnfilteredAtTheStrongestLevel) {
+    for (const int scale : {1, 4}) {
+        SCOPED_TRACE(scale);
+        ScratchDir dir;
+        writePreviewPng(computedTables(), distinctTexture(), 7, scale, dir / "p.png");
+        const std::string idat = idatOf(readBytes(dir / "p.png"));
+        ASSERT_GE(idat.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(idat[1]) >> 6, 3) << "zlib's compression level";
+        const std::size_t rowBytes = 1 + FrameWidth * scale; // the filter byte, 8 bits a pixel
+        std::vector<unsigned char> rows(rowBytes * FrameHeight * scale + 1);
+        uLongf length = static_cast<uLongf>(rows.size());
+        ASSERT_EQ(::uncompress(rows.data(), &length, reinterpret_cast<const Bytef*>(idat.data()),
+                               static_cast<uLong>(idat.size())),
+                  Z_OK);
+        ASSERT_EQ(length, rowBytes * FrameHeight * scale);
+        for (std::size_t row = 0; row < static_cast<std::size_t>(FrameHeight * scale); ++row)
+            ASSERT_EQ(rows[row * rowBytes], 0) << "row " << row << "'s filter";
+    }
 }

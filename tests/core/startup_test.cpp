@@ -16,7 +16,10 @@
 #include <memory>
 #include <optional>
 #ifndef _WIN32
+#include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -182,6 +185,42 @@ TEST(StartupTables, AFifoWithoutAReaderFailsAtOnce) {
     ASSERT_TRUE(run.finished) << "waited for a reader";
     EXPECT_EQ(run.result, '"' + (dir / "mapodd").string() + "\": No such device or address");
     EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
+}
+
+// A table file that is a FIFO with a reader gets every byte, as slowly as the reader takes them:
+// its writes wait, as a file's do, once a pipe much smaller than the table is full.
+TEST(StartupTables, AFifoWithAReaderGetsTheWholeTable) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "map").c_str(), 0644), 0);
+    const int reader = ::open((dir / "map").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
+        ::close(reader);
+        GTEST_SKIP() << "the pipe's size cannot be set here";
+    }
+    std::string received;
+    std::thread slowReader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the pipe fills meanwhile
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        char piece[1024];
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ssize_t got = ::read(reader, piece, sizeof piece);
+            if (got > 0)
+                received.append(piece, static_cast<std::size_t>(got));
+            else if (got == 0 && !received.empty())
+                break; // the writer has closed it
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto state = loadedState();
+    const std::string error = errorOf([&] { buildTables(*state, dir.path()); });
+    slowReader.join();
+    ::close(reader);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(received.size(), goodRun().map.size());
+    EXPECT_TRUE(received == goodRun().map);
+    EXPECT_TRUE(readBytes(dir / "tex") == goodRun().tex);
 }
 #endif
 

@@ -1,0 +1,60 @@
+#include "failing_allocation.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<bool> failed{false};
+std::atomic<long> allocationsLeft{0};
+std::thread::id armingThread;
+
+bool failsNow() {
+    if (!armed.load(std::memory_order_acquire) || std::this_thread::get_id() == armingThread)
+        return false;
+    if (allocationsLeft.fetch_sub(1, std::memory_order_acq_rel) != 0)
+        return false;
+    armed.store(false, std::memory_order_release);
+    failed.store(true, std::memory_order_release);
+    return true;
+}
+
+} // namespace
+
+namespace testing_support {
+
+FailingAllocation::FailingAllocation(long skip) {
+    failed.store(false);
+    allocationsLeft.store(skip);
+    armingThread = std::this_thread::get_id();
+    armed.store(true, std::memory_order_release);
+}
+
+FailingAllocation::~FailingAllocation() {
+    armed.store(false, std::memory_order_release);
+}
+
+bool FailingAllocation::happened() {
+    return failed.load(std::memory_order_acquire);
+}
+
+} // namespace testing_support
+
+// The replaceable allocation functions; array forms and the nothrow forms call these.
+void* operator new(std::size_t size) {
+    if (!failsNow())
+        if (void* memory = std::malloc(size != 0 ? size : 1))
+            return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
