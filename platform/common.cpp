@@ -28,11 +28,18 @@ std::mutex faultLock;
 InjectedFault fault;
 std::atomic<bool> faultArmed{false}; // the one check a call makes while no test arms a fault
 
+#ifdef INVMAP_COVERAGE
+extern "C" void __gcov_dump(); // NOLINT(bugprone-reserved-identifier): gcov's own
+#endif
+
 extern "C" void cleanUpAndDie(int signal) {
     if (pendingSet)
         system::removePendingName();
     if (eraserLength > 0)
         system::writeStandardError(eraser, static_cast<std::size_t>(eraserLength));
+#ifdef INVMAP_COVERAGE
+    __gcov_dump(); // the counts of a run that a signal ends, which no exit would write
+#endif
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

@@ -13,6 +13,7 @@
 #include <limits.h>
 #include <sched.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -235,6 +236,16 @@ void removeFile(const std::filesystem::path& file) noexcept {
 
 void reportFileSizeLimitAsError() {
     std::signal(SIGXFSZ, SIG_IGN);
+#ifdef INVMAP_COVERAGE
+    // The counts are written after the program's own files, as far as the hard limit allows.
+    std::atexit([] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+#endif
 }
 
 unsigned long processId() {

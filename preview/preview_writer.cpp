@@ -19,19 +19,19 @@ PreviewFrames previewFramesOf(const PreviewRequest& request) {
 
 PreviewFrames writePreviewFile(const InversionTables& tables, const Palette& texture,
                                const PreviewRequest& request, const FrameProgress& progress) {
-    const PreviewKind kind = previewKindOf(request.file);
-    if (kind == PreviewKind::None)
-        throw FileError(request.file, "The preview file must end in .gif or .png");
-    if (!request.creditsImage.empty())
-        refuseCreditsImage(request.file, request.creditsImage);
-    const PreviewFrames frames = previewFramesOf(request);
     try {
+        const PreviewKind kind = previewKindOf(request.file);
+        if (kind == PreviewKind::None)
+            throw FileError(request.file, "The preview file must end in .gif or .png");
+        if (!request.creditsImage.empty())
+            refuseCreditsImage(request.file, request.creditsImage);
+        const PreviewFrames frames = previewFramesOf(request);
         if (kind == PreviewKind::Gif)
             writePreviewGif(tables, texture, frames, request.file, progress);
         else
             writePreviewPng(tables, texture, frames.first, frames.scale, request.file);
+        return frames;
     } catch (const std::bad_alloc&) { // the file is left as it was, as after any failure
         throw FileError::fromErrno(request.file, ENOMEM);
     }
-    return frames;
 }

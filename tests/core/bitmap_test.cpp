@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -434,3 +435,56 @@ TEST(BitmapReader, HostilePngsTakeNoMemoryTheyDeclare) {
     EXPECT_EQ(run.result, expected);
 }
 #endif
+
+namespace {
+
+// Whether two images hold the same pixels.
+bool samePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// A file whose read fails, or that is cut short after its size was taken, at any of its reads:
+// refused with the file named and the system's or the reader's reason, or, where the read cut
+// short needed nothing more, read as it is. Never an image with pixels of its own.
+TEST(BitmapReader, AFileThatFailsOrShrinksAtAnyReadIsRefused) {
+    const Picture picture = asymmetricCredits(64, 64);
+    std::vector<std::pair<std::string, Bytes>> kinds;
+    for (const BmpVariant& variant : readableVariants(picture))
+        kinds.emplace_back(variant.name, variant.file(picture));
+    kinds.emplace_back("PNG", pngOf(picture, PNG_FORMAT_RGB));
+    bool shrankSeen = false;
+    for (const auto& [name, bytes] : kinds)
+        for (const int error : {0, EIO}) {
+            SCOPED_TRACE(name + (error == 0 ? ", cut short" : ", a failing read"));
+            ScratchDir dir;
+            writeBytes(dir / "credits3.bmp", bytes);
+            const Bitmap whole = readBitmap(dir / "credits3.bmp");
+            for (unsigned skip = 0; skip < 12; ++skip) {
+                SCOPED_TRACE("at read " + std::to_string(skip));
+                const InjectedFault fault(platform::Call::Read, error, skip);
+                try {
+                    EXPECT_TRUE(samePixels(readBitmap(dir / "credits3.bmp"), whole));
+                } catch (const FileError& refused) {
+                    EXPECT_EQ(std::string(refused.what())
+                                  .rfind('"' + displayName(dir / "credits3.bmp") + "\": ", 0),
+                              0u);
+                    if (error != 0)
+                        EXPECT_EQ(refused.reason(), "Input/output error");
+                    else
+                        EXPECT_NE(refused.reason().find(" not valid: "), std::string::npos)
+                            << refused.reason();
+                    shrankSeen =
+                        shrankSeen || refused.reason().ends_with("was cut short while it was read");
+                }
+            }
+        }
+    EXPECT_TRUE(shrankSeen);
+}

@@ -122,3 +122,25 @@ TEST(TableFiles, ReadOnlyFileFailsAndKeepsItsBytes) {
     EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"map"});
 }
 #endif
+
+// Pieces of every size reach the file in the order put: none, one byte, pieces that fill the
+// buffer exactly, and pieces larger than it, which go straight to the file.
+TEST(ByteSinkOrder, PiecesOfEverySizeInTheOrderPut) {
+    const std::size_t sizes[] = {0, 1, 32767, 0, 1, 32768, 70000, 5, 0};
+    ScratchDir dir;
+    std::string expected;
+    {
+        ByteSink sink(dir / "pieces");
+        std::uint8_t next = 0;
+        for (const std::size_t size : sizes) {
+            std::vector<std::uint8_t> piece(size);
+            for (std::uint8_t& byte : piece)
+                byte = next++;
+            sink.put(size == 0 ? std::span<const std::uint8_t>() : std::span(piece));
+            expected.append(piece.begin(), piece.end());
+        }
+        sink.close();
+    }
+    EXPECT_TRUE(readBytes(dir / "pieces") == expected);
+    EXPECT_EQ(readBytes(dir / "pieces").size(), expected.size());
+}

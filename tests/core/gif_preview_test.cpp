@@ -1,4 +1,9 @@
 #include "failing_allocation.h"
+#ifndef _WIN32
+#include "child.h"
+
+#include <sys/resource.h>
+#endif
 #include "gif_preview.h"
 #include "preview_decoder.h"
 #include "support.h"
@@ -148,7 +153,7 @@ TEST(PreviewGif, ACoderThatFailsFailsTheExportAndLeavesNothing) {
         writeBytes(dir / "p.gif", std::string("older"));
         bool failed = false;
         {
-            const FailingAllocation fault(skip);
+            const FailingAllocation fault(skip, FailingAllocation::In::OtherThreads);
             try {
                 writePreviewGif(computedTables(), distinctTexture(), {5, 24, 2}, dir / "p.gif", {},
                                 3);
@@ -162,3 +167,24 @@ TEST(PreviewGif, ACoderThatFailsFailsTheExportAndLeavesNothing) {
         EXPECT_EQ(readBytes(dir / "p.gif"), "older");
     }
 }
+
+#ifndef _WIN32 // a limit on the user's threads
+// Where the system starts no coder thread, the writer codes every frame itself: the same file.
+TEST(PreviewGif, WhereNoCoderCanStartTheWriterCodesEveryFrame) {
+    ScratchDir dir;
+    const PreviewFrames frames{-7, 9, 2};
+    writePreviewGif(computedTables(), distinctTexture(), frames, dir / "one.gif", {}, 1);
+    giveToUnprivileged(dir.path());
+    const ChildOutcome run = inChild(
+        [&] {
+            const rlimit none{0, 0}; // as unprivileged: no new process or thread of the user's
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+                return std::string("no limit");
+            writePreviewGif(computedTables(), distinctTexture(), frames, dir / "many.gif", {}, 4);
+            return std::string("written");
+        },
+        std::chrono::seconds(20), true);
+    EXPECT_EQ(run.result, "written");
+    EXPECT_EQ(readBytes(dir / "many.gif"), readBytes(dir / "one.gif"));
+}
+#endif

@@ -115,16 +115,96 @@ TEST(PreviewFiles, EveryNameTheFolderCanHoldReplacingAnOlderFile) {
 }
 
 // A temporary name left by an earlier run that had the same process number is not ours: the
-// export takes the next serial and leaves that file alone.
+// export takes the next serial and leaves that file alone, whether it writes under that name or
+// names an unnamed file there because an older preview holds the name.
 TEST(PreviewFiles, AStaleTemporaryNameTakesTheNextSerial) {
-    const WayOfWriting writing(Ways[1]);
-    ScratchDir dir;
-    const std::string stale = ".invmap-" + std::to_string(platform::processId()) + "-0.part";
-    writeBytes(dir / stale, std::string("an earlier run's"));
-    writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif");
-    EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 2u);
-    EXPECT_EQ(readBytes(dir / stale), std::string("an earlier run's"));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{stale, "p.gif"}));
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        ScratchDir dir;
+        const std::string stale = ".invmap-" + std::to_string(platform::processId()) + "-0.part";
+        writeBytes(dir / stale, std::string("an earlier run's"));
+        writeBytes(dir / "p.gif", std::string("older"));
+        writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif");
+        EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 2u);
+        EXPECT_EQ(readBytes(dir / stale), std::string("an earlier run's"));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{stale, "p.gif"}));
+    }
+}
+
+#ifndef _WIN32 // Windows removes no folder that holds an open file
+// The preview's folder removed while the frames are written: an error naming the preview, and
+// nothing made anywhere.
+TEST(PreviewFiles, AFolderRemovedDuringTheExportLeavesNothing) {
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir / "out");
+        std::string error;
+        try {
+            writePreviewGif(computedTables(), distinctTexture(), {0, 3, 1}, dir / "out" / "p.gif",
+                            [&](int written) {
+                                if (written == 1)
+                                    std::filesystem::remove_all(dir / "out");
+                            });
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, '"' + (dir / "out" / "p.gif").string() + "\": No such file or directory");
+        EXPECT_TRUE(namesIn(dir.path()).empty());
+    }
+}
+#endif
+
+// A failure of the system's at the last steps, naming the file or replacing the older one, is an
+// error naming the preview, with the older file as it was and nothing beside it.
+TEST(PreviewFiles, AFailedLastStepLeavesTheOlderFile) {
+    for (const TemporaryFileWay& way : Ways)
+        for (const platform::Call step : {platform::Call::NameUnnamed, platform::Call::Replace}) {
+            SCOPED_TRACE(std::string(way.name) +
+                         (step == platform::Call::Replace ? ", replacing" : ", naming"));
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            writeBytes(dir / "p.png", std::string("older"));
+            std::string error;
+            {
+                const InjectedFault fault(step, EIO);
+                error = previewError(dir / "p.png");
+            }
+#ifdef _WIN32
+            const bool unnamed = false; // Windows has no unnamed files
+#else
+            const bool unnamed = way.unnamed;
+#endif
+            // Under a temporary name nothing is named: that step is never reached.
+            if (step == platform::Call::NameUnnamed && !unnamed) {
+                EXPECT_EQ(error, "");
+                continue;
+            }
+            EXPECT_EQ(error, '"' + (dir / "p.png").string() + "\": Input/output error");
+            EXPECT_EQ(readBytes(dir / "p.png"), "older");
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.png"});
+        }
+}
+
+// A frame that cannot be written, whichever coder coded it, fails the export with the system's
+// reason, the older preview as it was.
+TEST(PreviewFiles, AFailedWriteOnManyCoresLeavesTheOlderFile) {
+    for (const unsigned skip : {0u, 1u}) {
+        ScratchDir dir;
+        writeBytes(dir / "p.gif", std::string("older"));
+        std::string error;
+        try {
+            const InjectedFault fault(platform::Call::Write, ENOSPC, skip);
+            writePreviewGif(computedTables(), distinctTexture(), {0, 40, 4}, dir / "p.gif", {}, 3);
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, '"' + (dir / "p.gif").string() + "\": No space left on device");
+        EXPECT_EQ(readBytes(dir / "p.gif"), "older");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.gif"});
+    }
 }
 
 // While a preview is written under a temporary name, that name is hidden, and short; as an
@@ -190,6 +270,26 @@ TEST(PreviewFiles, ALinkedNameReplacesTheLinksTarget) {
         }
 }
 
+// A link to itself, or a name inside a file, is no place for a preview: the system's reason.
+TEST(PreviewFiles, ANameThatLeadsNowhereIsTheSystemsError) {
+    ScratchDir dir;
+    std::filesystem::create_symlink("self.gif", dir / "self.gif");
+    std::filesystem::create_symlink(dir / "self.gif", dir / "absolute.gif");
+    writeBytes(dir / "notes.txt", std::string("a file"));
+    const struct {
+        std::filesystem::path name;
+        const char* reason;
+    } cases[] = {
+        {dir / "self.gif", "Too many levels of symbolic links"},
+        {dir / "absolute.gif", "Too many levels of symbolic links"},
+        {dir / "notes.txt" / "p.png", "Not a directory"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(previewError(k.name), '"' + k.name.string() + "\": " + k.reason);
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"absolute.gif", "notes.txt", "self.gif"}));
+}
+
 // Only a regular file is replaced: a FIFO, a device or a link to one keeps its name.
 TEST(PreviewFiles, ANameHeldByNoRegularFileIsRefused) {
     ScratchDir dir;
@@ -224,7 +324,7 @@ TEST(PreviewFiles, TheNameComesOnlyAfterTheLastByte) {
             if (older)
                 writeBytes(dir / "p.png", std::string("older"));
             const ChildOutcome run = inChild([&] {
-                std::set_terminate([] { ::_exit(7); }); // ends here, no destructor runs
+                std::set_terminate([] { endChild(7); }); // ends here, no destructor runs
                 const InjectedFault fault(platform::Call::Write, EIO);
                 [&]() noexcept {
                     PendingFile preview(dir / "p.png");

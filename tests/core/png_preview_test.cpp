@@ -102,3 +102,16 @@ TEST(PreviewPng, RowsUnfilteredAtTheStrongestLevel) {
             ASSERT_EQ(rows[row * rowBytes], 0) << "row " << row << "'s filter";
     }
 }
+
+// Two colours that differ in one channel alone, by one step, are two palette entries.
+TEST(PreviewPng, ColoursThatDifferInOneChannelStayApart) {
+    for (const TColor step : {TColor{0x000001}, TColor{0x000100}, TColor{0x010000}}) {
+        SCOPED_TRACE(step);
+        Palette texture{};
+        for (int t = 0; t < 64; ++t)
+            texel(texture, t) = t % 2 == 0 ? 0x808080 : 0x808080 + step;
+        ScratchDir dir;
+        writePreviewPng(computedTables(), texture, 3, 1, dir / "p.png");
+        expectFrame(decodePng(dir / "p.png"), renderFrame(computedTables(), texture, 3), 1);
+    }
+}

@@ -1,6 +1,7 @@
 // The one door to a preview file: the writer its name's ending chooses, the frames a kind holds
 // (a PNG one, a GIF the count asked for or the seamless loop from its counter), and the credits
 // image never written over.
+#include "failing_allocation.h"
 #include "file_error.h"
 #include "gif_preview.h"
 #include "loop.h"
@@ -96,4 +97,28 @@ TEST(PreviewDoor, RefusesWhatItCannotWriteAndLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(readBytes(dir / "art.gif"), "credits");
     EXPECT_EQ(readBytes(dir / "p.jpg"), "older");
+}
+
+// Out of memory, in any frame's coding, is an error naming the preview like any other, with an
+// older file as it was.
+TEST(PreviewDoor, OutOfMemoryNamesThePreview) {
+    for (const char* name : {"p.png", "p.gif"})
+        for (const long skip : {0L, 3L}) {
+            SCOPED_TRACE(std::string(name) + " after " + std::to_string(skip) + " allocations");
+            ScratchDir dir;
+            writeBytes(dir / name, std::string("older"));
+            const PreviewRequest request{dir / name, 0, 3, 1, {}};
+            const InversionTables& tables = computedTables();
+            const Palette texture = distinctTexture();
+            std::string error;
+            try {
+                const FailingAllocation fault(skip, FailingAllocation::In::AnyThread);
+                writePreviewFile(tables, texture, request);
+            } catch (const FileError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, '"' + (dir / name).string() + "\": Cannot allocate memory");
+            EXPECT_EQ(readBytes(dir / name), "older");
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+        }
 }

@@ -137,6 +137,56 @@ TEST(CreditsImage, ErrorsNameTheFileAndTheFolderSearched) {
                   ")");
 }
 
+#ifndef _WIN32 // a working directory removed under the process
+// Where even the working directory has gone, the error says so instead of naming a folder.
+TEST(CreditsImage, AWorkingDirectoryRemovedIsNamedAsSuch) {
+    ScratchDir scratch;
+    std::filesystem::create_directory(scratch / "gone");
+    const ChildOutcome run = inChild([&] {
+        if (::chdir((scratch / "gone").c_str()) != 0 || ::rmdir((scratch / "gone").c_str()) != 0)
+            return std::string("not set up");
+        loadCreditsFile(CreditsFileName);
+        return std::string("loaded");
+    });
+    EXPECT_EQ(run.result, "\"credits3.bmp\": No such file or directory (in the working directory)");
+}
+#endif
+
+// What an argument names: a folder and its credits3.bmp, an image and its folder, an image to
+// come, or an error naming what is not there.
+TEST(CreditsImage, ThePlaceEachArgumentNames) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "art");
+    writeBytes(dir / "art" / "logo.png", std::string("an image"));
+    writeBytes(dir / "notes.txt", std::string("not a folder"));
+    const std::filesystem::path art = dir / "art";
+    const struct {
+        std::filesystem::path argument;
+        bool imageMayCome;
+        std::filesystem::path folder, image; // or the error
+        std::string error;
+    } cases[] = {
+        {art, false, art, art / "credits3.bmp", {}},
+        {art / "logo.png", false, art, art / "logo.png", {}},
+        {art / "credits3.bmp", false, art, art / "credits3.bmp", {}},
+        {art / "next.png", true, art, art / "next.png", {}},
+        {art / "next.png", false, {}, {}, "No such file or directory"},
+        {dir / "none" / "credits3.bmp", true, {}, {}, "No such file or directory"},
+        {dir / "notes.txt" / "credits3.bmp", true, {}, {}, "Not a directory"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.argument.string() + (k.imageMayCome ? ", an image may come" : ""));
+        try {
+            const CreditsPlace place = creditsPlace(k.argument, k.imageMayCome);
+            EXPECT_EQ(k.error, "");
+            EXPECT_EQ(place.folder, k.folder);
+            EXPECT_EQ(place.image, k.image);
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.reason(), k.error);
+        }
+    }
+}
+
 #ifndef _WIN32 // symbolic links and FIFOs are POSIX
 // A table file that is the credits image itself, through a symbolic or a hard link, is refused
 // before it is opened, and the credits image keeps every byte; the steps before it keep theirs.
@@ -170,6 +220,18 @@ TEST(StartupTables, NeverWriteOverTheCreditsImage) {
                       std::string(name) == "map" ? goodRun().map : goodRun().odd)
                 << name;
     }
+}
+
+// A table name that is a link to itself leads to no file: the system's reason, and the steps
+// after it never run.
+TEST(StartupTables, ATableLinkedToItselfIsTheSystemsError) {
+    ScratchDir dir;
+    std::filesystem::create_symlink("map", dir / "map");
+    auto state = loadedState();
+    EXPECT_EQ(errorOf([&] { buildTables(*state, dir.path()); }),
+              '"' + (dir / "map").string() + "\": Too many levels of symbolic links");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"map"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "map"));
 }
 
 // Opening a table file never waits: a FIFO without a reader fails at once.

@@ -669,7 +669,7 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     placeCredits(dir.path());
     const Finished run =
         runProgram(dir, QStringLiteral("prlimit"),
-                   {QStringLiteral("--fsize=20000"), QStringLiteral(INVMAP_TABLES_BINARY)});
+                   {QStringLiteral("--fsize=20000:"), QStringLiteral(INVMAP_TABLES_BINARY)});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"map\": File too large\n");
     EXPECT_EQ(readQBytes(dir / "map"), expectedFiles()["map"].left(20000));
@@ -968,7 +968,7 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
 
     // Cut short by a file-size limit after a few seconds: the line is cleared before the error.
     const TerminalRun failed =
-        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, "--fsize=25000000");
+        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, "--fsize=25000000:");
     EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
     const std::string error = "invmap-tables: \"o.gif\": File too large\r\n";
     ASSERT_TRUE(failed.shown.ends_with(error)) << failed.shown;

@@ -299,10 +299,10 @@ TEST(InvmapProgram, FileSizeLimitLeavesTheWindowOpen) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     QProcess program;
-    startUntil(
-        program,
-        {QStringLiteral("prlimit"), QStringLiteral("--fsize=20000"), QStringLiteral(INVMAP_BINARY)},
-        dir / "map", 20000, qPath(dir.scratch));
+    startUntil(program,
+               {QStringLiteral("prlimit"), QStringLiteral("--fsize=20000:"),
+                QStringLiteral(INVMAP_BINARY)},
+               dir / "map", 20000, qPath(dir.scratch));
     // A signal the write raised would end the program within this time; the error box instead
     // keeps it waiting.
     EXPECT_FALSE(program.waitForFinished(500));

@@ -7,7 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef INVMAP_COVERAGE
+extern "C" void __gcov_dump(); // NOLINT(bugprone-reserved-identifier): gcov's own
+#endif
+
 namespace testing_support {
+
+void endChild(int status) {
+#ifdef INVMAP_COVERAGE
+    __gcov_dump();
+#endif
+    ::_exit(status);
+}
 
 namespace {
 
@@ -35,7 +46,7 @@ void dropPrivileges() {
             break;
         done += static_cast<std::size_t>(n);
     }
-    ::_exit(0);
+    endChild(0);
 }
 
 } // namespace

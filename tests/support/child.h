@@ -18,6 +18,9 @@ struct ChildOutcome {
 // The user an unprivileged child runs as when the tests run as root.
 constexpr unsigned UnprivilegedId = 65534;
 
+// Ends a child at once, as _exit does, with its coverage counts written in a coverage build.
+[[noreturn]] void endChild(int status);
+
 ChildOutcome inChild(const std::function<std::string()>& body,
                      std::chrono::milliseconds deadline = std::chrono::seconds(10),
                      bool unprivileged = false);

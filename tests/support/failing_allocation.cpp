@@ -10,10 +10,12 @@ namespace {
 std::atomic<bool> armed{false};
 std::atomic<bool> failed{false};
 std::atomic<long> allocationsLeft{0};
+std::atomic<bool> othersOnly{false};
 std::thread::id armingThread;
 
 bool failsNow() {
-    if (!armed.load(std::memory_order_acquire) || std::this_thread::get_id() == armingThread)
+    if (!armed.load(std::memory_order_acquire) ||
+        (othersOnly.load(std::memory_order_relaxed) && std::this_thread::get_id() == armingThread))
         return false;
     if (allocationsLeft.fetch_sub(1, std::memory_order_acq_rel) != 0)
         return false;
@@ -26,9 +28,10 @@ bool failsNow() {
 
 namespace testing_support {
 
-FailingAllocation::FailingAllocation(long skip) {
+FailingAllocation::FailingAllocation(long skip, In where) {
     failed.store(false);
     allocationsLeft.store(skip);
+    othersOnly.store(where == In::OtherThreads);
     armingThread = std::this_thread::get_id();
     armed.store(true, std::memory_order_release);
 }

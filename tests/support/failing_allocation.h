@@ -1,13 +1,15 @@
 #pragma once
-// Makes one allocation fail with std::bad_alloc, as a full memory would: the (skip + 1)-th that
-// a thread other than the guard's own makes while the guard lives, so that it falls in a worker
-// (a GIF coder). Only binaries that link failing_allocation.cpp replace operator new.
+// Makes one allocation fail with std::bad_alloc, as a full memory would: the (skip + 1)-th made
+// while the guard lives, by any thread or only by the others than the guard's own, so that it
+// falls in a worker (a GIF coder). Only binaries that link failing_allocation.cpp replace
+// operator new.
 
 namespace testing_support {
 
 class FailingAllocation {
 public:
-    explicit FailingAllocation(long skip);
+    enum class In { AnyThread, OtherThreads };
+    FailingAllocation(long skip, In where);
     ~FailingAllocation();
     FailingAllocation(const FailingAllocation&) = delete;
     FailingAllocation& operator=(const FailingAllocation&) = delete;

@@ -149,6 +149,12 @@ std::vector<HostilePng> hostilePngs() {
         {"one past the largest side", greyPng(1, 8193), "PNG image is too large (1 \u00D7 8193)"},
         {"a million and one on a side", Signature + header(1000001, 1),
          "PNG image is too large (1000001 \u00D7 1)"},
+        {"a width past 31 bits", Signature + header(0x80000000, 1),
+         "PNG image is not valid: PNG unsigned integer out of range"},
+        {"a height past 31 bits", Signature + header(1, 0x80000000),
+         "PNG image is not valid: PNG unsigned integer out of range"},
+        {"no header first", Signature + pngChunk("IDAT", greyPixels(1, 1)),
+         "PNG image is not valid: IDAT: Missing IHDR before IDAT"},
         {"the largest a header holds", Signature + header(0x7FFFFFFF, 0x7FFFFFFF),
          "PNG image is too large (2147483647 \u00D7 2147483647)"},
     };
