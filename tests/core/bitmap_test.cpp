@@ -201,6 +201,16 @@ TEST(BitmapReader, RleSkippedPixelsTakeTheFirstEntry) {
     }
 }
 
+// Runs past a full row are passed over however many reads they fill; the row keeps its pixel.
+TEST(BitmapReader, RunsPastTheRowOverManyReadsDrawNothing) {
+    Bytes stream = runsPastTheRow(70000); // 140 kB, more than one read
+    stream[1] = 1;
+    stream.insert(stream.end(), {0, 1});
+    const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {0xFF000000, 0xFF00BB00}};
+    const Bitmap image = decodeBitmap(bmpFile(rle, 1, 1, stream));
+    EXPECT_EQ(image.at(0, 0), 0xFF00BB00u);
+}
+
 TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
     const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {0xFF123456}, .coloursUsed = 1};
     const Bitmap largest = decodeBitmap(bmpFile(rle, MaxBitmapSide, MaxBitmapSide, {0, 1}));

@@ -152,6 +152,16 @@ TEST(CreditsImage, AWorkingDirectoryRemovedIsNamedAsSuch) {
 }
 #endif
 
+#ifndef _WIN32 // one root
+// The folder an error names is the folder itself, however it was written, the root too.
+TEST(CreditsImage, TheFolderSearchedAsWrittenPlainly) {
+    ScratchDir dir;
+    EXPECT_EQ(absoluteFolder("/"), "/");
+    EXPECT_EQ(absoluteFolder(dir.path() / ""), dir.path());
+    EXPECT_EQ(absoluteFolder(dir.path() / "." / ".." / dir.path().filename()), dir.path());
+}
+#endif
+
 // What an argument names: a folder and its credits3.bmp, an image and its folder, an image to
 // come, or an error naming what is not there.
 TEST(CreditsImage, ThePlaceEachArgumentNames) {

@@ -991,7 +991,8 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     EXPECT_EQ(piped.readAllStandardError(), QByteArray());
 }
 
-// Texts follow the locale's character set: "×" where it is UTF-8, "x" where it is not.
+// Texts follow the locale's character set: "×" where it is UTF-8, "x" where it is not, and
+// where the locale named is not installed, which leaves the C library's own.
 TEST(TablesCommand, TimesSignFollowsTheLocale) {
     ScratchDir dir;
     QByteArray large = qBitmapBytes(asymmetricCredits());
@@ -1002,7 +1003,9 @@ TEST(TablesCommand, TimesSignFollowsTheLocale) {
     const struct {
         const char* locale;
         const char* text;
-    } cases[] = {{"C", "10000 x 10000"}, {"C.UTF-8", "10000 \u00D7 10000"}};
+    } cases[] = {{"C", "10000 x 10000"},
+                 {"C.UTF-8", "10000 \u00D7 10000"},
+                 {"xx_XX.UTF-8", "10000 x 10000"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.locale);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -273,6 +273,13 @@ std::vector<BmpVariant> readableVariants(const Picture& picture) {
     };
 }
 
+Bytes runsPastTheRow(std::size_t runs) {
+    Bytes stream;
+    for (std::size_t i = 0; i <= runs; ++i)
+        stream.insert(stream.end(), {1, 0});
+    return stream;
+}
+
 std::vector<RefusedBitmap> refusedBitmaps() {
     const Picture picture = asymmetricCredits(20, 10);
     const Bytes rgb = bmpOf(picture, {});
@@ -326,7 +333,7 @@ std::vector<RefusedBitmap> refusedBitmaps() {
         {"an empty mask", fields(0xF800, 0, 0x1F), Masks},
         {"overlapping red and green masks", fields(0xF800, 0x0FE0, 0x1F), Masks},
         {"overlapping green and blue masks", fields(0xF800, 0x07E0, 0x3F), Masks},
-        {"overlapping red and blue masks", fields(0xF800, 0x07E0, 0x801F), Masks},
+        {"overlapping red and blue masks", fields(0xF800, 0x07E0, 0xF000), Masks},
         {"a broken mask", fields(0xF801, 0x07E0, 0x1E), Masks},
         {"a mask of bit 16 at 16 bits", fields(0x10000, 0x07E0, 0x1F), Masks},
         {"a mask beyond 16 bits", fields(0x1F0000, 0x07E0, 0x1F), Masks},
@@ -352,6 +359,9 @@ std::vector<RefusedBitmap> refusedBitmaps() {
          bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {0, 4, 0, 0}), RleCut},
         {"RLE runs past the row's end, then the data ends",
          bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {9, 0, 5, 0, 7}),
+         RleCut},
+        {"RLE runs past the row's end for more than a read, then the data ends",
+         bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 1, 1, runsPastTheRow(70000)),
          RleCut},
         {"RLE delta cut short",
          bmpFile({.bitCount = 8, .compression = 1, .table = {Black}}, 4, 1, {0, 2, 1}), RleCut},

@@ -71,4 +71,8 @@ struct RefusedBitmap {
 };
 std::vector<RefusedBitmap> refusedBitmaps();
 
+// An RLE8 stream for a one-pixel row: a run that fills it, then `runs` more runs past its end,
+// with no end of line.
+Bytes runsPastTheRow(std::size_t runs);
+
 } // namespace testing_support

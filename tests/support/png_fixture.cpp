@@ -155,6 +155,8 @@ std::vector<HostilePng> hostilePngs() {
          "PNG image is not valid: PNG unsigned integer out of range"},
         {"no header first", Signature + pngChunk("IDAT", greyPixels(1, 1)),
          "PNG image is not valid: IDAT: Missing IHDR before IDAT"},
+        {"a chunk of a header's length first, of another kind",
+         Signature + pngChunk("tIME", Bytes(13, 1)) + header(1, 1), ends},
         {"the largest a header holds", Signature + header(0x7FFFFFFF, 0x7FFFFFFF),
          "PNG image is too large (2147483647 \u00D7 2147483647)"},
     };
