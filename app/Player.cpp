@@ -6,11 +6,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStaticText>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -18,47 +22,127 @@ std::chrono::nanoseconds steadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-// Each pixel of the frame as a square of `zoom` x `zoom`: nearest neighbour, exactly.
-QImage zoomed(const Frame& frame, int zoom) {
-    QImage picture(FrameWidth * zoom, FrameHeight * zoom, QImage::Format_RGB32);
+// The frame's pixels into `picture`, which keeps its memory from frame to frame.
+void copyFrame(const Frame& frame, QImage& picture) {
     for (int y = 0; y < FrameHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y * zoom));
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < FrameWidth; ++x) {
             const Rgb& pixel = frame.at(x, y);
-            std::fill_n(line + x * zoom, zoom, qRgb(pixel.r, pixel.g, pixel.b));
+            line[x] = qRgb(pixel.r, pixel.g, pixel.b);
         }
-        for (int k = 1; k < zoom; ++k)
-            std::copy_n(picture.constScanLine(y * zoom), picture.bytesPerLine(),
-                        picture.scanLine(y * zoom + k));
     }
-    return picture;
 }
 
-// Draws the player's picture at its own size, centred, over black. It asks for the size of the
-// frame at the zoom, drawn or not.
+} // namespace
+
+// The counter and offsets line, drawn from pieces shaped once: each run of text between the
+// numbers, and each digit, is laid out the first time it shows and only drawn after that, and
+// only the pieces that change from one line to the next are drawn again. So a line that changes
+// fifty times a second costs no text layout and little drawing.
+class FrameLine : public QWidget {
+public:
+    FrameLine(const QString& longest, QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent); // its own background: the window's is not drawn
+        setMinimumWidth(fontMetrics().horizontalAdvance(longest));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {minimumWidth(), fontMetrics().height()}; }
+    void setText(const QString& text) {
+        if (text == text_)
+            return;
+        text_ = text;
+        std::vector<Placed> placed = layOut(text);
+        bool moved = placed.size() != placed_.size(); // a piece moved: all of the line is new
+        for (std::size_t i = 0; i < placed.size() && !moved; ++i)
+            moved = placed[i].area.x() != placed_[i].area.x();
+        QRegion changed = moved ? QRegion(rect()) : QRegion();
+        for (std::size_t i = 0; i < placed.size() && !moved; ++i)
+            if (placed[i].piece != placed_[i].piece)
+                changed += placed[i].area.toAlignedRect();
+        placed_ = std::move(placed);
+        update(changed);
+    }
+    const QString& text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().window());
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const Placed& placed : placed_)
+            if (event->region().intersects(placed.area.toAlignedRect()))
+                painter.drawStaticText(placed.area.topLeft(), *placed.piece);
+    }
+    void resizeEvent(QResizeEvent*) override { placed_ = layOut(text_); }
+
+private:
+    struct Placed {
+        const QStaticText* piece; // in pieces_, which never removes one
+        QRectF area;
+    };
+    // The line's pieces where they are drawn: a run up to the next digit, or a digit alone.
+    std::vector<Placed> layOut(const QString& text) {
+        std::vector<Placed> placed;
+        const qreal top = (height() - fontMetrics().height()) / 2.0;
+        qreal x = 0;
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = at + 1;
+            if (!text[at].isDigit())
+                while (end < text.size() && !text[end].isDigit())
+                    ++end;
+            const QStaticText& piece = pieceOf(text.mid(at, end - at));
+            placed.push_back({&piece, QRectF(QPointF(x, top), piece.size())});
+            x += piece.size().width();
+            at = end;
+        }
+        return placed;
+    }
+    const QStaticText& pieceOf(const QString& text) {
+        auto found = pieces_.find(text);
+        if (found == pieces_.end()) {
+            QStaticText piece(text);
+            piece.setTextFormat(Qt::PlainText);
+            piece.setPerformanceHint(QStaticText::AggressiveCaching);
+            piece.prepare(QTransform(), font());
+            found = pieces_.emplace(text, piece).first;
+        }
+        return found->second;
+    }
+    QString text_;
+    std::vector<Placed> placed_;
+    std::map<QString, QStaticText> pieces_; // a few dozen: the runs between numbers, the digits
+};
+
+// Draws the frame zoomed by whole pixels, centred, over black: the painter scales it by
+// nearest neighbour, exactly, and only the border it leaves is filled. It asks for the size of
+// the frame at the zoom, drawn or not.
 class FrameView : public QWidget {
 public:
-    FrameView(const QImage& picture, const PlayerState& state, QWidget* parent)
-        : QWidget(parent), picture_(picture), state_(state) {
+    FrameView(const QImage& frame, const PlayerState& state, QWidget* parent)
+        : QWidget(parent), frame_(frame), state_(state) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
     QSize sizeHint() const override { return QSize(FrameWidth, FrameHeight) * state_.zoom; }
+    QRect pictureArea() const {
+        const QSize size = frame_.size() * state_.zoom;
+        return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        painter.drawImage((width() - picture_.width()) / 2, (height() - picture_.height()) / 2,
-                          picture_);
+        const QRect picture = pictureArea();
+        painter.drawImage(picture, frame_);
+        const QRegion border = QRegion(rect()).subtracted(picture);
+        for (const QRect& part : border)
+            painter.fillRect(part, Qt::black);
     }
 
 private:
-    const QImage& picture_;
+    const QImage& frame_;
     const PlayerState& state_;
 };
-
-} // namespace
 
 Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t first,
                QWidget* parent, Clock clock)
@@ -68,15 +152,15 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     setWindowTitle(QStringLiteral("invmap \u2013 Play"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
-    view_ = new FrameView(picture_, state_, this);
+    frame_ = QImage(FrameWidth, FrameHeight, QImage::Format_RGB32);
+    frame_.fill(Qt::black);
+    view_ = new FrameView(frame_, state_, this);
     view_->setObjectName(QStringLiteral("frameView"));
-    line_ = new QLabel(this);
-    line_->setObjectName(QStringLiteral("frameLine"));
     // As wide as the longest line from the start, so that the window never jumps as it changes.
-    line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line_->setMinimumWidth(line_->fontMetrics().horizontalAdvance(
-        QStringLiteral("Counter -2147483648    v10=71, u10=62, v20=135, u20=221    Zoom "
-                       "8\u00d7    Playing  ")));
+    line_ = new FrameLine(QStringLiteral("Counter -2147483648    v10=71, u10=62, v20=135, "
+                                         "u20=221    Zoom 8\u00d7    Playing  "),
+                          this);
+    line_->setObjectName(QStringLiteral("frameLine"));
     targetToggle_ = new QCheckBox(QStringLiteral("As the &target draws it (T)"), this);
     targetToggle_->setFocusPolicy(Qt::NoFocus); // Space is the player's
     legend_ = new QLabel(
@@ -101,6 +185,10 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     // the screen, which would make the zoom that follows the window smaller than the one that
     // fits.
     resize(sizeHint());
+}
+
+QImage Player::picture() const {
+    return view_->grab(view_->pictureArea()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QString Player::frameLine() const {
@@ -180,7 +268,7 @@ void Player::draw() {
     ++drawn_;
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
-    picture_ = zoomed(renderFrame(tables_, texture, state_.shown), state_.zoom);
+    copyFrame(renderFrame(tables_, texture, state_.shown), frame_);
     line_->setText(frameLine());
     view_->update();
 }

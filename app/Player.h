@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 
+class FrameLine;
+class FrameView;
 class QCheckBox;
 class QLabel;
 
@@ -39,8 +41,8 @@ public:
     bool isPlaying() const { return state_.playing; }
     bool showsTargetColours() const { return state_.targetColours; }
     const PlayerState& state() const { return state_; }
-    const QImage& picture() const { return picture_; } // the frame as drawn, zoomed
-    QString frameLine() const;                         // the counter and the offsets line
+    QImage picture() const;    // the frame as the view draws it, zoomed
+    QString frameLine() const; // the counter and the offsets line
 
     void playFrom(std::int32_t first); // plays again from `first`
     void togglePlaying();
@@ -75,9 +77,9 @@ private:
     Clock clock_;
     QTimer timer_;
     PlayerState state_;
-    QImage picture_;
-    QWidget* view_;
-    QLabel* line_;
+    QImage frame_; // the frame at 1:1, which the view draws zoomed
+    FrameView* view_;
+    FrameLine* line_;
     QCheckBox* targetToggle_;
     QLabel* legend_;
     long drawn_ = 0;

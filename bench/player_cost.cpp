@@ -1,8 +1,10 @@
-// The player's cost: the CPU time it takes for each second of playing, at zoom 4, beside the same
-// for a bare widget that a QTimer repaints fifty times a second with one pixmap of the same
-// size, the least a Qt window that shows 50 frames a second can do. Both run in this one process,
-// taking turns, so that the machine's drift hits them alike.
+// The player's cost: the CPU time it takes for each second of playing, at zoom 1, 4 and 8,
+// beside the same for an opaque bare widget (no background erased) that a QTimer repaints fifty
+// times a second with one pixmap of the player's picture size: the least a Qt window that shows
+// 50 frames a second can do. Each runs in a process of its own, the two taking turns, so that
+// neither pays for the other's memory or threads and the machine's drift hits them alike.
 // usage: player_cost SECONDS ROUNDS   (under the display platform Qt is given)
+//        player_cost --one player|bare ZOOM SECONDS   (one measurement, printed in ms)
 #include "Player.h"
 #include "generator.h"
 #include "startup.h"
@@ -10,10 +12,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -22,7 +26,8 @@ namespace {
 
 class BareWidget : public QWidget {
 public:
-    BareWidget() : pixmap_(FrameWidth * 4, FrameHeight * 4) {
+    explicit BareWidget(int zoom) : pixmap_(FrameWidth * zoom, FrameHeight * zoom) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
         pixmap_.fill(Qt::darkMagenta);
         resize(pixmap_.size());
         timer_.setTimerType(Qt::PreciseTimer);
@@ -50,6 +55,33 @@ double cpuWhileShown(QWidget& window, int seconds) {
     return 1000.0 * static_cast<double>(after - before) / CLOCKS_PER_SEC / seconds;
 }
 
+int measureOne(const char* what, int zoom, int seconds) {
+    double ms = 0;
+    if (std::strcmp(what, "player") == 0) {
+        const auto state = std::make_unique<GeneratorState>();
+        state->tables.credits = loadCreditsFile(INVMAP_SAMPLE_IMAGE);
+        computeTables(state->tables);
+        deriveFrameTables(state->tables.inversion, state->frameTables);
+        Player playing(state->frameTables, state->tables.palette, 0);
+        playing.setZoom(zoom);
+        ms = cpuWhileShown(playing, seconds);
+    } else {
+        BareWidget widget(zoom);
+        ms = cpuWhileShown(widget, seconds);
+    }
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+// One measurement in a process of its own.
+double measured(const QString& program, const char* what, int zoom, int seconds) {
+    QProcess child;
+    child.start(program, {QStringLiteral("--one"), QString::fromLatin1(what), QString::number(zoom),
+                          QString::number(seconds)});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -59,25 +91,23 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
+        return measureOne(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const auto state = std::make_unique<GeneratorState>();
-    state->tables.credits = loadCreditsFile(INVMAP_SAMPLE_IMAGE);
-    computeTables(state->tables);
-    deriveFrameTables(state->tables.inversion, state->frameTables);
-
-    std::vector<double> player, bare;
-    for (int round = 0; round < rounds; ++round) {
-        Player playing(state->frameTables, state->tables.palette, 0);
-        playing.setZoom(4);
-        player.push_back(cpuWhileShown(playing, seconds));
-        BareWidget widget;
-        bare.push_back(cpuWhileShown(widget, seconds));
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf(
+        "CPU per second of playing, median of %d rounds of %d s, each in its own process:\n",
+        rounds, seconds);
+    std::printf("  zoom   player   opaque bare widget   ratio\n");
+    for (const int zoom : {1, 4, 8}) {
+        std::vector<double> player, bare;
+        for (int round = 0; round < rounds; ++round) {
+            player.push_back(measured(self, "player", zoom, seconds));
+            bare.push_back(measured(self, "bare", zoom, seconds));
+        }
+        const double p = median(player), b = median(bare);
+        std::printf("  %4d %6.1f ms %13.1f ms %10.2f\n", zoom, p, b, p / b);
     }
-    const double p = median(player), b = median(bare);
-    std::printf("CPU per second of playing, median of %d rounds of %d s:\n", rounds, seconds);
-    std::printf("  player at zoom 4          %6.2f ms\n", p);
-    std::printf("  bare QTimer widget        %6.2f ms\n", b);
-    std::printf("  ratio                     %6.2f\n", p / b);
     return 0;
 }

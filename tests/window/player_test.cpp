@@ -120,6 +120,30 @@ TEST(Player, TheFrameShownFollowsTheClock) {
     }
 }
 
+// The line as the window shows it after each frame is the line drawn whole: the pieces drawn
+// again are all that changed, through numbers that gain or lose a digit too.
+TEST(Player, TheLineShownIsTheLineDrawnWhole) {
+    Session s;
+    const auto shown = s.player(-12);
+    Player& player = *shown;
+    QTest::keyClick(&player, Qt::Key_Space);
+    QWidget* line = player.findChild<QWidget*>(QStringLiteral("frameLine"));
+    ASSERT_NE(line, nullptr);
+    const auto onScreen = [&] {
+        QTest::qWait(5); // the window's backing store brought up to date
+        const QPoint at = line->mapTo(&player, QPoint(0, 0));
+        return player.screen()
+            ->grabWindow(player.winId(), at.x(), at.y(), line->width(), line->height())
+            .toImage();
+    };
+    for (int frame = 0; frame < 25; ++frame) {
+        QTest::keyClick(&player, Qt::Key_Right);
+        const QImage drawnInPieces = onScreen();
+        line->repaint();
+        EXPECT_EQ(drawnInPieces, onScreen()) << "at counter " << player.counter();
+    }
+}
+
 TEST(Player, SpacePausesArrowsStepAndHomeGoesBack) {
     Session s;
     const auto shown = s.player(24);
