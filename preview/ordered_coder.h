@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-constexpr int FramesAheadPerCoder = 2;
+constexpr int FramesAheadPerCoder = 16;
 
 // Starts a coder thread; throws (std::system_error) where the system cannot start one.
 struct StartCoderThread {
