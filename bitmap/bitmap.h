@@ -41,8 +41,13 @@
 //   an RLE stream that ends before its     the RLE data ends before the end-of-bitmap mark
 //     end-of-bitmap mark or last row
 // Images wider or higher than MaxBitmapSide are "Bitmap image is too large (W × H)", refused
-// before their pixels are allocated. An RLE image allocates its whole size, up to 64 MiB, from a
-// stream of any length: that is the largest allocation any file can cause.
+// before their pixels are allocated.
+// Only the top-left corner that invmap uses is kept, KeptWidth × KeptHeight (Image2 shows it,
+// and the texture's samples lie in it): an image of any size costs about what its corner does.
+// The whole file is still checked as before, every refusal the same; uncompressed rows below the
+// corner are not read, and an RLE stream or a PNG is decoded to its end, its pixels outside the
+// corner passed over. The largest allocation a file can cause is a PNG's rows of the corner at
+// the largest width, 7.5 MiB.
 
 #include "file_error.h"
 
@@ -55,19 +60,22 @@
 #include <stdexcept>
 
 constexpr int MaxBitmapSide = 8192;
+// The corner of a credits image that is kept: what Image2 shows, holding every sample point.
+constexpr int KeptWidth = 448, KeptHeight = 320;
 
 // An opaque pixel of a decoded bitmap as 0xFFRRGGBB: blue in the lowest byte, the top byte
 // always 0xFF. It is also the layout of the window toolkit's 32-bit RGB images.
 using Rgb32 = std::uint32_t;
 
-// A decoded bitmap, kept the way it is cheapest to read: as 8-bit indices into a table of 256
-// colours (files of 1, 4 and 8 bits a pixel, and RLE), or as 24-bit blue, green, red (all
-// others). Rows run from the top row as displayed, each `stride` bytes, a multiple of 4: the
-// layout of the window toolkit's indexed and BGR images, which can show it without a copy.
+// A decoded bitmap's kept corner, stored the way it is cheapest to read: as 8-bit indices into a
+// table of 256 colours (files of 1, 4 and 8 bits a pixel, and RLE), or as 24-bit blue, green,
+// red (all others). Rows run from the top row as displayed, each `stride` bytes, a multiple of
+// 4: the layout of the window toolkit's indexed and BGR images, which can show it without a
+// copy.
 struct Bitmap {
     enum class Layout { Indexed8, Bgr24 };
 
-    int width = 0; // 0 with height 0: no image
+    int width = 0; // the image's own size; 0 with height 0: no image
     int height = 0;
     Layout layout = Layout::Bgr24;
     std::size_t stride = 0;
@@ -75,11 +83,18 @@ struct Bitmap {
     std::array<Rgb32, 256> colours{}; // Indexed8: each index's colour, black past the file's table
 
     bool empty() const { return width == 0; }
+    // The corner kept: the whole image where it is no larger.
+    int keptWidth() const { return width < KeptWidth ? width : KeptWidth; }
+    int keptHeight() const { return height < KeptHeight ? height : KeptHeight; }
+    // Whether (x, y) lies in the image, and whether its pixel is kept; at() reads kept ones.
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    bool keeps(int x, int y) const {
+        return x >= 0 && y >= 0 && x < keptWidth() && y < keptHeight();
+    }
     const std::uint8_t* row(int y) const {
         return bytes.get() + static_cast<std::size_t>(y) * stride;
     }
-    // The pixel's colour, opaque: 0xFFRRGGBB.
+    // The kept pixel's colour, opaque: 0xFFRRGGBB.
     Rgb32 at(int x, int y) const {
         const std::uint8_t* p = row(y);
         if (layout == Layout::Indexed8)

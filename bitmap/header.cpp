@@ -152,9 +152,10 @@ Bitmap allocateImage(const Header& h) {
     image.height = h.rows();
     image.layout = h.bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Bgr24;
     const std::size_t bytesPerPixel = image.layout == Bitmap::Layout::Indexed8 ? 1 : 3;
-    image.stride = (bytesPerPixel * static_cast<std::size_t>(image.width) + 3) & ~std::size_t{3};
+    image.stride =
+        (bytesPerPixel * static_cast<std::size_t>(image.keptWidth()) + 3) & ~std::size_t{3};
     image.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(
-        image.stride * static_cast<std::size_t>(image.height));
+        image.stride * static_cast<std::size_t>(image.keptHeight()));
     return image;
 }
 

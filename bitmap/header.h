@@ -51,7 +51,8 @@ Header readHeader(Source& source);
 // pixel data: the same rule at every image size. Indices past what was read stay black.
 std::array<Rgb32, 256> readColourTable(Source& source, const Header& h);
 
-// The image with its rows allocated: indices for up to 8 bits a pixel, blue-green-red above.
+// The image with the rows of its kept corner allocated: indices for up to 8 bits a pixel,
+// blue-green-red above.
 Bitmap allocateImage(const Header& h);
 
 inline std::uint8_t* rowOf(Bitmap& image, int y) {

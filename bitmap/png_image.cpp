@@ -164,13 +164,22 @@ Bitmap decodePng(Source& source) {
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.layout = Bitmap::Layout::Bgr24;
-    image.stride = (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
-    image.bytes = std::make_unique<std::uint8_t[]>(image.stride * height); // padding zero
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = image.bytes.get() + y * image.stride;
+    image.stride = (3 * static_cast<std::size_t>(image.keptWidth()) + 3) & ~std::size_t{3};
+    image.bytes = std::make_unique<std::uint8_t[]>(image.stride * image.keptHeight()); // zero pad
+    // libpng writes whole rows, and an interlaced image's passes each add to them: the kept rows
+    // whole, and every other row into one spare that is never read.
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const auto kept = static_cast<png_uint_32>(image.keptHeight());
+    const auto keptRows = std::make_unique<std::uint8_t[]>(rowBytes * kept);
+    const auto spare = std::make_unique<std::uint8_t[]>(rowBytes);
+    std::vector<png_bytep> rows(height, spare.get());
+    for (png_uint_32 y = 0; y < kept; ++y)
+        rows[y] = keptRows.get() + y * rowBytes;
     if (!readRows(session, rows.data()))
         refusePng(session);
+    for (png_uint_32 y = 0; y < kept; ++y)
+        std::memcpy(image.bytes.get() + y * image.stride, rows[y],
+                    3 * static_cast<std::size_t>(image.keptWidth()));
     return image;
 }
 

@@ -9,33 +9,38 @@ namespace {
 
 // Paints an RLE stream's indices. x and y count from the bottom-left corner, as the stream does.
 // A run that reaches the row's end draws no further and costs nothing more, so the time taken
-// grows with the stream and the image, whatever counts the stream holds.
+// grows with the stream and the image, whatever counts the stream holds. Only the kept corner is
+// stored: the stream's last rows, up to the kept width; the rest is passed over as it is drawn.
 class RlePainter {
 public:
     explicit RlePainter(Bitmap& image)
-        : bottom_(rowOf(image, image.height - 1)), stride_(image.stride), width_(image.width),
-          height_(image.height), row_(bottom_) {
+        : image_(image), width_(image.width), height_(image.height), keptWidth_(image.keptWidth()),
+          firstKept_(image.height - image.keptHeight()) {
         // What the stream skips keeps index 0, the colour table's first entry.
-        std::memset(image.bytes.get(), 0, image.stride * static_cast<std::size_t>(image.height));
+        std::memset(image.bytes.get(), 0,
+                    image.stride * static_cast<std::size_t>(image.keptHeight()));
+        moveTo(0, 0);
     }
     bool pastLastRow() const { return y_ >= height_; }
     bool rowFull() const { return x_ == width_; }
     // `count` indices from the current place: index(i) gives the i-th.
     template <typename Index> void paint(unsigned count, Index index) {
         const int drawn = room(count);
-        for (int i = 0; i < drawn; ++i)
+        for (int i = 0, kept = keptRoom(drawn); i < kept; ++i)
             row_[x_ + i] = index(static_cast<unsigned>(i));
         x_ += drawn;
     }
     // The same for one index `count` times, and for `count` indices as they are stored.
     void fill(unsigned count, std::uint8_t index) {
         const int drawn = room(count);
-        std::memset(row_ + x_, index, static_cast<std::size_t>(drawn));
+        if (const int kept = keptRoom(drawn); kept > 0)
+            std::memset(row_ + x_, index, static_cast<std::size_t>(kept));
         x_ += drawn;
     }
     void copy(unsigned count, const std::uint8_t* indices) {
         const int drawn = room(count);
-        std::memcpy(row_ + x_, indices, static_cast<std::size_t>(drawn));
+        if (const int kept = keptRoom(drawn); kept > 0)
+            std::memcpy(row_ + x_, indices, static_cast<std::size_t>(kept));
         x_ += drawn;
     }
     void endLine() { moveTo(0, y_ + 1); }
@@ -46,18 +51,20 @@ public:
 
 private:
     int room(unsigned count) const { return std::min(static_cast<int>(count), width_ - x_); }
+    // How many of `drawn` pixels from here are kept: none in a row that is not.
+    int keptRoom(int drawn) const { return row_ ? std::clamp(keptWidth_ - x_, 0, drawn) : 0; }
     void moveTo(int x, int y) {
         x_ = x;
         y_ = y;
-        // Rows go up the image from the bottom one; past the last, nothing is drawn any more.
-        row_ = bottom_ - static_cast<std::ptrdiff_t>(std::min(y_, height_ - 1)) *
-                             static_cast<std::ptrdiff_t>(stride_);
+        // Row y from the bottom is the image's row height - 1 - y from the top; a row outside
+        // the kept corner draws nothing, and past the last row nothing is drawn any more.
+        row_ = y_ >= firstKept_ && y_ < height_ ? rowOf(image_, height_ - 1 - y_) : nullptr;
     }
 
-    std::uint8_t* bottom_;
-    std::size_t stride_;
-    int width_, height_;
-    std::uint8_t* row_; // row y, counted from the bottom
+    Bitmap& image_;
+    int width_, height_, keptWidth_;
+    int firstKept_;               // the first row from the bottom that is kept
+    std::uint8_t* row_ = nullptr; // null: a row that is not kept
     int x_ = 0, y_ = 0;
 };
 

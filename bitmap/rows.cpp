@@ -57,10 +57,11 @@ void unpackNibbles(const std::uint8_t* row, std::uint8_t* out, int width) {
 // One stored row of 1, 4, 16 or 32 bits a pixel into the image's layout.
 class RowDecoder {
 public:
-    explicit RowDecoder(const Header& h)
-        : bitCount_(h.bitCount), width_(h.columns()), channels_{Channel::fromMask(h.masks[0]),
-                                                                Channel::fromMask(h.masks[1]),
-                                                                Channel::fromMask(h.masks[2])} {}
+    // Decodes the first `width` pixels of each row.
+    RowDecoder(const Header& h, int width)
+        : bitCount_(h.bitCount),
+          width_(width), channels_{Channel::fromMask(h.masks[0]), Channel::fromMask(h.masks[1]),
+                                   Channel::fromMask(h.masks[2])} {}
 
     void decode(const std::uint8_t* row, std::uint8_t* out) const {
         const int width = width_;
@@ -90,7 +91,7 @@ private:
 
 void reverseRows(Bitmap& image) {
     std::vector<std::uint8_t> spare(image.stride);
-    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
+    for (int top = 0, bottom = image.keptHeight() - 1; top < bottom; ++top, --bottom) {
         std::memcpy(spare.data(), rowOf(image, top), image.stride);
         std::memcpy(rowOf(image, top), rowOf(image, bottom), image.stride);
         std::memcpy(rowOf(image, bottom), spare.data(), image.stride);
@@ -99,31 +100,41 @@ void reverseRows(Bitmap& image) {
 
 } // namespace
 
+// Only the rows of the kept corner are read: stored bottom-up they are the file's last ones, so
+// the rows between the pixel data's start and them are passed over unread.
 Bitmap decodeRows(Source& source, const Header& h) {
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
     const std::uint64_t size = stride * static_cast<std::uint64_t>(h.rows());
     if (h.pixelOffset + size > source.size())
         refuse(why::RowsCut);
     Bitmap image = allocateImage(h);
+    const int kept = image.keptHeight();
+    const std::uint64_t first = h.topDown() ? 0 : static_cast<std::uint64_t>(h.rows() - kept);
+    const std::uint64_t begin = h.pixelOffset + first * stride;
     if (stride == image.stride && (h.bitCount == 8 || h.bitCount == 24)) {
         // Stored as the image keeps it: one read, then the rows put top first.
-        if (source.readAt(h.pixelOffset, image.bytes.get(), size) != size)
+        const std::uint64_t keptSize = stride * static_cast<std::uint64_t>(kept);
+        if (source.readAt(begin, image.bytes.get(), static_cast<std::size_t>(keptSize)) != keptSize)
             refuse(why::Shrank);
         if (!h.topDown())
             reverseRows(image);
         return image;
     }
-    Stream stream(source, h.pixelOffset, h.pixelOffset + size);
-    const RowDecoder decoder(h);
+    Stream stream(source, begin, begin + stride * static_cast<std::uint64_t>(kept));
+    const int columns = image.keptWidth();
+    const RowDecoder decoder(h, columns);
     const std::size_t used =
-        (image.layout == Bitmap::Layout::Indexed8 ? 1 : 3) * static_cast<std::size_t>(image.width);
-    for (int stored = 0; stored < image.height; ++stored) {
-        const int y = h.topDown() ? stored : image.height - 1 - stored;
+        (image.layout == Bitmap::Layout::Indexed8 ? 1 : 3) * static_cast<std::size_t>(columns);
+    for (int stored = 0; stored < kept; ++stored) {
+        const int y = h.topDown() ? stored : kept - 1 - stored;
         const std::uint8_t* row = stream.take(static_cast<std::size_t>(stride));
         if (!row)
             refuse(why::Shrank);
         std::uint8_t* out = rowOf(image, y);
-        decoder.decode(row, out);
+        if (h.bitCount == 8 || h.bitCount == 24) // the kept columns as they are stored
+            std::memcpy(out, row, used);
+        else
+            decoder.decode(row, out);
         std::memset(out + used, 0, image.stride - used); // the padding too is defined
     }
     return image;

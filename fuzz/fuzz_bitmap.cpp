@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as the credits image. Decoding either refuses them with a
-// BitmapError or gives an image whose every pixel is defined and opaque, and whose sampled
+// BitmapError or gives an image whose every kept pixel is defined and opaque, and whose sampled
 // palette and colour codes are defined.
 #include "bitmap.h"
 #include "texture.h"
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.height > MaxBitmapSide)
         std::abort();
     Rgb32 all = 0xFF000000;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
+    for (int y = 0; y < image.keptHeight(); ++y)
+        for (int x = 0; x < image.keptWidth(); ++x)
             all &= image.at(x, y); // reads every pixel, so a sanitizer sees any left undefined
     if ((all & 0xFF000000) != 0xFF000000)
         std::abort();

@@ -211,12 +211,32 @@ TEST(BitmapReader, RunsPastTheRowOverManyReadsDrawNothing) {
     EXPECT_EQ(image.at(0, 0), 0xFF00BB00u);
 }
 
+// An RLE image larger than the corner: absolute runs in rows below it, and across its right
+// edge, draw only what lies in it.
+TEST(BitmapReader, RlePastTheCornerDrawsOnlyItsPart) {
+    constexpr Rgb32 E = 0xFF0000AA, G = 0xFF00BB00, R = 0xFFCC0000;
+    Bytes stream = {0, 3, 2, 2, 2, 0, 0, 0}; // the bottom row, below the corner
+    stream.insert(stream.end(), {0, 0});     // the next, also below it, left empty
+    stream.insert(stream.end(), {255, 1, 191, 1, 0, 4, 2, 1, 2, 1, 0, 1}); // the corner's last
+    const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {E, G, R}, .coloursUsed = 3};
+    const Bitmap image = decodeBitmap(bmpFile(rle, KeptWidth + 2, KeptHeight + 2, stream));
+    ASSERT_EQ(image.keptHeight(), KeptHeight);
+    const int last = KeptHeight - 1;
+    EXPECT_EQ(image.at(0, last), G);
+    EXPECT_EQ(image.at(KeptWidth - 3, last), G);
+    EXPECT_EQ(image.at(KeptWidth - 2, last), R) << "the absolute run's first two pixels";
+    EXPECT_EQ(image.at(KeptWidth - 1, last), G);
+    EXPECT_EQ(image.at(0, last - 1), E) << "the rows above are skipped";
+}
+
 TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
     const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {0xFF123456}, .coloursUsed = 1};
     const Bitmap largest = decodeBitmap(bmpFile(rle, MaxBitmapSide, MaxBitmapSide, {0, 1}));
     EXPECT_EQ(largest.width, MaxBitmapSide);
     EXPECT_EQ(largest.height, MaxBitmapSide);
-    EXPECT_EQ(largest.at(MaxBitmapSide - 1, MaxBitmapSide - 1), 0xFF123456u);
+    EXPECT_EQ(largest.keptWidth(), KeptWidth);
+    EXPECT_EQ(largest.keptHeight(), KeptHeight);
+    EXPECT_EQ(largest.at(KeptWidth - 1, KeptHeight - 1), 0xFF123456u);
 
     EXPECT_EQ(decodeError(bmpFile(rle, MaxBitmapSide + 1, 3, {0, 1})),
               "Bitmap image is too large (8193 \u00D7 3)");
@@ -497,4 +517,52 @@ TEST(BitmapReader, AFileThatFailsOrShrinksAtAnyReadIsRefused) {
             }
         }
     EXPECT_TRUE(shrankSeen);
+}
+
+namespace {
+
+// A picture of the asymmetric credits' eight colours in which no pixel is its neighbours'
+// colour along a row or a column, so that a pixel read from another place shows.
+Picture patternOf(int width, int height) {
+    const std::vector<Rgb32> colours = coloursOf(asymmetricCredits());
+    Picture picture{width, height, std::vector<Rgb32>(static_cast<std::size_t>(width) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.pixels[static_cast<std::size_t>(y) * width + x] =
+                colours[static_cast<std::size_t>(x * 3 + y * 5 + x / 7) % colours.size()];
+    return picture;
+}
+
+// Whether the image keeps its corner and that corner holds `expected`'s pixels, as `colour`
+// makes of each.
+void expectTheCorner(const Bitmap& image, const Picture& expected,
+                     const std::function<TColor(Rgb32)>& colour) {
+    ASSERT_EQ(image.width, expected.width);
+    ASSERT_EQ(image.height, expected.height);
+    ASSERT_EQ(image.keptWidth(), std::min(expected.width, KeptWidth));
+    ASSERT_EQ(image.keptHeight(), std::min(expected.height, KeptHeight));
+    for (int y = 0; y < image.keptHeight(); ++y)
+        for (int x = 0; x < image.keptWidth(); ++x)
+            ASSERT_EQ(tcolorFromRgb32(image.at(x, y)), colour(expected.at(x, y))) << x << "," << y;
+}
+
+} // namespace
+
+// An image larger than the corner, of any kind, wider, higher or both, is read as its corner:
+// its own size, and the corner's pixels as a whole reading gives them.
+TEST(BitmapReader, ALargeImageKeepsItsCornerOfEveryKind) {
+    for (const auto& [width, height] : {std::pair{470, 350}, {1000, 90}, {90, 1000}}) {
+        const Picture picture = patternOf(width, height);
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        for (const BmpVariant& v : readableVariants(picture)) {
+            SCOPED_TRACE(v.name);
+            expectTheCorner(decodeBitmap(v.file(picture)), v.stored(picture), [&](Rgb32 c) {
+                return narrowed(tcolorFromRgb32(c), v.channelBits[0], v.channelBits[1],
+                                v.channelBits[2]);
+            });
+        }
+        const auto exactly = [](Rgb32 c) { return tcolorFromRgb32(c); };
+        expectTheCorner(decodeBitmap(pngOf(picture, PNG_FORMAT_RGB)), picture, exactly);
+        expectTheCorner(decodeBitmap(interlacedPngOf(picture)), picture, exactly);
+    }
 }

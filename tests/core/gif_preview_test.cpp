@@ -5,13 +5,16 @@
 #include <sys/resource.h>
 #endif
 #include "gif_preview.h"
+#include "ordered_coder.h"
 #include "preview_decoder.h"
 #include "support.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace testing_support;
@@ -142,6 +145,18 @@ TEST(PreviewGif, EveryCoreWritesTheSameFile) {
             EXPECT_EQ(told, progress);
         }
     }
+}
+
+// A writer slower than its coders, as on a slow disk, holds them back and still writes the file
+// one thread writes.
+TEST(PreviewGif, ASlowWriterGetsTheSameFile) {
+    ScratchDir dir;
+    const PreviewFrames frames{3, 2 * 2 * FramesAheadPerCoder + 8, 1};
+    writePreviewGif(computedTables(), distinctTexture(), frames, dir / "one.gif", {}, 1);
+    writePreviewGif(
+        computedTables(), distinctTexture(), frames, dir / "slow.gif",
+        [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }, 2);
+    EXPECT_EQ(readBytes(dir / "slow.gif"), readBytes(dir / "one.gif"));
 }
 
 // A coder that fails, as on a full memory, fails the whole export: the failure reaches the

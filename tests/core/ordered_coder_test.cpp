@@ -81,6 +81,27 @@ TEST(OrderedCoder, GoesOnWithTheThreadsThatStart) {
     }
 }
 
+// The coders run ahead of a slow writer, but never more frames ahead than they may hold.
+TEST(OrderedCoder, CodersRunAheadOfTheWriterNoFurtherThanTheyMay) {
+    constexpr int Threads = 2, Ahead = FramesAheadPerCoder * Threads;
+    std::atomic<int> highest{-1};
+    int furthest = 0;
+    codeInOrder<Slot>(
+        4 * Ahead, Threads,
+        [&highest](int frame, Slot& slot) {
+            int seen = highest.load();
+            while (frame > seen && !highest.compare_exchange_weak(seen, frame)) {
+            }
+            slot.frame = frame;
+        },
+        [&](int frame, const Slot&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_LE(highest.load(), frame + Ahead) << "at frame " << frame;
+            furthest = std::max(furthest, highest.load() - frame);
+        });
+    EXPECT_GE(furthest, Ahead / 2) << "the coders waited for the writer without need";
+}
+
 TEST(OrderedCoder, AFailingFrameStopsTheRun) {
     for (const int allowed : {0, 4}) {
         SCOPED_TRACE(allowed);

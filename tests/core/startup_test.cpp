@@ -1,5 +1,7 @@
 #include "bytesink.h"
+#include "failing_allocation.h"
 #include "failing_close.h"
+#include "png_fixture.h"
 #ifndef _WIN32
 #include "child.h"
 #include "filesize_limit.h"
@@ -161,6 +163,25 @@ TEST(CreditsImage, TheFolderSearchedAsWrittenPlainly) {
     EXPECT_EQ(absoluteFolder(dir.path() / "." / ".." / dir.path().filename()), dir.path());
 }
 #endif
+
+// Out of memory while the image is read is a failure like any other: the image named, the
+// system's words, the folder searched; at whatever allocation of the reading it comes.
+TEST(CreditsImage, OutOfMemoryNamesTheImage) {
+    ScratchDir dir;
+    writeBytes(dir / "big.png", greyPng(8192, 8192));
+    const std::filesystem::path image = dir / "big.png";
+    for (const long skip : {0L, 1L, 2L}) {
+        SCOPED_TRACE("after " + std::to_string(skip) + " allocations");
+        std::string error;
+        try {
+            const FailingAllocation fault(skip, FailingAllocation::In::AnyThread);
+            loadCreditsFile(image);
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "\"big.png\": Cannot allocate memory (in " + dir.path().string() + ")");
+    }
+}
 
 // What an argument names: a folder and its credits3.bmp, an image and its folder, an image to
 // come, or an error naming what is not there.

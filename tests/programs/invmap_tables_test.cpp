@@ -676,23 +676,6 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
 }
 
-#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer reserves more address space than the limit
-// Out of memory is a failure like any other: the file named, the system's words, exit 1, and
-// nothing written. An 8192 x 8192 PNG needs 192 MiB for its rows; the limit leaves 150 MB.
-TEST(TablesCommand, OutOfMemoryNamesTheFile) {
-    ScratchDir dir;
-    writeBytes(dir / "big.png", greyPng(8192, 8192));
-    const Finished run =
-        runProgram(dir, QStringLiteral("prlimit"),
-                   {QStringLiteral("--as=150000000"), QStringLiteral(INVMAP_TABLES_BINARY),
-                    QStringLiteral("big.png")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"big.png\": Cannot allocate memory (in " +
-                                         absoluteFolder(dir.path()).string() + ")\n");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"big.png"});
-}
-#endif
-
 // A close that fails is a failure like any other: reported, and the sequence stops there.
 TEST(TablesCommand, FailedCloseIsReported) {
     const struct {

@@ -46,12 +46,25 @@ bool FailingAllocation::happened() {
 
 } // namespace testing_support
 
-// The replaceable allocation functions; array forms and the nothrow forms call these.
+// The replaceable allocation functions, the array forms too: a sanitizer's runtime has its own
+// of each, which would not come here.
 void* operator new(std::size_t size) {
     if (!failsNow())
         if (void* memory = std::malloc(size != 0 ? size : 1))
             return memory;
     throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
 }
 
 void operator delete(void* memory) noexcept {
