@@ -92,13 +92,14 @@ TEST(PreviewPng, RowsUnfilteredAtTheStrongestLevel) {
         ASSERT_GE(idat.size(), 2u);
         EXPECT_EQ(static_cast<unsigned char>(idat[1]) >> 6, 3) << "zlib's compression level";
         const std::size_t rowBytes = 1 + FrameWidth * scale; // the filter byte, 8 bits a pixel
-        std::vector<unsigned char> rows(rowBytes * FrameHeight * scale + 1);
+        const auto height = static_cast<std::size_t>(FrameHeight) * static_cast<std::size_t>(scale);
+        std::vector<unsigned char> rows(rowBytes * height + 1);
         uLongf length = static_cast<uLongf>(rows.size());
         ASSERT_EQ(::uncompress(rows.data(), &length, reinterpret_cast<const Bytef*>(idat.data()),
                                static_cast<uLong>(idat.size())),
                   Z_OK);
-        ASSERT_EQ(length, rowBytes * FrameHeight * scale);
-        for (std::size_t row = 0; row < static_cast<std::size_t>(FrameHeight * scale); ++row)
+        ASSERT_EQ(length, rowBytes * height);
+        for (std::size_t row = 0; row < height; ++row)
             ASSERT_EQ(rows[row * rowBytes], 0) << "row " << row << "'s filter";
     }
 }
