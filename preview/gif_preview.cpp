@@ -1,5 +1,6 @@
 #include "gif_preview.h"
 
+#include "gif_lzw.h"
 #include "ordered_coder.h"
 #include "pending_file.h"
 #include "platform.h"
@@ -34,11 +35,10 @@ ColourMap colourMapOf(const Palette& texture) {
     return map;
 }
 
-// giflib's output goes to the file's sink, or to bytes in memory for a frame coded on its own;
-// the first failure is kept and thrown once giflib returns.
+// giflib's output goes to the file's sink; the first failure is kept and thrown once giflib
+// returns.
 struct GifOutput {
     ByteSink* sink = nullptr;
-    std::vector<std::uint8_t>* memory = nullptr;
     std::exception_ptr failure;
 };
 
@@ -47,10 +47,7 @@ int writeGifBytes(GifFileType* gif, const GifByteType* bytes, int length) {
     if (out->failure)
         return 0;
     try {
-        if (out->memory)
-            out->memory->insert(out->memory->end(), bytes, bytes + length);
-        else
-            out->sink->put({bytes, static_cast<std::size_t>(length)});
+        out->sink->put({bytes, static_cast<std::size_t>(length)});
     } catch (...) {
         out->failure = std::current_exception();
         return 0;
@@ -99,10 +96,11 @@ private:
     GifFileType* gif_ = nullptr;
 };
 
-void putScreen(GifWriter& gif, const std::vector<TColor>& colours, int scale) {
-    int size = 2; // a GIF colour map holds a power of two, at least two, entries
+// The screen and its colour map; the bits of the map's size.
+int putScreen(GifWriter& gif, const std::vector<TColor>& colours, int scale) {
+    int size = 2, bits = 1; // a GIF colour map holds a power of two, at least two, entries
     while (size < static_cast<int>(colours.size()))
-        size *= 2;
+        size *= 2, ++bits;
     ColorMapObject* map = GifMakeMapObject(size, nullptr);
     if (!map)
         throw std::bad_alloc();
@@ -112,6 +110,7 @@ void putScreen(GifWriter& gif, const std::vector<TColor>& colours, int scale) {
         EGifPutScreenDesc(gif.operator->(), FrameWidth * scale, FrameHeight * scale, 8, 0, map);
     GifFreeMapObject(map);
     gif.check(result);
+    return bits;
 }
 
 void putLooping(GifWriter& gif) {
@@ -123,42 +122,46 @@ void putLooping(GifWriter& gif) {
     gif.check(EGifPutExtensionTrailer(gif.operator->()));
 }
 
-// One frame whose red channel holds colour-map indices, enlarged to scale x scale.
-void putFrame(GifWriter& gif, const Frame& indices, int scale) {
+// One frame as the file holds it: its graphics control extension, image descriptor and coded
+// pixels, each frame's image coded afresh (a GIF's code table starts anew for every image), so
+// that frames coded on their own, in any order, make the file one thread makes.
+struct CodedFrame {
+    std::vector<std::uint8_t> bytes; // kept from frame to frame, so that its memory is reused
+    std::vector<std::uint8_t> line;  // one row of the frame's indices, enlarged
+    LzwTable table;
+};
+
+void putLittleEndian16(std::vector<std::uint8_t>& out, int value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// The frame whose red channel holds colour-map indices, enlarged to scale x scale.
+void codeFrame(CodedFrame& coded, const Frame& indices, int scale, int colourBits) {
+    const int width = FrameWidth * scale, height = FrameHeight * scale;
+    std::vector<std::uint8_t>& out = coded.bytes;
+    out.clear();
     GraphicsControlBlock control{DISPOSE_DO_NOT, false, GifFrameDelay, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    gif.check(EGifPutExtension(gif.operator->(), GRAPHICS_EXT_FUNC_CODE, 4, extension));
-    gif.check(EGifPutImageDesc(gif.operator->(), 0, 0, FrameWidth * scale, FrameHeight * scale,
-                               false, nullptr));
-    std::vector<GifPixelType> line(static_cast<std::size_t>(FrameWidth * scale));
+    out.insert(out.end(), {0x21, GRAPHICS_EXT_FUNC_CODE, 4});
+    out.insert(out.end(), extension, extension + 4);
+    out.push_back(0);
+    out.push_back(0x2C); // an image at 0, 0, of the frame's size, with no colour map of its own
+    putLittleEndian16(out, 0);
+    putLittleEndian16(out, 0);
+    putLittleEndian16(out, width);
+    putLittleEndian16(out, height);
+    out.push_back(0);
+    LzwCoder coder(out, colourBits, coded.table);
+    coded.line.resize(static_cast<std::size_t>(width));
     for (int y = 0; y < FrameHeight; ++y) {
         for (int x = 0; x < FrameWidth; ++x)
-            std::fill_n(line.begin() + x * scale, scale, indices.at(x, y).r);
+            std::fill_n(coded.line.begin() + x * scale, scale, indices.at(x, y).r);
         for (int copy = 0; copy < scale; ++copy)
-            gif.check(EGifPutLine(gif.operator->(), line.data(), static_cast<int>(line.size())));
+            coder.add(coded.line);
     }
-}
-
-// One frame as the file holds it: its graphics control extension, image descriptor and coded
-// pixels, from `begin` to the end of `bytes`. giflib codes every image afresh, so a frame coded
-// on its own is byte for byte the frame coded in the whole file; the screen written first only
-// tells the coder the colour map's size.
-struct CodedFrame {
-    std::vector<std::uint8_t> bytes; // kept from frame to frame, so that its memory is reused
-    std::size_t begin = 0;
-};
-
-void codeFrame(CodedFrame& coded, const FrameTables& tables, const ColourMap& map,
-               std::int32_t counter, int scale, const std::filesystem::path& file) {
-    coded.bytes.clear();
-    GifWriter gif(GifOutput{nullptr, &coded.bytes, {}}, file);
-    putScreen(gif, map.colours, scale);
-    coded.begin = coded.bytes.size();
-    putFrame(gif, renderFrame(tables, map.indexTexture, counter), scale);
-    const std::size_t end = coded.bytes.size();
-    gif.close();
-    coded.bytes.resize(end); // without the trailer that closing wrote
+    coder.finish();
 }
 
 } // namespace
@@ -174,28 +177,28 @@ void writePreviewGif(const InversionTables& tables, const Palette& texture,
     const auto derived = std::make_unique<FrameTables>();
     deriveFrameTables(tables, *derived);
     PendingFile pending(file);
-    GifWriter gif(GifOutput{&pending.sink(), nullptr, {}}, file);
-    putScreen(gif, map.colours, frames.scale);
+    GifWriter gif(GifOutput{&pending.sink(), {}}, file);
+    const int colourBits = putScreen(gif, map.colours, frames.scale);
     putLooping(gif);
-    const auto counterOf = [&frames](int i) { return advancedCounter(frames.first, i); };
+    const auto code = [&](int i, CodedFrame& coded) {
+        codeFrame(coded, renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
+                  frames.scale, colourBits);
+    };
+    // Each frame goes into the file between the screen and the trailer that giflib writes.
+    const auto write = [&](int i, const CodedFrame& coded) {
+        pending.sink().put(coded.bytes);
+        if (progress)
+            progress(i + 1);
+    };
     threads = std::min(threads > 0 ? threads : previewThreads(), frames.count);
     if (threads <= 1) {
+        CodedFrame coded;
         for (int i = 0; i < frames.count; ++i) {
-            putFrame(gif, renderFrame(*derived, map.indexTexture, counterOf(i)), frames.scale);
-            if (progress)
-                progress(i + 1);
+            code(i, coded);
+            write(i, coded);
         }
     } else {
-        codeInOrder<CodedFrame>(
-            frames.count, threads,
-            [&](int i, CodedFrame& coded) {
-                codeFrame(coded, *derived, map, counterOf(i), frames.scale, file);
-            },
-            [&](int i, const CodedFrame& coded) {
-                pending.sink().put(std::span<const std::uint8_t>(coded.bytes).subspan(coded.begin));
-                if (progress)
-                    progress(i + 1);
-            });
+        codeInOrder<CodedFrame>(frames.count, threads, code, write);
     }
     gif.close();
     pending.complete();

@@ -107,3 +107,33 @@ void expectFrame(const Decoded& picture, const Frame& frame, int scale) {
 }
 
 } // namespace testing_support
+
+namespace testing_support {
+
+std::vector<std::uint8_t> giflibImageData(const std::vector<std::uint8_t>& pixels, int width,
+                                          int height, int mapSize) {
+    std::vector<std::uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(
+        &bytes,
+        [](GifFileType* g, const GifByteType* data, int length) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(g->UserData);
+            out->insert(out->end(), data, data + length);
+            return length;
+        },
+        &error);
+    ColorMapObject* map = GifMakeMapObject(mapSize, nullptr);
+    EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    GifFreeMapObject(map);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+    const std::size_t begin = bytes.size() - 1; // the code size byte is already written
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width, line.begin());
+        EGifPutLine(gif, line.data(), width);
+    }
+    EGifCloseFile(gif, &error);
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(begin), bytes.end() - 1}; // no trailer
+}
+
+} // namespace testing_support

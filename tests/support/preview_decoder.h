@@ -57,3 +57,12 @@ public:
 };
 
 } // namespace testing_support
+
+namespace testing_support {
+
+// One image's coded pixel data as giflib itself codes it, line by line (EGifPutLine): from the
+// minimum code size to the empty block, for pixels below `mapSize`, a power of two.
+std::vector<std::uint8_t> giflibImageData(const std::vector<std::uint8_t>& pixels, int width,
+                                          int height, int mapSize);
+
+} // namespace testing_support
