@@ -4,6 +4,8 @@
 #include "TButton.h"
 #include "Unit1.h"
 #include "bitmap.h"
+#include "frame.h"
+#include "gif_lzw.h"
 #include "gif_preview.h"
 #include "mapfiles.h"
 #include "startup.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <malloc.h>
@@ -347,6 +350,79 @@ void BM_GenerateHeapPerLine(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_GenerateHeapPerLine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The LZW coding of a GIF's frames alone, on one core: the first 48 frames of the default loop
+// at scale 4 (640 x 260), as the writer's coder and as the tight coder of the same bytes.
+struct LzwFrames {
+    std::vector<std::vector<std::uint8_t>> pixels;
+    int colourBits = 0;
+};
+const LzwFrames& lzwFrames() {
+    static const LzwFrames frames = [] {
+        const TableState& state = builtState();
+        auto derived = std::make_unique<FrameTables>();
+        deriveFrameTables(state.inversion, *derived);
+        Palette indexTexture{};
+        std::vector<TColor> colours;
+        for (int t = 0; t < 64; ++t) {
+            const TColor c = texel(state.palette, t);
+            const auto found = std::find(colours.begin(), colours.end(), c);
+            texel(indexTexture, t) = static_cast<TColor>(found - colours.begin());
+            if (found == colours.end())
+                colours.push_back(c);
+        }
+        LzwFrames made;
+        while ((1u << made.colourBits) < colours.size())
+            ++made.colourBits;
+        made.colourBits = std::max(made.colourBits, 1);
+        constexpr int Scale = 4;
+        for (int counter = 0; counter < 48; ++counter) {
+            const Frame frame = renderFrame(*derived, indexTexture, counter);
+            std::vector<std::uint8_t> pixels;
+            for (int y = 0; y < FrameHeight * Scale; ++y)
+                for (int x = 0; x < FrameWidth * Scale; ++x)
+                    pixels.push_back(frame.at(x / Scale, y / Scale).r);
+            made.pixels.push_back(std::move(pixels));
+        }
+        return made;
+    }();
+    return frames;
+}
+
+std::vector<std::uint8_t> codedByTheWriter(const LzwFrames& frames, LzwTable& table) {
+    std::vector<std::uint8_t> out;
+    for (const auto& pixels : frames.pixels) {
+        LzwCoder coder(out, frames.colourBits, table);
+        coder.add(pixels);
+        coder.finish();
+    }
+    return out;
+}
+
+void BM_LzwFrames(benchmark::State& bench) {
+    const LzwFrames& frames = lzwFrames();
+    LzwTable table;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(codedByTheWriter(frames, table));
+}
+BENCHMARK(BM_LzwFrames)->Unit(benchmark::kMillisecond);
+
+void BM_YardstickLzw(benchmark::State& bench) {
+    const LzwFrames& frames = lzwFrames();
+    yardstick::LzwTable table;
+    const auto code = [&] {
+        std::vector<std::uint8_t> out;
+        for (const auto& pixels : frames.pixels)
+            yardstick::lzw(pixels, frames.colourBits, table, out);
+        return out;
+    };
+    LzwTable own;
+    if (code() != codedByTheWriter(frames, own)) // it counts only if it gives the same bytes
+        bench.SkipWithError("the yardstick's bytes differ");
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(code());
+}
+BENCHMARK(BM_YardstickLzw)->Unit(benchmark::kMillisecond);
 
 // The animated preview as invmap-tables --preview writes it: frames x scale x threads (0: every
 // core the benchmark may run on). 384 frames is the default loop from counter 0.

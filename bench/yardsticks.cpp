@@ -89,4 +89,56 @@ void rle8(std::span<const std::uint8_t> stream, int width, int height, std::uint
     }
 }
 
+void lzw(std::span<const std::uint8_t> pixels, int colourBits, LzwTable& table,
+         std::vector<std::uint8_t>& out) {
+    const unsigned bits = static_cast<unsigned>(std::max(colourBits, 2));
+    const unsigned clear = 1u << bits, end = clear + 1;
+    table.entries.resize(std::size_t{4096} * 256);
+    out.push_back(static_cast<std::uint8_t>(bits));
+    std::size_t count = out.size();
+    out.push_back(0);
+    const auto emit = [&](std::uint8_t byte) {
+        if (out[count] == 255) {
+            count = out.size();
+            out.push_back(0);
+        }
+        out.push_back(byte);
+        ++out[count];
+    };
+    std::uint64_t pending = 0;
+    unsigned pendingBits = 0, width = bits + 1, next = end + 1;
+    const auto put = [&](unsigned code) {
+        pending |= std::uint64_t{code} << pendingBits;
+        for (pendingBits += width; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+            emit(static_cast<std::uint8_t>(pending));
+        if (next >= 1u << width)
+            ++width;
+    };
+    std::uint32_t stamp = ++table.generation << 12;
+    put(clear);
+    unsigned current = pixels[0];
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        std::uint32_t& entry = table.entries[std::size_t{current} << 8 | pixels[i]];
+        if ((entry & ~0xFFFu) == stamp) {
+            current = entry & 0xFFF;
+            continue;
+        }
+        put(current);
+        current = pixels[i];
+        if (next >= 4095) {
+            put(clear);
+            stamp = ++table.generation << 12;
+            next = end + 1;
+            width = bits + 1;
+        } else {
+            entry = stamp | next++;
+        }
+    }
+    put(current);
+    put(end);
+    for (; pendingBits > 0; pendingBits = pendingBits > 8 ? pendingBits - 8 : 0, pending >>= 8)
+        emit(static_cast<std::uint8_t>(pending));
+    out.push_back(0);
+}
+
 } // namespace yardstick

@@ -31,4 +31,15 @@ void frame(const MapBytes& map, const MapBytes& reversed,
 // deltas, written to end each row with an end-of-line code and the image with end-of-bitmap.
 void rle8(std::span<const std::uint8_t> stream, int width, int height, std::uint8_t* out);
 
+// One GIF image's LZW-coded pixel data as giflib codes it, in the plainest tight form: the code
+// table indexed directly by code and pixel (16 MiB), each entry stamped with the table's
+// generation so that clearing it is one increment, and the codes packed straight into 255-byte
+// sub-blocks. `table` is kept from image to image.
+struct LzwTable {
+    std::vector<std::uint32_t> entries; // generation << 12 | code
+    std::uint32_t generation = 0;
+};
+void lzw(std::span<const std::uint8_t> pixels, int colourBits, LzwTable& table,
+         std::vector<std::uint8_t>& out);
+
 } // namespace yardstick

@@ -12,7 +12,7 @@ constexpr std::uint32_t SlotMask = (1u << SlotBits) - 1;
 // go.
 std::size_t slotOf(const LzwTable& table, std::uint32_t key) {
     std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - SlotBits);
-    while (table.slots[slot] != 0 && table.slots[slot] >> 12 != key)
+    while (table.entries[slot] != 0 && table.entries[slot] >> 12 != key)
         slot = (slot + 1) & SlotMask;
     return slot;
 }
@@ -28,7 +28,7 @@ LzwCoder::LzwCoder(std::vector<std::uint8_t>& out, int colourBits, LzwTable& tab
 }
 
 void LzwCoder::startTable() {
-    table_.slots.assign(std::size_t{1} << SlotBits, 0);
+    table_.entries.assign(std::size_t{1} << SlotBits, 0);
     nextCode_ = endCode_ + 1;
     codeBits_ = static_cast<unsigned>(bits_) + 1;
     widerAt_ = 1u << codeBits_;
@@ -67,8 +67,8 @@ void LzwCoder::add(std::span<const std::uint8_t> pixels) {
         const std::uint8_t pixel = pixels[i];
         const std::uint32_t key = (current << 8 | pixel) + 1;
         const std::size_t slot = slotOf(table_, key);
-        if (table_.slots[slot] != 0) {
-            current = table_.slots[slot] & LargestCode;
+        if (table_.entries[slot] != 0) {
+            current = table_.entries[slot] & LargestCode;
             continue;
         }
         put(current);
@@ -77,7 +77,7 @@ void LzwCoder::add(std::span<const std::uint8_t> pixels) {
             put(clearCode_);
             startTable();
         } else {
-            table_.slots[slot] = key << 12 | nextCode_++;
+            table_.entries[slot] = key << 12 | nextCode_++;
         }
     }
     current_ = current;

@@ -15,7 +15,7 @@
 // a string (its code and the next pixel, plus one) in its top 20 bits and the code that stands
 // for it in the low 12; 0 is a free slot.
 struct LzwTable {
-    std::vector<std::uint32_t> slots;
+    std::vector<std::uint32_t> entries;
 };
 
 // Codes one image into `out`, after what is there: its pixels, each below 2^colourBits (the
