@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -120,6 +121,66 @@ TEST(PlatformReasons, OpeningNamesWhatIsWrong) {
     } catch (const FileError& error) {
         EXPECT_STREQ(error.what(), "\"new\": No such file or directory");
     }
+}
+
+// A fault injected at the door fails the call it is armed for as the system would, with the name
+// the caller gave and the system's words, and only the (skip + 1)-th such call; nothing is made.
+TEST(PlatformFaults, AnInjectedFaultFailsItsCallAsTheSystemWould) {
+    ScratchDir dir;
+    writeBytes(dir / "there", std::string("bytes"));
+    const auto opened = [&](const std::filesystem::path& file) {
+        return platform::openForReading(file);
+    };
+    const struct {
+        const char* name;
+        platform::Call call;
+        std::function<void()> step;
+    } calls[] = {
+        {"open for reading", platform::Call::OpenForReading,
+         [&] { platform::closeFile(opened(dir / "there")); }},
+        {"open for writing", platform::Call::OpenForWriting,
+         [&] { platform::closeFile(platform::openForWriting(dir / "new")); }},
+        {"create", platform::Call::CreateNew,
+         [&] { platform::closeFile(platform::createNew(dir / "new", dir / "new")); }},
+        {"read", platform::Call::Read,
+         [&] {
+             const int fd = opened(dir / "there");
+             std::uint8_t to[5];
+             try {
+                 platform::readAt(fd, 0, to, sizeof to, dir / "there");
+             } catch (...) {
+                 platform::closeFile(fd);
+                 throw;
+             }
+             platform::closeFile(fd);
+         }},
+        {"replace", platform::Call::Replace,
+         [&] {
+             writeBytes(dir / "from", std::string("new bytes"));
+             platform::replaceFile(dir / "from", dir / "new", dir / "new");
+         }},
+    };
+    for (const auto& k : calls)
+        for (const unsigned skip : {0u, 1u}) {
+            SCOPED_TRACE(std::string(k.name) + (skip ? ", the second call" : ", the first call"));
+            std::filesystem::remove(dir / "new");
+            std::filesystem::remove(dir / "from");
+            const InjectedFault fault(k.call, EACCES, skip);
+            if (skip > 0)
+                k.step(); // not yet
+            try {
+                k.step();
+                ADD_FAILURE() << "the call went through";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.reason(), "Permission denied");
+                EXPECT_EQ(error.error(), EACCES);
+            }
+            if (skip == 0) {
+                EXPECT_FALSE(std::filesystem::exists(dir / "new")) << "nothing made";
+            }
+            EXPECT_NO_THROW(k.step()) << "one fault, then the system again";
+        }
+    EXPECT_EQ(readBytes(dir / "there"), "bytes");
 }
 
 #ifdef _WIN32
