@@ -62,7 +62,6 @@ public:
         placed_ = std::move(placed);
         update(changed);
     }
-    const QString& text() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {

@@ -86,11 +86,8 @@ struct Bitmap {
     // The corner kept: the whole image where it is no larger.
     int keptWidth() const { return width < KeptWidth ? width : KeptWidth; }
     int keptHeight() const { return height < KeptHeight ? height : KeptHeight; }
-    // Whether (x, y) lies in the image, and whether its pixel is kept; at() reads kept ones.
+    // Whether (x, y) lies in the image; at() reads the pixels of the kept corner.
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    bool keeps(int x, int y) const {
-        return x >= 0 && y >= 0 && x < keptWidth() && y < keptHeight();
-    }
     const std::uint8_t* row(int y) const {
         return bytes.get() + static_cast<std::size_t>(y) * stride;
     }

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdio>
 
+// Every sample point that lies in the image lies in the corner the reader keeps.
+static_assert(SampleSpacing * (TextureSize - 1) < KeptWidth &&
+              SampleSpacing * (TextureSize - 1) < KeptHeight);
+
 void sampleTexturePalette(const Bitmap& credits, Palette& palette) {
     for (int i = 0; i < TextureSize; ++i)
         for (int j = 0; j < TextureSize; ++j) {
