@@ -154,6 +154,14 @@ TEST(PlatformFaults, AnInjectedFaultFailsItsCallAsTheSystemWould) {
              }
              platform::closeFile(fd);
          }},
+#ifndef _WIN32 // Windows has no unnamed files, and asks the system nothing
+        {"open unnamed", platform::Call::OpenUnnamed,
+         [&] {
+             const int fd = platform::openUnnamed(dir.path(), dir / "new");
+             if (fd >= 0)
+                 platform::closeFile(fd);
+         }},
+#endif
         {"replace", platform::Call::Replace,
          [&] {
              writeBytes(dir / "from", std::string("new bytes"));

@@ -1,5 +1,6 @@
 // The window as designed: the controls inside the client area, the Tab key's order over the
 // controls that exist, and the window's place on screens of every shape.
+#include "bitmap.h"
 #include "layout.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,13 @@ TEST(Layout, EveryControlLiesInsideTheClientArea) {
     }
     EXPECT_EQ(DesignedFrame.width - ClientWidth, 8) << "two borders of 4";
     EXPECT_EQ(DesignedFrame.height - ClientHeight, 34) << "the caption and two borders";
+}
+
+// The reader keeps the corner of a credits image that Image2 shows, no less.
+TEST(Layout, TheCreditsImageKeptIsWhatImage2Shows) {
+    const Rect& image2 = controlNamed("Image2").place;
+    EXPECT_EQ(KeptWidth, image2.width);
+    EXPECT_EQ(KeptHeight, image2.height);
 }
 
 TEST(Layout, TheTabOrderVisitsTheFocusableControls) {
