@@ -9,11 +9,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStaticText>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <map>
+#include <array>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,94 +23,139 @@ std::chrono::nanoseconds steadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-// The frame's pixels into `picture`, which keeps its memory from frame to frame.
+// The frame's pixels as the view draws them: its 24-bit scanlines are Qt's RGB888 rows, which
+// Qt converts to the screen's 32 bits in its vectorised loop.
 void copyFrame(const Frame& frame, QImage& picture) {
-    for (int y = 0; y < FrameHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb& pixel = frame.at(x, y);
-            line[x] = qRgb(pixel.r, pixel.g, pixel.b);
-        }
-    }
+    const QImage scanlines(frame.bytes(), FrameWidth, FrameHeight, Frame::BytesPerLine,
+                           QImage::Format_RGB888);
+    picture = scanlines.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
 
-// The counter and offsets line, drawn from pieces shaped once: each run of text between the
-// numbers, and each digit, is laid out the first time it shows and only drawn after that, and
-// only the pieces that change from one line to the next are drawn again. So a line that changes
-// fifty times a second costs no text layout and little drawing.
+// The counter and offsets line, drawn from pieces drawn once: each run of text between the
+// numbers, and each digit, is drawn into a picture of its own on the line's background the
+// first time it shows, and only copied after that; of the line, only the pieces that changed
+// from one line to the next are copied again. So a line that changes fifty times a second costs
+// no text layout, no glyph drawing and no allocation.
 class FrameLine : public QWidget {
 public:
     FrameLine(const QString& longest, QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_OpaquePaintEvent); // its own background: the window's is not drawn
-        setMinimumWidth(fontMetrics().horizontalAdvance(longest));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        longest_ = longest;
+        fitLongest();
     }
     QSize sizeHint() const override { return {minimumWidth(), fontMetrics().height()}; }
     void setText(const QString& text) {
         if (text == text_)
             return;
         text_ = text;
-        std::vector<Placed> placed = layOut(text);
-        bool moved = placed.size() != placed_.size(); // a piece moved: all of the line is new
-        for (std::size_t i = 0; i < placed.size() && !moved; ++i)
-            moved = placed[i].area.x() != placed_[i].area.x();
-        QRegion changed = moved ? QRegion(rect()) : QRegion();
-        for (std::size_t i = 0; i < placed.size() && !moved; ++i)
-            if (placed[i].piece != placed_[i].piece)
-                changed += placed[i].area.toAlignedRect();
-        placed_ = std::move(placed);
-        update(changed);
+        layOut(text, next_);
+        update(changedArea());
+        std::swap(placed_, next_);
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(event->rect(), palette().window());
-        painter.setPen(palette().color(QPalette::WindowText));
-        for (const Placed& placed : placed_)
-            if (event->region().intersects(placed.area.toAlignedRect()))
-                painter.drawStaticText(placed.area.topLeft(), *placed.piece);
+        const QRegion& region = event->region();
+        int end = 0;
+        for (const Placed& placed : placed_) {
+            if (region.intersects(placed.area))
+                painter.drawImage(placed.area.topLeft(), *placed.piece);
+            end = placed.area.right() + 1;
+        }
+        const QRect tail(end, 0, width() - end, height());
+        if (region.intersects(tail))
+            painter.fillRect(tail, palette().window());
     }
-    void resizeEvent(QResizeEvent*) override { placed_ = layOut(text_); }
+    void resizeEvent(QResizeEvent*) override { layOut(text_, placed_); }
+    // Another font or palette: every piece is drawn again.
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::FontChange && event->type() != QEvent::PaletteChange)
+            return;
+        placed_.clear();
+        digits_ = {};
+        runs_.clear();
+        fitLongest();
+        layOut(text_, placed_);
+        update();
+    }
 
 private:
     struct Placed {
-        const QStaticText* piece; // in pieces_, which never removes one
-        QRectF area;
+        const QImage* piece; // in digits_ or runs_, which never move one
+        QRect area;
     };
+    // As wide as the longest line, so that the window never jumps as the line changes.
+    void fitLongest() {
+        layOut(longest_, next_);
+        setMinimumWidth(next_.empty() ? 0 : next_.back().area.right() + 1);
+    }
     // The line's pieces where they are drawn: a run up to the next digit, or a digit alone.
-    std::vector<Placed> layOut(const QString& text) {
-        std::vector<Placed> placed;
-        const qreal top = (height() - fontMetrics().height()) / 2.0;
-        qreal x = 0;
+    void layOut(const QString& text, std::vector<Placed>& placed) {
+        placed.clear();
+        const int top = (height() - fontMetrics().height()) / 2;
+        int x = 0;
         for (qsizetype at = 0; at < text.size();) {
             qsizetype end = at + 1;
             if (!text[at].isDigit())
                 while (end < text.size() && !text[end].isDigit())
                     ++end;
-            const QStaticText& piece = pieceOf(text.mid(at, end - at));
-            placed.push_back({&piece, QRectF(QPointF(x, top), piece.size())});
-            x += piece.size().width();
+            const QImage& piece = pieceOf(QStringView(text).sliced(at, end - at));
+            const QRect area(QPoint(x, top), piece.deviceIndependentSize().toSize());
+            placed.push_back({&piece, area});
+            x += area.width();
             at = end;
         }
-        return placed;
     }
-    const QStaticText& pieceOf(const QString& text) {
-        auto found = pieces_.find(text);
-        if (found == pieces_.end()) {
-            QStaticText piece(text);
-            piece.setTextFormat(Qt::PlainText);
-            piece.setPerformanceHint(QStaticText::AggressiveCaching);
-            piece.prepare(QTransform(), font());
-            found = pieces_.emplace(text, piece).first;
+    // Where next_ differs from placed_: all of the line once a piece has moved, else the
+    // pieces that changed.
+    QRegion changedArea() const {
+        if (next_.size() != placed_.size())
+            return rect();
+        QRegion changed;
+        for (std::size_t i = 0; i < next_.size(); ++i) {
+            if (next_[i].area != placed_[i].area)
+                return rect();
+            if (next_[i].piece != placed_[i].piece)
+                changed += next_[i].area;
         }
-        return found->second;
+        return changed;
     }
+    const QImage& pieceOf(QStringView text) {
+        if (text.size() == 1 && text[0].isDigit()) {
+            std::optional<QImage>& digit = digits_[text[0].digitValue()];
+            if (!digit)
+                digit = drawn(text.toString());
+            return *digit;
+        }
+        for (const auto& [run, piece] : runs_)
+            if (run == text)
+                return piece;
+        return runs_.emplace_back(text.toString(), drawn(text.toString())).second;
+    }
+    // The piece on the line's background, as wide as its advance, at the screen's pixel ratio.
+    QImage drawn(const QString& text) const {
+        const QFontMetrics metrics = fontMetrics();
+        const qreal ratio = devicePixelRatioF();
+        QImage piece(QSize(std::max(metrics.horizontalAdvance(text), 1), metrics.height()) * ratio,
+                     QImage::Format_RGB32);
+        piece.setDevicePixelRatio(ratio);
+        piece.fill(palette().window().color());
+        QPainter painter(&piece);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QPointF(0, metrics.ascent()), text);
+        return piece;
+    }
+    QString longest_;
     QString text_;
-    std::vector<Placed> placed_;
-    std::map<QString, QStaticText> pieces_; // a few dozen: the runs between numbers, the digits
+    std::vector<Placed> placed_, next_; // the line drawn, and the one about to be
+    std::array<std::optional<QImage>, 10> digits_;
+    std::deque<std::pair<QString, QImage>> runs_; // a dozen: the runs between numbers
 };
 
 // Draws the frame zoomed by whole pixels, centred, over black: the painter scales it by
@@ -129,11 +175,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         const QRect picture = pictureArea();
         painter.drawImage(picture, frame_);
-        const QRegion border = QRegion(rect()).subtracted(picture);
+        const QRegion border = event->region().subtracted(picture);
         for (const QRect& part : border)
             painter.fillRect(part, Qt::black);
     }

@@ -43,20 +43,29 @@ private:
     QTimer timer_;
 };
 
-// The process's CPU time, in ms, spent while `window` is shown for `seconds`.
+// Runs the event loop for `ms`.
+void runFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The process's CPU time, in ms a second, spent while `window` plays for `seconds`, from half a
+// second after it was shown: what showing a window costs once (fonts, layout, the first paint)
+// is not a cost of playing.
 double cpuWhileShown(QWidget& window, int seconds) {
     window.show();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    runFor(500);
     const std::clock_t before = std::clock();
-    loop.exec();
+    runFor(seconds * 1000);
     const std::clock_t after = std::clock();
     window.hide();
     return 1000.0 * static_cast<double>(after - before) / CLOCKS_PER_SEC / seconds;
 }
 
+// Prints the CPU time in ms a second and, for the player, the frames it drew a second.
 int measureOne(const char* what, int zoom, int seconds) {
-    double ms = 0;
+    double ms = 0, frames = 0;
     if (std::strcmp(what, "player") == 0) {
         const auto state = std::make_unique<GeneratorState>();
         state->tables.credits = loadCreditsFile(INVMAP_SAMPLE_IMAGE);
@@ -65,21 +74,28 @@ int measureOne(const char* what, int zoom, int seconds) {
         Player playing(state->frameTables, state->tables.palette, 0);
         playing.setZoom(zoom);
         ms = cpuWhileShown(playing, seconds);
+        frames = static_cast<double>(playing.framesDrawn()) / (seconds + 0.5);
     } else {
         BareWidget widget(zoom);
         ms = cpuWhileShown(widget, seconds);
     }
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %.1f\n", ms, frames);
     return 0;
 }
 
+struct Measurement {
+    double ms;     // CPU time a second
+    double frames; // frames drawn a second, the player's
+};
+
 // One measurement in a process of its own.
-double measured(const QString& program, const char* what, int zoom, int seconds) {
+Measurement measured(const QString& program, const char* what, int zoom, int seconds) {
     QProcess child;
     child.start(program, {QStringLiteral("--one"), QString::fromLatin1(what), QString::number(zoom),
                           QString::number(seconds)});
     child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toDouble();
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    return {fields.value(0).toDouble(), fields.value(1).toDouble()};
 }
 
 double median(std::vector<double> values) {
@@ -99,15 +115,17 @@ int main(int argc, char* argv[]) {
     std::printf(
         "CPU per second of playing, median of %d rounds of %d s, each in its own process:\n",
         rounds, seconds);
-    std::printf("  zoom   player   opaque bare widget   ratio\n");
+    std::printf("  zoom   player   opaque bare widget   ratio   player's frames a second\n");
     for (const int zoom : {1, 4, 8}) {
-        std::vector<double> player, bare;
+        std::vector<double> player, bare, frames;
         for (int round = 0; round < rounds; ++round) {
-            player.push_back(measured(self, "player", zoom, seconds));
-            bare.push_back(measured(self, "bare", zoom, seconds));
+            const Measurement playing = measured(self, "player", zoom, seconds);
+            player.push_back(playing.ms);
+            frames.push_back(playing.frames);
+            bare.push_back(measured(self, "bare", zoom, seconds).ms);
         }
         const double p = median(player), b = median(bare);
-        std::printf("  %4d %6.1f ms %13.1f ms %10.2f\n", zoom, p, b, p / b);
+        std::printf("  %4d %6.1f ms %13.1f ms %10.2f %12.1f\n", zoom, p, b, p / b, median(frames));
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // invmap-tables: invmap's start-up table steps without a window, for build scripts and
 // machines without a display. Reads "credits3.bmp" and writes "map", "mapodd" and "tex" into
 // the working directory or DIR, and on request the preview's frames into a GIF or PNG file and
-// the offsets lines of frames to standard output.
+// the offsets lines of frames to standard output; asked for the offsets alone, it reads and
+// writes nothing, for they depend on the counter alone.
 // Exit status 0 on success, 1 when the work fails, 2 for a command line it does not take.
 
 #include "frame.h"
@@ -55,7 +56,15 @@ void printOffsets(const Command& command) {
         std::printf("%s\n", offsetsLine(frameOffsets(counter)).c_str());
 }
 
+// The offsets alone: from the counters, with no credits image read and nothing written.
+int printOffsetsAlone(const Command& command) {
+    printOffsets(command);
+    return finishStandardOutput();
+}
+
 int run(const Command& command) {
+    if (command.offsets && !command.preview && !command.folder)
+        return printOffsetsAlone(command);
     // Static storage starts zero without being written: the tables' pages are first touched
     // when they are computed, and nothing is allocated for them.
     static TableState state;

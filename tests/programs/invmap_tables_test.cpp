@@ -258,13 +258,13 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          "",
          usage("--frames and --scale go with --preview"),
          nullptr},
-        // The offsets of frames, with the tables, and with a preview.
+        // The offsets of frames: alone, with the tables, and with a preview.
         {{"--offsets=2"},
          Credits,
          0,
          "v10=8, u10=1, v20=72, u20=160\nv10=8, u10=1, v20=72, u20=160\n",
          "",
-         "."},
+         nullptr},
         {{"--offsets", "1", "--first=24", "art"},
          CreditsInArt,
          0,
@@ -290,7 +290,9 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          "",
          usage("--offsets takes a whole number from 1 to 100000, not \"0\""),
          nullptr},
-        {{"--offsets=1"},
+        {{"--offsets=1"}, NoCredits, 0, "v10=8, u10=1, v20=72, u20=160\n", "", nullptr},
+        {{"--offsets=1"}, TexBlocked, 0, "v10=8, u10=1, v20=72, u20=160\n", "", nullptr},
+        {{"--offsets=1", "."},
          NoCredits,
          1,
          "",
@@ -429,13 +431,15 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
 TEST(TablesCommand, UnwritableStandardOutputIsAFailure) {
     ScratchDir dir;
     placeCredits(dir.path());
-    for (const char* option : {"--help", "--version", "--offsets=3"}) {
-        const Finished run = runTables(dir, {QLatin1String(option)}, QStringLiteral("/dev/full"));
-        EXPECT_EQ(run.exitCode, 1) << option;
-        EXPECT_EQ(run.err.toStdString(),
-                  (option == std::string("--offsets=3") ? Note : "") +
-                      "invmap-tables: cannot write to standard output: No space left on device\n")
-            << option;
+    const std::string full =
+        "invmap-tables: cannot write to standard output: No space left on device\n";
+    for (const QStringList& arguments :
+         {QStringList{"--help"}, QStringList{"--version"}, QStringList{"--offsets=3"},
+          QStringList{"--offsets=3", "."}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Finished run = runTables(dir, arguments, QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), (arguments.size() == 2 ? Note : "") + full);
     }
 }
 
@@ -453,11 +457,31 @@ TEST(TablesCommand, OffsetsAreTheLinesGenerateLogs) {
     for (int i = 0; i < 100; ++i, counter = nextFrameCounter(counter))
         expected += offsetsLine(frameOffsets(counter)) + '\n';
     EXPECT_EQ(run.out.toStdString(), expected);
-    // Only after the tables are written: a failed start-up prints none.
+    // With the tables asked for, only after they are written: a failed start-up prints none.
     std::filesystem::remove(dir / "credits3.bmp");
-    const Finished failed = runTables(dir, {QStringLiteral("--offsets=3")});
+    const Finished failed = runTables(dir, {QStringLiteral("--offsets=3"), QStringLiteral(".")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, QByteArray());
+}
+
+// Alone, the offsets need no credits image and leave the folder as it was: in an empty folder
+// that nobody may write to, the lines are the same and the folder stays empty.
+TEST(TablesCommand, OffsetsAloneReadAndWriteNothing) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const Finished withTables = runTables(
+        dir, {QStringLiteral("--offsets=50"), QStringLiteral("--first=-20"), QStringLiteral(".")});
+    ASSERT_EQ(withTables.exitCode, 0);
+    ScratchDir empty;
+    std::filesystem::permissions(empty.path(), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_exec);
+    const Finished alone =
+        runTables(empty, {QStringLiteral("--offsets=50"), QStringLiteral("--first=-20")});
+    std::filesystem::permissions(empty.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(alone.exitCode, 0);
+    EXPECT_EQ(alone.err, QByteArray());
+    EXPECT_EQ(alone.out, withTables.out);
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
 }
 
 // Without --frames a GIF is the seamless loop from --first's counter, not from 0's.
