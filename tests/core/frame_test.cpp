@@ -11,21 +11,6 @@ using namespace testing_support;
 
 namespace {
 
-// Each texel's colour names the texel: red = index, so a frame shows which texel each pixel took.
-Palette indexPalette() {
-    Palette p{};
-    for (int t = 0; t < 64; ++t)
-        p[t / 8][t % 8] = static_cast<TColor>(t) | 0x400000; // blue set: channels must stay apart
-    return p;
-}
-
-int texelAt(const Frame& frame, int x, int y) {
-    const Rgb rgb = frame.at(x, y);
-    EXPECT_EQ(rgb.b, 0x40) << x << "," << y;
-    EXPECT_EQ(rgb.g, 0) << x << "," << y;
-    return rgb.r;
-}
-
 Frame mirrored(const Frame& frame) {
     Frame turned{};
     for (int y = 0; y < FrameHeight; ++y)

@@ -1,6 +1,7 @@
 #include "reference_frame.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace testing_support {
 
@@ -23,6 +24,20 @@ Frame referenceFrame(const InversionTables& t, const Palette& texture, std::int3
                                 static_cast<std::uint8_t>(colour >> 16 & 0xFF)};
         }
     return frame;
+}
+
+Palette indexPalette() {
+    Palette p{};
+    for (int t = 0; t < 64; ++t)
+        p[t / 8][t % 8] = static_cast<TColor>(t) | 0x400000; // blue set: channels must stay apart
+    return p;
+}
+
+int texelAt(const Frame& frame, int x, int y) {
+    const Rgb rgb = frame.at(x, y);
+    EXPECT_EQ(rgb.b, 0x40) << x << "," << y;
+    EXPECT_EQ(rgb.g, 0) << x << "," << y;
+    return rgb.r;
 }
 
 } // namespace testing_support
