@@ -2,13 +2,19 @@
 
 #include "QtPaths.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -161,13 +167,18 @@ private:
 // Draws the frame zoomed by whole pixels, centred, over black: the painter scales it by
 // nearest neighbour, exactly, and only the border it leaves is filled. It asks for the size of
 // the frame at the zoom, drawn or not.
+// Pointing at a pixel of the frame, or clicking one, is told as that pixel of the frame.
 class FrameView : public QWidget {
 public:
+    using PixelCall = std::function<void(std::optional<QPoint>)>;
     FrameView(const QImage& frame, const PlayerState& state, QWidget* parent)
         : QWidget(parent), frame_(frame), state_(state) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMouseTracking(true);
     }
+    PixelCall pointed; // the pixel under the pointer, none off the frame
+    PixelCall clicked;
     QSize sizeHint() const override { return QSize(FrameWidth, FrameHeight) * state_.zoom; }
     QRect pictureArea() const {
         const QSize size = frame_.size() * state_.zoom;
@@ -183,8 +194,22 @@ protected:
         for (const QRect& part : border)
             painter.fillRect(part, Qt::black);
     }
+    void mouseMoveEvent(QMouseEvent* event) override { pointed(pixelAt(event->position())); }
+    void leaveEvent(QEvent*) override { pointed(std::nullopt); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            clicked(pixelAt(event->position()));
+    }
 
 private:
+    std::optional<QPoint> pixelAt(QPointF at) const {
+        const QRect picture = pictureArea();
+        if (!picture.contains(at.toPoint()))
+            return std::nullopt;
+        const QPointF inside = (at - picture.topLeft()) / state_.zoom;
+        return QPoint(static_cast<int>(inside.x()), static_cast<int>(inside.y()));
+    }
+
     const QImage& frame_;
     const PlayerState& state_;
 };
@@ -203,20 +228,56 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     view_->setObjectName(QStringLiteral("frameView"));
     // As wide as the longest line from the start, so that the window never jumps as it changes.
     line_ = new FrameLine(QStringLiteral("Counter -2147483648    v10=71, u10=62, v20=135, "
-                                         "u20=221    Zoom 8\u00d7    Playing  "),
+                                         "u20=221    Zoom 8\u00d7    Speed \u00bd\u00d7    "
+                                         "Playing  "),
                           this);
     line_->setObjectName(QStringLiteral("frameLine"));
+    inspector_ = new QLabel(this);
+    inspector_->setObjectName(QStringLiteral("pixelInspector"));
+    inspector_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    inspector_->setTextInteractionFlags(Qt::TextSelectableByMouse); // to be copied into notes
     targetToggle_ = new QCheckBox(QStringLiteral("As the &target draws it (T)"), this);
     targetToggle_->setFocusPolicy(Qt::NoFocus); // Space is the player's
+    counterField_ = new QLineEdit(this);
+    counterField_->setObjectName(QStringLiteral("counterField"));
+    counterField_->setPlaceholderText(QStringLiteral("Ctrl+G"));
+    counterField_->setFocusPolicy(Qt::ClickFocus);
+    counterField_->setMaxLength(16);
+    auto* counterLabel = new QLabel(QStringLiteral("&Go to counter:"), this);
+    counterLabel->setBuddy(counterField_);
     legend_ = new QLabel(
         QStringLiteral("Codes 1 to 5 in the five target colours; code 0 in magenta."), this);
     legend_->setVisible(false);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(targetToggle_);
+    controls->addStretch(1);
+    controls->addWidget(counterLabel);
+    controls->addWidget(counterField_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_, 1);
     layout->addWidget(line_);
-    layout->addWidget(targetToggle_);
+    layout->addWidget(inspector_);
+    layout->addLayout(controls);
     layout->addWidget(legend_);
     connect(targetToggle_, &QCheckBox::toggled, this, &Player::setTargetColours);
+    connect(counterField_, &QLineEdit::returnPressed, this,
+            [this] { goToCounter(counterField_->text()); });
+    auto* goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    connect(goTo, &QShortcut::activated, this, [this] {
+        counterField_->setFocus(Qt::ShortcutFocusReason);
+        counterField_->selectAll();
+    });
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), counterField_, nullptr, nullptr,
+                               Qt::WidgetShortcut);
+    connect(back, &QShortcut::activated, this, [this] { setFocus(Qt::ShortcutFocusReason); });
+    view_->pointed = [this](std::optional<QPoint> pixel) {
+        pointed_ = pixel;
+        explainPixel();
+    };
+    view_->clicked = [this](std::optional<QPoint> pixel) {
+        pinned_ = pixel == pinned_ ? std::nullopt : pixel; // a second click lets go
+        explainPixel();
+    };
 
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -226,6 +287,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     const QSize available = screen ? screen->availableGeometry().size() : QSize(640, 480);
     state_.zoom = openingZoom(available.width(), available.height());
     playFrom(first);
+    explainPixel(); // the hint
     // As large as that zoom needs: the size a window takes by itself is at most two thirds of
     // the screen, which would make the zoom that follows the window smaller than the one that
     // fits.
@@ -282,6 +344,41 @@ void Player::press(PlayerKey key) {
     }
 }
 
+void Player::goToCounter(const QString& text) {
+    const std::optional<std::int32_t> counter = counterFromText(text.toStdString());
+    if (!counter) {
+        QApplication::beep();
+        counterField_->selectAll();
+        QToolTip::showText(counterField_->mapToGlobal(QPoint(0, counterField_->height())),
+                           QStringLiteral("A counter is a whole number from \u22122147483648 to "
+                                          "2147483647."),
+                           counterField_);
+        return;
+    }
+    ::goTo(state_, *counter, clock_());
+    draw();
+    scheduleNextFrame();
+    setFocus(Qt::OtherFocusReason); // the player's keys again
+}
+
+QString Player::pixelExplanation() const {
+    return inspector_->text();
+}
+
+// The pixel pointed at, or else the one pinned, in the frame shown: its two cells, their bytes,
+// its texel, colour and code.
+void Player::explainPixel() {
+    const std::optional<QPoint> pixel = pointed_ ? pointed_ : pinned_;
+    if (!pixel) {
+        inspector_->setText(
+            QStringLiteral("Point at a pixel to see where it comes from; click to pin it."));
+        return;
+    }
+    const PixelSource source = pixelSource(tables_, state_.shown, pixel->x(), pixel->y());
+    const QString pinned = pixel == pinned_ ? QStringLiteral("Pinned ") : QString();
+    inspector_->setText(pinned + qtText(pixelLine(source, palette_)));
+}
+
 void Player::togglePlaying() {
     press(PlayerKey::Space);
 }
@@ -316,6 +413,8 @@ void Player::draw() {
     copyFrame(renderFrame(tables_, texture, state_.shown), frame_);
     line_->setText(frameLine());
     view_->update();
+    if (pointed_ || pinned_)
+        explainPixel();
 }
 
 void Player::resizeEvent(QResizeEvent* event) {
@@ -351,10 +450,12 @@ bool Player::eventFilter(QObject* watched, QEvent* event) {
 
 void Player::keyPressEvent(QKeyEvent* event) {
     static const std::pair<int, PlayerKey> keys[] = {
-        {Qt::Key_Space, PlayerKey::Space}, {Qt::Key_Left, PlayerKey::Left},
-        {Qt::Key_Right, PlayerKey::Right}, {Qt::Key_Home, PlayerKey::Home},
-        {Qt::Key_Plus, PlayerKey::Plus},   {Qt::Key_Equal, PlayerKey::Equals},
-        {Qt::Key_Minus, PlayerKey::Minus}, {Qt::Key_T, PlayerKey::T},
+        {Qt::Key_Space, PlayerKey::Space},        {Qt::Key_Left, PlayerKey::Left},
+        {Qt::Key_Right, PlayerKey::Right},        {Qt::Key_Home, PlayerKey::Home},
+        {Qt::Key_Plus, PlayerKey::Plus},          {Qt::Key_Equal, PlayerKey::Equals},
+        {Qt::Key_Minus, PlayerKey::Minus},        {Qt::Key_T, PlayerKey::T},
+        {Qt::Key_PageUp, PlayerKey::PageUp},      {Qt::Key_PageDown, PlayerKey::PageDown},
+        {Qt::Key_BracketLeft, PlayerKey::Slower}, {Qt::Key_BracketRight, PlayerKey::Faster},
     };
     for (const auto& [qtKey, key] : keys)
         if (event->key() == qtKey) {

@@ -3,24 +3,29 @@
 // counter, the same pixels "Generate" shows, zoomed by whole pixels. Its clock, zoom and keys
 // are the window logic's (player_clock.h); this draws them.
 //
-// Keys: Space pauses and resumes, Left and Right step one frame while paused, Home goes back to
-// the first counter, + and - zoom, T switches to the target's colours (each texel in the colour
-// of its code in "tex", code 0 in magenta) and back.
+// Keys: Space pauses and resumes, Left and Right step one frame while paused, Page Up and Page
+// Down go a second back and on, Ctrl+G goes to a counter typed, Home goes back to the first
+// counter, [ and ] play slower and faster, + and - zoom, T switches to the target's colours
+// (each texel in the colour of its code in "tex", code 0 in magenta) and back. Pointing at a
+// pixel tells where it comes from; a click pins it while the frames go on.
 
 #include "frame.h"
 #include "player_clock.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class FrameLine;
 class FrameView;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 
 class Player : public QWidget {
     Q_OBJECT
@@ -43,6 +48,12 @@ public:
     const PlayerState& state() const { return state_; }
     QImage picture() const;    // the frame as the view draws it, zoomed
     QString frameLine() const; // the counter and the offsets line
+    // Where the pixel pointed at, or pinned by a click, comes from, as the line under the
+    // frame shows it; a hint where there is none.
+    QString pixelExplanation() const;
+    // Goes to the counter typed, as the counter field does on Enter: playing on from it, or
+    // paused at it. Text that is no counter changes nothing and is told.
+    void goToCounter(const QString& text);
 
     void playFrom(std::int32_t first); // plays again from `first`
     void togglePlaying();
@@ -71,6 +82,7 @@ private:
     void press(PlayerKey key);
     void draw();
     void scheduleNextFrame();
+    void explainPixel();
 
     const FrameTables& tables_;
     const Palette& palette_;
@@ -82,5 +94,8 @@ private:
     FrameLine* line_;
     QCheckBox* targetToggle_;
     QLabel* legend_;
+    QLabel* inspector_;
+    QLineEdit* counterField_;
+    std::optional<QPoint> pointed_, pinned_; // frame pixels
     long drawn_ = 0;
 };

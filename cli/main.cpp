@@ -1,9 +1,9 @@
 // invmap-tables: invmap's start-up table steps without a window, for build scripts and
 // machines without a display. Reads "credits3.bmp" and writes "map", "mapodd" and "tex" into
 // the working directory or DIR, and on request the preview's frames into a GIF or PNG file and
-// the offsets lines of frames to standard output; asked for the offsets alone, it reads and
-// writes nothing, for they depend on the counter alone.
-// Exit status 0 on success, 1 when the work fails, 2 for a command line it does not take.
+// the offsets lines of frames, or where a pixel comes from, to standard output; asked for the
+// offsets alone, it reads and writes nothing, for they depend on the counter alone. Exit status 0
+// on success, 1 when the work fails, 2 for a command line it does not take.
 
 #include "frame.h"
 #include "options.h"
@@ -56,6 +56,20 @@ void printOffsets(const Command& command) {
         std::printf("%s\n", offsetsLine(frameOffsets(counter)).c_str());
 }
 
+// Where the pixel asked about comes from in each frame from the first counter, with the
+// texture's colour and code: "counter 24: pixel (12, 30): map (38, 13) = 20, ...".
+void printExplained(const TableState& state, const Command& command) {
+    static FrameTables tables;
+    deriveFrameTables(state.inversion, tables);
+    std::int32_t counter = command.first.value_or(0);
+    for (int i = 0; i < command.frames.value_or(1); ++i, counter = nextFrameCounter(counter)) {
+        const PixelSource source =
+            pixelSource(tables, counter, command.explain->x, command.explain->y);
+        std::printf("counter %d: %s\n", static_cast<int>(counter),
+                    pixelLine(source, state.palette).c_str());
+    }
+}
+
 // The offsets alone: from the counters, with no credits image read and nothing written.
 int printOffsetsAlone(const Command& command) {
     printOffsets(command);
@@ -82,11 +96,11 @@ int run(const Command& command) {
         printMessage(Program, error.what());
         return 1;
     }
-    if (command.offsets) {
+    if (command.offsets)
         printOffsets(command);
-        return finishStandardOutput();
-    }
-    return 0;
+    if (command.explain)
+        printExplained(state, command);
+    return command.offsets || command.explain ? finishStandardOutput() : 0;
 }
 
 int usageError(const char* problem) {

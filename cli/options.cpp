@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "frame.h"
 #include "platform.h"
 #include "version.h"
 
@@ -33,6 +34,10 @@ const char* const Help =
     "                        100000, as invmap's Generate logs them; without DIR,\n"
     "                        FILE or --preview, print only them, reading and\n"
     "                        writing no file\n"
+    "      --explain=X,Y   then print where pixel (X, Y) of the 160 x 65 frame comes\n"
+    "                        from, a line for each of N frames from C (--frames,\n"
+    "                        default 1): its two map cells and their bytes, its\n"
+    "                        texel, that texel's colour and its code\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -67,6 +72,7 @@ enum Option {
     FirstOption,
     ScaleOption,
     OffsetsOption,
+    ExplainOption,
     HelpOption,
     VersionOption
 };
@@ -77,10 +83,29 @@ constexpr option LongOptions[] = {
     {"first", required_argument, nullptr, FirstOption},
     {"scale", required_argument, nullptr, ScaleOption},
     {"offsets", required_argument, nullptr, OffsetsOption},
+    {"explain", required_argument, nullptr, ExplainOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
 };
+
+// "X,Y": a pixel of the frame.
+Command::Pixel pixelOf(const char* text) {
+    const char* comma = std::strchr(text, ',');
+    int x = -1, y = -1;
+    if (comma) {
+        const auto [xEnd, xError] = std::from_chars(text, comma, x);
+        const char* end = comma + std::strlen(comma);
+        const auto [yEnd, yError] = std::from_chars(comma + 1, end, y);
+        if (xError != std::errc() || xEnd != comma || yError != std::errc() || yEnd != end)
+            x = y = -1;
+    }
+    if (x < 0 || x >= FrameWidth || y < 0 || y >= FrameHeight)
+        throw UsageError(std::string("--explain takes X,Y, a pixel of the 160 x 65 frame from "
+                                     "0,0 to 159,64, not \"") +
+                         text + '"');
+    return {x, y};
+}
 
 // What an option other than --help and --version puts into the command.
 void take(Command& command, int option, const char* value) {
@@ -100,6 +125,9 @@ void take(Command& command, int option, const char* value) {
         break;
     case OffsetsOption:
         command.offsets = static_cast<int>(number("--offsets", value, 1, MaxOffsetsLines));
+        break;
+    case ExplainOption:
+        command.explain = pixelOf(value);
         break;
     }
 }
@@ -125,15 +153,17 @@ std::string problemWith(const std::string& word, int known) {
 }
 
 void checkPreview(const Command& command) {
-    if ((command.frames || command.scale) && !command.preview)
-        throw UsageError("--frames and --scale go with --preview");
-    if (command.first && !command.preview && !command.offsets)
-        throw UsageError("--first goes with --preview or --offsets");
+    if (command.scale && !command.preview)
+        throw UsageError("--scale goes with --preview");
+    if (command.frames && !command.preview && !command.explain)
+        throw UsageError("--frames goes with --preview or --explain");
+    if (command.first && !command.preview && !command.offsets && !command.explain)
+        throw UsageError("--first goes with --preview, --offsets or --explain");
     if (!command.preview)
         return;
     if (command.kind == PreviewKind::None)
         throw UsageError("the preview file must end in .gif or .png: \"" + *command.preview + '"');
-    if (command.kind == PreviewKind::Png && command.frames)
+    if (command.kind == PreviewKind::Png && command.frames && !command.explain)
         throw UsageError("--frames goes with a .gif preview; a .png holds the frame --first");
 }
 

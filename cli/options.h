@@ -30,8 +30,12 @@ struct Command {
     std::optional<int> frames;
     std::optional<std::int32_t> first;
     std::optional<int> scale;
-    std::optional<int> offsets;  // lines of frame offsets to print, from the first counter
-    const char* print = nullptr; // --help or --version: the text to print instead of the work
+    std::optional<int> offsets; // lines of frame offsets to print, from the first counter
+    struct Pixel {
+        int x, y;
+    };
+    std::optional<Pixel> explain; // the pixel whose source to print, a line a frame
+    const char* print = nullptr;  // --help or --version: the text to print instead of the work
 };
 
 // Throws UsageError. `argv` as getopt_long takes it, the program's name first.

@@ -71,6 +71,27 @@ std::string offsetsLine(const FrameOffsets& o) {
            ", v20=" + std::to_string(o.v20) + ", u20=" + std::to_string(o.u20);
 }
 
+PixelSource pixelSource(const FrameTables& tables, std::int32_t counter, int x, int y) {
+    const FrameOffsets o = frameOffsets(counter);
+    PixelSource source{x, y, o.v10 + y, o.u10 + x, 0, o.v20 - y, o.u20 - x, 0, 0};
+    source.m1 = tables.forward[source.r1][source.c1];
+    source.m2 = tables.forward[source.r2][source.c2];
+    source.texel = (source.m1 + source.m2 + 64 - 8 * scrollRow(counter)) & 63;
+    return source;
+}
+
+std::string pixelLine(const PixelSource& s, const Palette& texture) {
+    const auto cell = [](int r, int c, int m) {
+        return "map (" + std::to_string(r) + ", " + std::to_string(c) + ") = " + std::to_string(m);
+    };
+    const TColor colour = texel(texture, s.texel);
+    return "pixel (" + std::to_string(s.x) + ", " + std::to_string(s.y) +
+           "): " + cell(s.r1, s.c1, s.m1) + ", " + cell(s.r2, s.c2, s.m2) + ", texel " +
+           std::to_string(s.texel) + " (row " + std::to_string(s.texel / TextureSize) +
+           ", column " + std::to_string(s.texel % TextureSize) + "), " + colourText(colour) +
+           ", code " + std::to_string(colourCode(colour));
+}
+
 void deriveFrameTables(const InversionTables& tables, FrameTables& derived) {
     for (int r = 0; r < MapRows; ++r) {
         std::array<std::uint8_t, MapCols>& row = derived.forward[r];

@@ -70,6 +70,21 @@ struct FrameTables {
 };
 void deriveFrameTables(const InversionTables& tables, FrameTables& derived);
 
+// Where pixel (x, y) of frame `counter` comes from: the two map cells it reads, (r1, c1) =
+// (v10 + y, u10 + x) and (r2, c2) = (v20 - y, u20 - x), their map bytes, and the texel they give,
+// (m1 + m2 - 8 * (counter mod 8)) mod 64. A mirrored pixel reads the same two cells as its
+// point reflection, the lookups swapped, so the same numbers hold for every pixel.
+struct PixelSource {
+    int x, y;
+    int r1, c1, m1;
+    int r2, c2, m2;
+    int texel;
+};
+PixelSource pixelSource(const FrameTables& tables, std::int32_t counter, int x, int y);
+// "pixel (12, 30): map (38, 13) = 20, map (42, 148) = 4, texel 24 (row 3, column 0), #AA0055,
+// code 2": the pixel's source with its texel's colour in `texture` and that colour's code.
+std::string pixelLine(const PixelSource& source, const Palette& texture);
+
 // The frame as the target draws it: the columns with bit 1 clear are computed, the others
 // copied from their point reflection. `texture` is the 8 x 8 frame texture.
 Frame renderFrame(const FrameTables& tables, const Palette& texture, std::int32_t counter);

@@ -49,14 +49,18 @@ Palette targetColours(const Palette& palette, TColor codeZero) {
     return drawn;
 }
 
+std::string colourText(TColor colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", redOf(colour), greenOf(colour),
+                  blueOf(colour));
+    return text;
+}
+
 namespace {
 
-// "(x,y) #RRGGBB", the colour as paint programs write it.
 std::string texelText(const OffTargetTexel& texel) {
-    char text[32];
-    std::snprintf(text, sizeof text, "(%d,%d) #%02X%02X%02X", texel.x, texel.y, redOf(texel.colour),
-                  greenOf(texel.colour), blueOf(texel.colour));
-    return text;
+    return "(" + std::to_string(texel.x) + "," + std::to_string(texel.y) + ") " +
+           colourText(texel.colour);
 }
 
 } // namespace

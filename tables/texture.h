@@ -57,6 +57,9 @@ struct OffTargetTexel {
     int x, y;
     TColor colour;
 };
+// "#RRGGBB", the colour as paint programs write it.
+std::string colourText(TColor colour);
+
 // Those of `palette`, row by row from the top.
 std::vector<OffTargetTexel> offTargetTexels(const Palette& palette);
 // What the artist is told of them: "3 of the 64 texels are none of the five target colours and

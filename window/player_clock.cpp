@@ -3,22 +3,56 @@
 #include "frame.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
+// Four frame times: the time a quarter-speed frame takes, and a common measure of all speeds.
+constexpr PlayerState::Time FourFrames = 4 * PlayerFrameTime;
+
 std::int64_t framesSinceStart(const PlayerState& player, PlayerState::Time now) {
-    return std::max(now - player.start, PlayerState::Time{}) / PlayerFrameTime;
+    const PlayerState::Time elapsed = std::max(now - player.start, PlayerState::Time{});
+    return elapsed * PlayerSpeedQuarters[player.speed] / FourFrames;
+}
+
+// Playing on from the frame shown, at `now`: the frame shown stays.
+void restartAt(PlayerState& player, PlayerState::Time now) {
+    player.first = player.shown;
+    player.start = now;
 }
 
 } // namespace
 
-const std::array<KeyMeaning, 5> PlayerKeyMeanings{{
+const std::array<KeyMeaning, 8> PlayerKeyMeanings{{
     {"Space", "Pauses and resumes"},
     {"Left, Right", "One frame back or on, while paused"},
+    {"Page Up, Page Down", "A second (50 frames) back or on"},
+    {"Ctrl+G", "Goes to a counter"},
     {"Home", "Back to the first counter"},
+    {"[, ]", "Slower or faster: \u00bc, \u00bd, 1 and 2 times"},
     {"+, \u2212", "Zooms in or out, 1 to 8 times"},
     {"T", "The target's colours, or the texture's own"},
 }};
+
+std::optional<std::int32_t> counterFromText(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    if (text.starts_with('+') && !text.starts_with("+-")) // from_chars takes a minus only
+        text.remove_prefix(1);
+    std::int32_t counter = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), counter);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return counter;
+}
+
+const char* speedName(int speed) {
+    static constexpr const char* Names[] = {"\u00bc", "\u00bd", "1", "2"};
+    return Names[speed];
+}
 
 void playFrom(PlayerState& player, std::int32_t first, PlayerState::Time now) {
     player.home = player.first = player.shown = first;
@@ -35,15 +69,20 @@ void advanceTo(PlayerState& player, PlayerState::Time now) {
 std::optional<PlayerState::Time> nextFrameTime(const PlayerState& player, PlayerState::Time now) {
     if (!player.playing)
         return std::nullopt;
-    return player.start + (framesSinceStart(player, now) + 1) * PlayerFrameTime;
+    const std::int64_t quarters = PlayerSpeedQuarters[player.speed];
+    // The first moment at which one more frame is due, rounded up to the clock's tick ...
+    const PlayerState::Time due = (framesSinceStart(player, now) + 1) * FourFrames;
+    const PlayerState::Time frame = (due + PlayerState::Time(quarters - 1)) / quarters;
+    // ... but no sooner than the next of fifty wake-ups a second: faster, frames are dropped.
+    const PlayerState::Time elapsed = std::max(now - player.start, PlayerState::Time{});
+    const PlayerState::Time tick = (elapsed / PlayerFrameTime + 1) * PlayerFrameTime;
+    return player.start + std::max(frame, tick);
 }
 
 void togglePlaying(PlayerState& player, PlayerState::Time now) {
     player.playing = !player.playing;
-    if (player.playing) {
-        player.first = player.shown;
-        player.start = now;
-    }
+    if (player.playing)
+        restartAt(player, now);
 }
 
 void step(PlayerState& player, int frames) {
@@ -54,6 +93,23 @@ void step(PlayerState& player, int frames) {
 void goHome(PlayerState& player, PlayerState::Time now) {
     player.first = player.shown = player.home;
     player.start = now;
+}
+
+void goTo(PlayerState& player, std::int32_t counter, PlayerState::Time now) {
+    player.shown = counter;
+    restartAt(player, now);
+}
+
+void jump(PlayerState& player, std::int64_t frames, PlayerState::Time now) {
+    advanceTo(player, now);
+    goTo(player, advancedCounter(player.shown, frames), now);
+}
+
+void changeSpeed(PlayerState& player, int change, PlayerState::Time now) {
+    advanceTo(player, now);
+    restartAt(player, now);
+    player.speed =
+        std::clamp(player.speed + change, 0, static_cast<int>(PlayerSpeedQuarters.size()) - 1);
 }
 
 void setZoom(PlayerState& player, int zoom) {
@@ -102,11 +158,27 @@ void pressKey(PlayerState& player, PlayerKey key, PlayerState::Time now) {
     case PlayerKey::T:
         player.targetColours = !player.targetColours;
         break;
+    case PlayerKey::PageUp:
+        jump(player, -FramesPerPage, now);
+        break;
+    case PlayerKey::PageDown:
+        jump(player, FramesPerPage, now);
+        break;
+    case PlayerKey::Slower:
+        changeSpeed(player, -1, now);
+        break;
+    case PlayerKey::Faster:
+        changeSpeed(player, 1, now);
+        break;
     }
 }
 
 std::string playerLine(const PlayerState& player) {
     return "Counter " + std::to_string(player.shown) + "    " +
            offsetsLine(frameOffsets(player.shown)) + "    Zoom " + std::to_string(player.zoom) +
-           "\u00d7    " + (player.playing ? "Playing" : "Paused");
+           "\u00d7    " +
+           (player.speed == NormalSpeed
+                ? ""
+                : "Speed " + std::string(speedName(player.speed)) + "\u00d7    ") +
+           (player.playing ? "Playing" : "Paused");
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The player's logic: the effect in motion at 50 frames a second, the GIF preview's rate. The
-// counter shown t after the start is the first counter plus floor(50 t), wrapping as the
-// window's does, so a slow machine drops frames rather than slowing the effect down. Each pixel
+// The player's logic: the effect in motion at 50 frames a second, the GIF preview's rate, or at
+// a quarter, half or twice that speed. The counter shown t after the start is the first counter
+// plus floor(50 t × speed), wrapping as the window's does, so a slow machine drops frames rather
+// than slowing the effect down. Each pixel
 // is drawn as a square of zoom x zoom (1 to 8): the largest that fits the window, until the
 // user zooms. Times come from the front-end's clock.
 
@@ -10,11 +11,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 constexpr int PlayerFramesPerSecond = 50;
 constexpr int MaxPlayerZoom = 8;
 constexpr std::chrono::nanoseconds PlayerFrameTime =
     std::chrono::nanoseconds(std::chrono::seconds(1)) / PlayerFramesPerSecond;
+
+// The speeds, in quarters of 50 frames a second: ¼, ½, 1 and 2 ×.
+constexpr std::array<int, 4> PlayerSpeedQuarters{1, 2, 4, 8};
+constexpr int NormalSpeed = 2;                       // the index of 1 ×
+constexpr int FramesPerPage = PlayerFramesPerSecond; // Page Up and Page Down: a second
 
 struct PlayerState {
     using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
@@ -26,6 +33,7 @@ struct PlayerState {
     int zoom = 1;
     bool zoomFits = true; // the zoom follows the window's size, until the user zooms
     bool targetColours = false;
+    int speed = NormalSpeed; // index into PlayerSpeedQuarters
 };
 
 // Plays again from `first`, at `now`.
@@ -38,6 +46,13 @@ void togglePlaying(PlayerState& player, PlayerState::Time now); // on from the f
 void step(PlayerState& player, int frames);                     // while paused
 void goHome(PlayerState& player, PlayerState::Time now);        // back to the counter played from
 void setZoom(PlayerState& player, int zoom);                    // the user's, 1 to MaxPlayerZoom
+// Shows `counter` at `now`, playing on from it or paused at it; Home still goes back to the
+// counter played from.
+void goTo(PlayerState& player, std::int32_t counter, PlayerState::Time now);
+// `frames` on (back, where negative) at `now`, playing or paused.
+void jump(PlayerState& player, std::int64_t frames, PlayerState::Time now);
+// One speed slower (-1) or faster (+1), from the frame shown at `now`, within ¼ to 2 ×.
+void changeSpeed(PlayerState& player, int change, PlayerState::Time now);
 
 // The largest zoom at which the frame fits an area of `width` x `height`, 1 to MaxPlayerZoom.
 int zoomThatFits(int width, int height);
@@ -48,10 +63,24 @@ int openingZoom(int width, int height);
 bool followArea(PlayerState& player, int width, int height);
 
 // The player's keys, as each front-end names them, and what they do.
-enum class PlayerKey { Space, Left, Right, Home, Plus, Equals, Minus, T };
+enum class PlayerKey {
+    Space,
+    Left,
+    Right,
+    Home,
+    Plus,
+    Equals,
+    Minus,
+    T,
+    PageUp,
+    PageDown,
+    Slower, // [
+    Faster, // ]
+};
 void pressKey(PlayerState& player, PlayerKey key, PlayerState::Time now);
 
-// "Counter 12    v10=8, u10=1, v20=72, u20=160    Zoom 4×    Playing", UTF-8.
+// "Counter 12    v10=8, u10=1, v20=72, u20=160    Zoom 4×    Playing", UTF-8; at a speed other
+// than 1 ×, "Speed ½×" before "Playing" or "Paused".
 std::string playerLine(const PlayerState& player);
 
 // The keys as help lists them: the keys, and what they do.
@@ -59,4 +88,10 @@ struct KeyMeaning {
     const char* keys;
     const char* meaning;
 };
-extern const std::array<KeyMeaning, 5> PlayerKeyMeanings;
+extern const std::array<KeyMeaning, 8> PlayerKeyMeanings;
+// A counter as the user types it: an optional sign and decimal digits, spaces around them
+// allowed, within the 32-bit range; none for anything else.
+std::optional<std::int32_t> counterFromText(std::string_view text);
+
+// The speed as the line names it: "¼", "½", "1", "2".
+const char* speedName(int speed);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -107,4 +109,47 @@ TEST(RenderFrame, ZeroTablesAndPaletteDrawBlack) {
     const Frame black{};
     for (std::int32_t counter : {0, 5, Min})
         EXPECT_EQ(renderFrame(*zero, Palette{}, counter), black) << counter;
+}
+
+// What the inspector tells of a pixel, against the same worked out on its own: the two cells
+// from the swings, their bytes from the inversion tables, and the texel the frame shows there,
+// in both halves of the frame and across the wrap.
+TEST(PixelSource, TheCellsAndTexelOfAPixel) {
+    const auto derived = std::make_unique<FrameTables>();
+    deriveFrameTables(computedTables(), *derived);
+    const InversionTables& t = computedTables();
+    const struct {
+        int x, y;
+    } pixels[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {80, 32}, {159, 64}, {0, 64}, {157, 3}, {42, 17}};
+    for (const std::int32_t counter : {0, 1, 24, 48, -1, -37, Max, Min}) {
+        const Frame frame = renderFrame(*derived, indexPalette(), counter);
+        const double c = counter;
+        const int a = static_cast<int>(std::trunc(std::cos(c / 7.6234) * 32 + 0.5));
+        const int b = static_cast<int>(std::trunc(std::cos(c / 20) * 31 + 0.5));
+        for (const auto& p : pixels) {
+            SCOPED_TRACE(std::to_string(counter) + " at " + std::to_string(p.x) + "," +
+                         std::to_string(p.y));
+            const PixelSource s = pixelSource(*derived, counter, p.x, p.y);
+            const int r1 = 40 - a + p.y, c1 = 32 - b + p.x, r2 = 104 - a - p.y, c2 = 191 - b - p.x;
+            EXPECT_EQ(std::vector<int>({s.x, s.y, s.r1, s.c1, s.r2, s.c2}),
+                      std::vector<int>({p.x, p.y, r1, c1, r2, c2}));
+            EXPECT_EQ(s.m1, t.v[r1][c1] * 8 + t.u[r1][c1]);
+            EXPECT_EQ(s.m2, t.v[r2][c2] * 8 + t.u[r2][c2]);
+            EXPECT_EQ(s.texel, texelAt(frame, p.x, p.y));
+        }
+    }
+}
+
+// The line names the worked example's first pixel as the table files document it.
+TEST(PixelSource, TheLineOfAPixel) {
+    const auto derived = std::make_unique<FrameTables>();
+    deriveFrameTables(computedTables(), *derived);
+    Palette texture{};
+    texture[3][0] = 0x5500AA; // red 170, blue 85: code 2
+    EXPECT_EQ(pixelLine(pixelSource(*derived, 0, 0, 0), texture),
+              "pixel (0, 0): map (8, 1) = 20, map (72, 160) = 4, texel 24 (row 3, column 0), "
+              "#AA0055, code 2");
+    EXPECT_EQ(pixelLine(pixelSource(*derived, 0, 1, 0), texture),
+              "pixel (1, 0): map (8, 2) = 20, map (72, 159) = 5, texel 25 (row 3, column 1), "
+              "#000000, code 1");
 }

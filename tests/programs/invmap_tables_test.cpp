@@ -238,25 +238,73 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          Credits,
          2,
          "",
-         usage("--frames and --scale go with --preview"),
+         usage("--frames goes with --preview or --explain"),
          nullptr},
         {{"--scale", "2", "art"},
          CreditsInArt,
          2,
          "",
-         usage("--frames and --scale go with --preview"),
+         usage("--scale goes with --preview"),
+         nullptr},
+        {{"--explain=0,0", "--scale=2"},
+         Credits,
+         2,
+         "",
+         usage("--scale goes with --preview"),
          nullptr},
         {{"art", "--first=3"},
          CreditsInArt,
          2,
          "",
-         usage("--first goes with --preview or --offsets"),
+         usage("--first goes with --preview, --offsets or --explain"),
          nullptr},
         {{"--offsets=2", "--frames=3"},
          Credits,
          2,
          "",
-         usage("--frames and --scale go with --preview"),
+         usage("--frames goes with --preview or --explain"),
+         nullptr},
+        // Where a pixel comes from, after the tables; any pixel of the frame, no other.
+        {{"--explain", "159,64", "--first=-1", "--frames=2"},
+         Credits,
+         0,
+         "counter -1: pixel (159, 64): map (72, 160) = 4, map (8, 1) = 20, texel 32 ",
+         "",
+         "."},
+        {{"--explain=0,0", "--preview=p.png", "--frames=2"},
+         Credits,
+         0,
+         "counter 0: pixel (0, 0): map (8, 1) = 20, map (72, 160) = 4, texel 24 (row 3, column "
+         "0), ",
+         "",
+         "."},
+        {{"--explain=160,0"},
+         Credits,
+         2,
+         "",
+         usage("--explain takes X,Y, a pixel of the 160 x 65 frame from 0,0 to 159,64, not "
+               "\"160,0\""),
+         nullptr},
+        {{"--explain=3,-1"},
+         Credits,
+         2,
+         "",
+         usage("--explain takes X,Y, a pixel of the 160 x 65 frame from 0,0 to 159,64, not "
+               "\"3,-1\""),
+         nullptr},
+        {{"--explain=3,4,"},
+         Credits,
+         2,
+         "",
+         usage("--explain takes X,Y, a pixel of the 160 x 65 frame from 0,0 to 159,64, not "
+               "\"3,4,\""),
+         nullptr},
+        {{"--explain=3"},
+         Credits,
+         2,
+         "",
+         usage("--explain takes X,Y, a pixel of the 160 x 65 frame from 0,0 to 159,64, not "
+               "\"3\""),
          nullptr},
         // The offsets of frames: alone, with the tables, and with a preview.
         {{"--offsets=2"},
@@ -462,6 +510,27 @@ TEST(TablesCommand, OffsetsAreTheLinesGenerateLogs) {
     const Finished failed = runTables(dir, {QStringLiteral("--offsets=3"), QStringLiteral(".")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, QByteArray());
+}
+
+// --explain prints, for each frame from --first, the line the player's inspector shows for
+// that pixel, with the texture of the credits image read; across the wrap too.
+TEST(TablesCommand, ExplainsAPixelFrameByFrame) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const Finished run =
+        runTables(dir, {QStringLiteral("--explain=42,17"), QStringLiteral("--first=2147483646"),
+                        QStringLiteral("--frames=4")});
+    EXPECT_EQ(run.exitCode, 0);
+    TableState state;
+    state.credits = bitmapOf(asymmetricCredits(448, 320));
+    computeTables(state);
+    const auto tables = std::make_unique<FrameTables>();
+    deriveFrameTables(state.inversion, *tables);
+    std::string expected;
+    for (const std::int32_t counter : {2147483646, 2147483647, -2147483647 - 1, -2147483647})
+        expected += "counter " + std::to_string(counter) + ": " +
+                    pixelLine(pixelSource(*tables, counter, 42, 17), state.palette) + "\n";
+    EXPECT_EQ(run.out.toStdString(), expected);
 }
 
 // Alone, the offsets need no credits image and leave the folder as it was: in an empty folder
@@ -823,7 +892,7 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         return {};
     arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
-    if (fileSizeLimit) // on one core, so that the limit is reached only after a few seconds
+    if (fileSizeLimit) // on one core, so that the limit is reached later
         arguments.insert(arguments.begin(), {"taskset", "-c", firstCore()});
     if (fileSizeLimit)
         arguments.insert(arguments.begin(), {"prlimit", fileSizeLimit});
@@ -973,11 +1042,17 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     EXPECT_EQ(shortRun.shown, "");
     EXPECT_TRUE(WIFEXITED(shortRun.status) && WEXITSTATUS(shortRun.status) == 0);
 
-    // Cut short by a file-size limit after a few seconds: the line is cleared before the error.
-    const TerminalRun failed =
-        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, "--fsize=25000000:");
-    EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
+    // Cut short by a file-size limit once the line shows: the line is cleared before the error.
+    // The limit grows until the export runs for more than a second before it reaches it, however
+    // fast the machine codes.
     const std::string error = "invmap-tables: \"o.gif\": File too large\r\n";
+    TerminalRun failed;
+    for (const char* limit : {"--fsize=25000000:", "--fsize=100000000:", "--fsize=400000000:"}) {
+        failed = runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, limit);
+        if (failed.shown.find("\rinvmap-tables: frame ") != std::string::npos)
+            break;
+    }
+    EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
     ASSERT_TRUE(failed.shown.ends_with(error)) << failed.shown;
     const std::string before = failed.shown.substr(0, failed.shown.size() - error.size());
     const std::size_t line = before.rfind("\rinvmap-tables: frame ");

@@ -81,6 +81,110 @@ TEST(PlayerClock, SpacePausesArrowsStepAndHomeGoesBack) {
     EXPECT_EQ(player.shown, 7);
 }
 
+// A speed changes how fast the counter runs and nothing else: the counter shown is the first
+// plus the frames the time at that speed holds, and a change of speed goes on from the frame
+// shown, without a jump.
+TEST(PlayerClock, SpeedsChangeTheRateNotTheFrames) {
+    const struct {
+        int slower, faster; // presses of [ and ] at the start
+        PlayerState::Time after;
+        std::int32_t shown;
+    } cases[] = {
+        {0, 0, 1s, 150},   {1, 0, 1s, 125},   {2, 0, 1s, 112}, // 12.5 frames: floor
+        {2, 0, 79ms, 100}, {2, 0, 80ms, 101}, {0, 1, 1s, 200},
+        {0, 1, 10ms, 101}, {3, 0, 1s, 112},   {0, 2, 1s, 200}, // no slower, no faster
+        {1, 3, 1s, 200},   {2, 1, 1s, 125},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.slower * 10 + k.faster);
+        PlayerState player = playingFrom(100);
+        for (int i = 0; i < k.slower; ++i)
+            pressKey(player, PlayerKey::Slower, T0);
+        for (int i = 0; i < k.faster; ++i)
+            pressKey(player, PlayerKey::Faster, T0);
+        advanceTo(player, T0 + k.after);
+        EXPECT_EQ(player.shown, k.shown);
+    }
+    PlayerState player = playingFrom(0);
+    pressKey(player, PlayerKey::Slower, T0 + 1s); // 50 frames shown, then at half speed
+    EXPECT_EQ(player.shown, 50);
+    advanceTo(player, T0 + 1s + 39ms);
+    EXPECT_EQ(player.shown, 50);
+    advanceTo(player, T0 + 1s + 40ms);
+    EXPECT_EQ(player.shown, 51);
+    EXPECT_TRUE(playerLine(player).ends_with("Zoom 1\u00d7    Speed \u00bd\u00d7    Playing"))
+        << playerLine(player);
+}
+
+// Woken when the next frame is due at slower speeds, and fifty times a second at most: at 2 ×
+// every other frame is shown.
+TEST(PlayerClock, WakesAtMostFiftyTimesASecond) {
+    PlayerState player = playingFrom(0);
+    pressKey(player, PlayerKey::Slower, T0);
+    pressKey(player, PlayerKey::Slower, T0);
+    EXPECT_EQ(nextFrameTime(player, T0), T0 + 80ms);
+    EXPECT_EQ(nextFrameTime(player, T0 + 80ms), T0 + 160ms);
+    pressKey(player, PlayerKey::Faster, T0);
+    EXPECT_EQ(nextFrameTime(player, T0 + 1ms), T0 + 40ms);
+    pressKey(player, PlayerKey::Faster, T0);
+    pressKey(player, PlayerKey::Faster, T0);
+    EXPECT_EQ(nextFrameTime(player, T0 + 1ms), T0 + 20ms);
+    EXPECT_EQ(nextFrameTime(player, T0 + 20ms), T0 + 40ms);
+    advanceTo(player, T0 + 20ms);
+    EXPECT_EQ(player.shown, 2);
+}
+
+// Page Up and Page Down go a second back and on, playing or paused; a counter gone to is shown,
+// and played on from, while Home still goes back to the counter played from.
+TEST(PlayerClock, PagesAndGoingToACounter) {
+    PlayerState player = playingFrom(10);
+    pressKey(player, PlayerKey::PageDown, T0 + 100ms);
+    EXPECT_EQ(player.shown, 65);
+    advanceTo(player, T0 + 120ms);
+    EXPECT_EQ(player.shown, 66) << "the clock's pacing kept";
+    pressKey(player, PlayerKey::PageUp, T0 + 120ms);
+    pressKey(player, PlayerKey::PageUp, T0 + 120ms);
+    EXPECT_EQ(player.shown, -34);
+    pressKey(player, PlayerKey::Space, T0 + 120ms);
+    pressKey(player, PlayerKey::PageDown, T0 + 5s);
+    EXPECT_EQ(player.shown, 16) << "paused";
+    goTo(player, 2147483640, T0 + 6s);
+    EXPECT_EQ(player.shown, 2147483640);
+    EXPECT_FALSE(player.playing);
+    pressKey(player, PlayerKey::PageDown, T0 + 6s);
+    EXPECT_EQ(player.shown, -2147483606) << "across the wrap";
+    pressKey(player, PlayerKey::Space, T0 + 7s);
+    goTo(player, 1000, T0 + 8s);
+    advanceTo(player, T0 + 9s);
+    EXPECT_EQ(player.shown, 1050);
+    pressKey(player, PlayerKey::Home, T0 + 9s);
+    EXPECT_EQ(player.shown, 10);
+}
+
+TEST(PlayerClock, CountersAsTyped) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> counter;
+    } cases[] = {
+        {"0", 0},
+        {"  1000 ", 1000},
+        {"-2147483648", -2147483647 - 1},
+        {"+2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"+", std::nullopt},
+        {"+-5", std::nullopt},
+        {"12x", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(counterFromText(k.text), k.counter) << '"' << k.text << '"';
+}
+
 TEST(PlayerClock, StepsWrapAsTheCounterDoes) {
     PlayerState player = playingFrom(-2147483647 - 1);
     pressKey(player, PlayerKey::Space, T0);

@@ -2,6 +2,7 @@
 // their counters, it paces by the clock, and it follows a new reading of the credits image.
 #include "Player.h"
 #include "PreviewExport.h"
+#include "QtPaths.h"
 #include "StatusReport.h"
 #include "dialog_answers.h"
 #include "file_error.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -412,4 +414,90 @@ TEST(Player, RestsWhileNobodySeesIt) {
         s.expectShows(player, player.counter(), player.zoom());
     }
     EXPECT_EQ(player.counter(), 300) << "three times two seconds at fifty frames a second";
+}
+
+// Ctrl+G and the counter typed go there, paused or playing on from it; Page Up and Page Down
+// go a second back and on; text that is no counter changes nothing.
+TEST(Player, GoesToACounterTypedAndPagesBySeconds) {
+    Session s;
+    const auto shown = s.player(100);
+    Player& player = *shown;
+    player.setZoom(2);
+    player.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&player));
+    auto* field = player.findChild<QLineEdit*>(QStringLiteral("counterField"));
+    ASSERT_NE(field, nullptr);
+    const auto type = [&](const QString& text) {
+        QTest::keyClick(&player, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    QTest::keyClick(&player, Qt::Key_Space);
+    type(QStringLiteral("-2147483000"));
+    s.expectShows(player, -2147483000, 2);
+    EXPECT_FALSE(field->hasFocus()) << "the player's keys again";
+    QTest::keyClick(&player, Qt::Key_PageDown);
+    s.expectShows(player, -2147482950, 2);
+    QTest::keyClick(&player, Qt::Key_PageUp);
+    QTest::keyClick(&player, Qt::Key_PageUp);
+    s.expectShows(player, -2147483050, 2);
+    for (const char* wrong : {"12x", "2147483648", ""}) {
+        type(QLatin1String(wrong));
+        EXPECT_EQ(player.counter(), -2147483050) << wrong;
+        QTest::keyClick(field, Qt::Key_Escape);
+    }
+    QTest::keyClick(&player, Qt::Key_Space);
+    type(QStringLiteral("1000"));
+    s.time.now += 1s;
+    player.refresh();
+    s.expectShows(player, 1050, 2);
+}
+
+// [ and ] change how fast the counter runs, from the frame shown: the frames are the same.
+TEST(Player, SpeedsChangeTheRateNotTheFrames) {
+    Session s;
+    const auto shown = s.player(0);
+    Player& player = *shown;
+    player.setZoom(1);
+    QTest::keyClick(&player, Qt::Key_BracketLeft);
+    s.time.now += 1s;
+    player.refresh();
+    s.expectShows(player, 25, 1);
+    EXPECT_TRUE(player.frameLine().endsWith(QStringLiteral("Speed \u00bd\u00d7    Playing")));
+    QTest::keyClick(&player, Qt::Key_BracketRight);
+    QTest::keyClick(&player, Qt::Key_BracketRight);
+    s.time.now += 500ms;
+    player.refresh();
+    s.expectShows(player, 75, 1); // 50 frames in half a second at 2 ×
+}
+
+// Pointing at a pixel tells its two cells, their bytes, its texel, colour and code, as
+// invmap-tables --explain does; a click pins it as the frames go on, a second lets go.
+TEST(Player, PointingAtAPixelExplainsIt) {
+    Session s;
+    const auto shown = s.player(24);
+    Player& player = *shown;
+    player.setZoom(3);
+    QTest::keyClick(&player, Qt::Key_Space);
+    auto* view = player.findChild<QWidget*>(QStringLiteral("frameView"));
+    ASSERT_NE(view, nullptr);
+    const QPoint corner((view->width() - 3 * FrameWidth) / 2,
+                        (view->height() - 3 * FrameHeight) / 2);
+    const auto at = [&](int x, int y) { return corner + QPoint(3 * x + 1, 3 * y + 2); };
+    const auto explained = [&](std::int32_t counter, int x, int y) {
+        return qtText(pixelLine(pixelSource(s.run->state->frameTables, counter, x, y),
+                                s.run->state->tables.palette));
+    };
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(159, 64), QPoint(37, 11), QPoint(2, 40)}) {
+        QTest::mouseMove(view, at(pixel.x(), pixel.y()));
+        EXPECT_EQ(player.pixelExplanation(), explained(24, pixel.x(), pixel.y()));
+    }
+    QTest::mouseClick(view, Qt::LeftButton, {}, at(37, 11));
+    QTest::mouseMove(view, corner - QPoint(1, 1)); // off the frame
+    QTest::keyClick(&player, Qt::Key_Right);
+    EXPECT_EQ(player.pixelExplanation(), QStringLiteral("Pinned ") + explained(25, 37, 11));
+    QTest::mouseClick(view, Qt::LeftButton, {}, at(37, 11));
+    QTest::mouseMove(view, corner - QPoint(1, 1));
+    EXPECT_TRUE(player.pixelExplanation().startsWith(QStringLiteral("Point at a pixel")));
 }
