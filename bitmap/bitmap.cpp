@@ -11,14 +11,14 @@ using namespace bmp;
 
 namespace {
 
-Bitmap decode(Source& source) {
+Bitmap decode(Source& source, KeptArea kept) {
     std::uint8_t start[8] = {};
     if (hasPngSignature(start, source.readAt(0, start, sizeof start)))
-        return decodePng(source);
+        return decodePng(source, kept);
     const Header h = readHeader(source);
     // The colour table lies before the pixels: a file cut short there is refused for it.
     const std::array<Rgb32, 256> colours = readColourTable(source, h);
-    Bitmap image = h.isRle() ? decodeRle(source, h) : decodeRows(source, h);
+    Bitmap image = h.isRle() ? decodeRle(source, h, kept) : decodeRows(source, h, kept);
     image.colours = colours;
     return image;
 }
@@ -31,12 +31,12 @@ struct Descriptor {
 
 } // namespace
 
-Bitmap decodeBitmap(std::span<const std::uint8_t> bytes) {
+Bitmap decodeBitmap(std::span<const std::uint8_t> bytes, KeptArea kept) {
     MemorySource source(bytes);
-    return decode(source);
+    return decode(source, kept);
 }
 
-Bitmap readBitmap(const std::filesystem::path& file) {
+Bitmap readBitmap(const std::filesystem::path& file, KeptArea kept) {
     const Descriptor opened{platform::openForReading(file)};
     std::uint64_t size = 0;
     const platform::FileKind kind = platform::kindOf(opened.fd, size, file);
@@ -46,7 +46,7 @@ Bitmap readBitmap(const std::filesystem::path& file) {
         throw FileError(file, "Not a regular file"); // a FIFO or device is never read
     FileSource source(opened.fd, size, file);
     try {
-        return decode(source);
+        return decode(source, kept);
     } catch (const BitmapError& error) {
         throw FileError(file, error.what());
     }

@@ -62,6 +62,12 @@
 constexpr int MaxBitmapSide = 8192;
 // The corner of a credits image that is kept: what Image2 shows, holding every sample point.
 constexpr int KeptWidth = 448, KeptHeight = 320;
+// How much of an image the reader keeps, from its top-left corner: the credits image's corner,
+// or all of an image every pixel of which is looked at.
+struct KeptArea {
+    int width = KeptWidth, height = KeptHeight;
+};
+constexpr KeptArea WholeImage{MaxBitmapSide, MaxBitmapSide};
 
 // An opaque pixel of a decoded bitmap as 0xFFRRGGBB: blue in the lowest byte, the top byte
 // always 0xFF. It is also the layout of the window toolkit's 32-bit RGB images.
@@ -81,11 +87,12 @@ struct Bitmap {
     std::size_t stride = 0;
     std::unique_ptr<std::uint8_t[]> bytes;
     std::array<Rgb32, 256> colours{}; // Indexed8: each index's colour, black past the file's table
+    KeptArea kept;
 
     bool empty() const { return width == 0; }
     // The corner kept: the whole image where it is no larger.
-    int keptWidth() const { return width < KeptWidth ? width : KeptWidth; }
-    int keptHeight() const { return height < KeptHeight ? height : KeptHeight; }
+    int keptWidth() const { return width < kept.width ? width : kept.width; }
+    int keptHeight() const { return height < kept.height ? height : kept.height; }
     // Whether (x, y) lies in the image; at() reads the pixels of the kept corner.
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     const std::uint8_t* row(int y) const {
@@ -111,7 +118,8 @@ public:
 // reason when it cannot be opened or read, "Not a regular file" (it is never read), or the
 // BitmapError's.
 // Reads only what the bitmap needs, so data after it costs nothing.
-Bitmap readBitmap(const std::filesystem::path& file);
+// Keeps `kept` of it.
+Bitmap readBitmap(const std::filesystem::path& file, KeptArea kept = {});
 
 // The same from bytes in memory; throws BitmapError.
-Bitmap decodeBitmap(std::span<const std::uint8_t> bytes);
+Bitmap decodeBitmap(std::span<const std::uint8_t> bytes, KeptArea kept = {});

@@ -146,8 +146,9 @@ std::array<Rgb32, 256> readColourTable(Source& source, const Header& h) {
     return table;
 }
 
-Bitmap allocateImage(const Header& h) {
+Bitmap allocateImage(const Header& h, KeptArea kept) {
     Bitmap image;
+    image.kept = kept;
     image.width = h.columns();
     image.height = h.rows();
     image.layout = h.bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Bgr24;

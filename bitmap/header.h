@@ -53,7 +53,7 @@ std::array<Rgb32, 256> readColourTable(Source& source, const Header& h);
 
 // The image with the rows of its kept corner allocated: indices for up to 8 bits a pixel,
 // blue-green-red above.
-Bitmap allocateImage(const Header& h);
+Bitmap allocateImage(const Header& h, KeptArea kept);
 
 inline std::uint8_t* rowOf(Bitmap& image, int y) {
     return image.bytes.get() + static_cast<std::size_t>(y) * image.stride;

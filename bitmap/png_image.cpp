@@ -142,7 +142,7 @@ bool hasPngSignature(const std::uint8_t* start, std::size_t n) {
     return n >= sizeof Signature && std::memcmp(start, Signature, sizeof Signature) == 0;
 }
 
-Bitmap decodePng(Source& source) {
+Bitmap decodePng(Source& source, KeptArea area) {
     png_uint_32 width = 0, height = 0;
     if (declaredSize(source, width, height) && (width > MaxBitmapSide || height > MaxBitmapSide))
         refuseSize(width, height);
@@ -161,6 +161,7 @@ Bitmap decodePng(Source& source) {
     if (width > MaxBitmapSide || height > MaxBitmapSide)
         refuseSize(width, height);
     Bitmap image;
+    image.kept = area;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.layout = Bitmap::Layout::Bgr24;

@@ -75,8 +75,8 @@ std::uint8_t nibble(const std::uint8_t* bytes, unsigned n) {
 
 } // namespace
 
-Bitmap decodeRle(Source& source, const Header& h) {
-    Bitmap image = allocateImage(h);
+Bitmap decodeRle(Source& source, const Header& h, KeptArea kept) {
+    Bitmap image = allocateImage(h, kept);
     RlePainter painter(image);
     Stream stream(source, h.pixelOffset, source.size());
     const bool four = h.compression == Rle4;

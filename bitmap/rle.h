@@ -7,6 +7,6 @@
 namespace bmp {
 
 // Runs until end-of-bitmap or past the last row; a stream that ends before either is cut short.
-Bitmap decodeRle(Source& source, const Header& h);
+Bitmap decodeRle(Source& source, const Header& h, KeptArea kept);
 
 } // namespace bmp

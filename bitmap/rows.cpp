@@ -102,12 +102,12 @@ void reverseRows(Bitmap& image) {
 
 // Only the rows of the kept corner are read: stored bottom-up they are the file's last ones, so
 // the rows between the pixel data's start and them are passed over unread.
-Bitmap decodeRows(Source& source, const Header& h) {
+Bitmap decodeRows(Source& source, const Header& h, KeptArea area) {
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
     const std::uint64_t size = stride * static_cast<std::uint64_t>(h.rows());
     if (h.pixelOffset + size > source.size())
         refuse(why::RowsCut);
-    Bitmap image = allocateImage(h);
+    Bitmap image = allocateImage(h, area);
     const int kept = image.keptHeight();
     const std::uint64_t first = h.topDown() ? 0 : static_cast<std::uint64_t>(h.rows() - kept);
     const std::uint64_t begin = h.pixelOffset + first * stride;

@@ -5,13 +5,17 @@
 // offsets alone, it reads and writes nothing, for they depend on the counter alone. Exit status 0
 // on success, 1 when the work fails, 2 for a command line it does not take.
 
+#include "compare.h"
 #include "frame.h"
+#include "loop.h"
 #include "options.h"
 #include "platform.h"
+#include "png_preview.h"
 #include "preview_writer.h"
 #include "startup.h"
 #include "terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +74,53 @@ void printExplained(const TableState& state, const Command& command) {
     }
 }
 
+// The frame found in the screenshot, and how it differs: 0 where it matches exactly.
+int printComparison(const TableState& state, const Command& command, const CreditsPlace& place) {
+    const std::filesystem::path shotFile = platform::pathFromUtf8(*command.compare);
+    const Bitmap shot = readBitmap(shotFile, WholeImage);
+    static FrameTables tables;
+    deriveFrameTables(state.inversion, tables);
+    const std::int32_t first = command.first.value_or(0);
+    const int frames = command.frames.value_or(seamlessLoopFrames(first));
+    const std::optional<FrameMatch> match = findFrame(shot, tables, state.codes, first, frames);
+    if (!match) {
+        std::printf("no frame of the counters %d to %d is found in %s\n", static_cast<int>(first),
+                    static_cast<int>(advancedCounter(first, frames - 1)),
+                    ("\"" + displayName(shotFile) + "\"").c_str());
+        return 1;
+    }
+    if (command.diff) {
+        const std::filesystem::path diff = platform::pathFromUtf8(*command.diff);
+        refuseCreditsImage(diff, place.image);
+        std::error_code unknown;
+        if (std::filesystem::equivalent(diff, shotFile, unknown))
+            throw FileError(diff, "Is the screenshot itself");
+        writeFramePng(differenceFrame(tables, state.palette, *match), match->zoom, diff);
+    }
+    const std::size_t pixels = std::size_t{FrameWidth} * FrameHeight;
+    std::printf("counter %d at (%d, %d), zoom %d: ", static_cast<int>(match->counter), match->left,
+                match->top, match->zoom);
+    const std::size_t compared = pixels - static_cast<std::size_t>(match->uncompared);
+    const std::string uncompared =
+        match->uncompared == 0
+            ? std::string()
+            : " (" + std::to_string(match->uncompared) + " of texels that code 0 not compared)";
+    if (match->differing.empty()) {
+        std::printf("all %zu pixels match%s\n", compared, uncompared.c_str());
+        return 0;
+    }
+    std::printf("%zu of the %zu pixels differ%s\n", match->differing.size(), compared,
+                uncompared.c_str());
+    constexpr std::size_t Listed = 10;
+    for (std::size_t i = 0; i < match->differing.size() && i < Listed; ++i) {
+        const DifferingPixel& d = match->differing[i];
+        std::printf("  (%d, %d): code %d expected, %d found\n", d.x, d.y, d.expected, d.found);
+    }
+    if (match->differing.size() > Listed)
+        std::printf("  and %zu more\n", match->differing.size() - Listed);
+    return 1;
+}
+
 // The offsets alone: from the counters, with no credits image read and nothing written.
 int printOffsetsAlone(const Command& command) {
     printOffsets(command);
@@ -82,9 +133,10 @@ int run(const Command& command) {
     // Static storage starts zero without being written: the tables' pages are first touched
     // when they are computed, and nothing is allocated for them.
     static TableState state;
+    CreditsPlace place;
     try {
-        const CreditsPlace place =
-            command.folder ? creditsPlace(platform::pathFromUtf8(*command.folder)) : CreditsPlace{};
+        if (command.folder)
+            place = creditsPlace(platform::pathFromUtf8(*command.folder));
         state.credits = loadCreditsFile(place.image);
         buildTables(state, place.folder, place.image);
         // Texels that code 0 are not an error: the tables are as asked, and the artist is told.
@@ -100,7 +152,18 @@ int run(const Command& command) {
         printOffsets(command);
     if (command.explain)
         printExplained(state, command);
-    return command.offsets || command.explain ? finishStandardOutput() : 0;
+    int status = 0;
+    if (command.compare) {
+        try {
+            status = printComparison(state, command, place);
+        } catch (const std::exception& error) {
+            printMessage(Program, error.what());
+            return 1;
+        }
+    }
+    if (command.offsets || command.explain || command.compare)
+        return std::max(finishStandardOutput(), status);
+    return 0;
 }
 
 int usageError(const char* problem) {

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "compare.h"
 #include "frame.h"
 #include "platform.h"
 #include "version.h"
@@ -38,6 +39,15 @@ const char* const Help =
     "                        from, a line for each of N frames from C (--frames,\n"
     "                        default 1): its two map cells and their bytes, its\n"
     "                        texel, that texel's colour and its code\n"
+    "      --compare=SHOT  then find the frame of one of N counters from C (--frames;\n"
+    "                        default: the loop from C) in SHOT, a screenshot of the\n"
+    "                        target, a bitmap or a PNG, at a zoom 1 to 8 and any\n"
+    "                        place, each colour taken as the nearest target colour;\n"
+    "                        print which counter, where, at what zoom and the\n"
+    "                        first ten pixels that differ. Exit status 0 when one\n"
+    "                        matches exactly, 1 otherwise\n"
+    "      --diff=OUT.png  with --compare, write the frame found as the target draws\n"
+    "                        it, at its zoom, the pixels that differ in magenta\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -73,6 +83,8 @@ enum Option {
     ScaleOption,
     OffsetsOption,
     ExplainOption,
+    CompareOption,
+    DiffOption,
     HelpOption,
     VersionOption
 };
@@ -84,6 +96,8 @@ constexpr option LongOptions[] = {
     {"scale", required_argument, nullptr, ScaleOption},
     {"offsets", required_argument, nullptr, OffsetsOption},
     {"explain", required_argument, nullptr, ExplainOption},
+    {"compare", required_argument, nullptr, CompareOption},
+    {"diff", required_argument, nullptr, DiffOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -129,6 +143,12 @@ void take(Command& command, int option, const char* value) {
     case ExplainOption:
         command.explain = pixelOf(value);
         break;
+    case CompareOption:
+        command.compare = value;
+        break;
+    case DiffOption:
+        command.diff = value;
+        break;
     }
 }
 
@@ -155,15 +175,23 @@ std::string problemWith(const std::string& word, int known) {
 void checkPreview(const Command& command) {
     if (command.scale && !command.preview)
         throw UsageError("--scale goes with --preview");
-    if (command.frames && !command.preview && !command.explain)
-        throw UsageError("--frames goes with --preview or --explain");
-    if (command.first && !command.preview && !command.offsets && !command.explain)
-        throw UsageError("--first goes with --preview, --offsets or --explain");
+    if (command.frames && !command.preview && !command.explain && !command.compare)
+        throw UsageError("--frames goes with --preview, --explain or --compare");
+    if (command.first && !command.preview && !command.offsets && !command.explain &&
+        !command.compare)
+        throw UsageError("--first goes with --preview, --offsets, --explain or --compare");
+    if (command.diff && !command.compare)
+        throw UsageError("--diff goes with --compare");
+    if (command.diff && previewKindOf(platform::pathFromUtf8(*command.diff)) != PreviewKind::Png)
+        throw UsageError("the difference file must end in .png: \"" + *command.diff + '"');
+    if (command.compare && command.frames > MaxCompareFrames)
+        throw UsageError("--compare searches at most " + std::to_string(MaxCompareFrames) +
+                         " frames");
     if (!command.preview)
         return;
     if (command.kind == PreviewKind::None)
         throw UsageError("the preview file must end in .gif or .png: \"" + *command.preview + '"');
-    if (command.kind == PreviewKind::Png && command.frames && !command.explain)
+    if (command.kind == PreviewKind::Png && command.frames && !command.explain && !command.compare)
         throw UsageError("--frames goes with a .gif preview; a .png holds the frame --first");
 }
 

@@ -34,8 +34,10 @@ struct Command {
     struct Pixel {
         int x, y;
     };
-    std::optional<Pixel> explain; // the pixel whose source to print, a line a frame
-    const char* print = nullptr;  // --help or --version: the text to print instead of the work
+    std::optional<Pixel> explain;       // the pixel whose source to print, a line a frame
+    std::optional<std::string> compare; // a screenshot of the target to find a frame in
+    std::optional<std::string> diff;    // a PNG of the frame found, its differences marked
+    const char* print = nullptr; // --help or --version: the text to print instead of the work
 };
 
 // Throws UsageError. `argv` as getopt_long takes it, the program's name first.

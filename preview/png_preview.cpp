@@ -105,16 +105,21 @@ const char* encode(const IndexedFrame& frame, png_uint_32 width, png_uint_32 hei
 
 void writePreviewPng(const InversionTables& tables, const Palette& texture, std::int32_t counter,
                      int scale, const std::filesystem::path& file) {
-    const IndexedFrame frame = indexedFrame(renderFrame(tables, texture, counter), scale);
+    writeFramePng(renderFrame(tables, texture, counter), scale, file);
+}
+
+void writeFramePng(const Frame& frame, int scale, const std::filesystem::path& file) {
+    const IndexedFrame indexed = indexedFrame(frame, scale);
     const auto width = static_cast<png_uint_32>(FrameWidth * scale);
     const auto height = static_cast<png_uint_32>(FrameHeight * scale);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(frame.indices.data()) + static_cast<std::size_t>(y) * width;
+        rows[y] =
+            const_cast<png_bytep>(indexed.indices.data()) + static_cast<std::size_t>(y) * width;
     // Never more than the rows as they are, stored, with room for the chunks around them.
-    std::vector<std::uint8_t> encoded(frame.indices.size() * 2 + 4096);
+    std::vector<std::uint8_t> encoded(indexed.indices.size() * 2 + 4096);
     Output out{encoded.data(), encoded.size(), 0, false};
-    if (const char* problem = encode(frame, width, height, rows, out))
+    if (const char* problem = encode(indexed, width, height, rows, out))
         throw FileError(file, problem);
 
     PendingFile pending(file);

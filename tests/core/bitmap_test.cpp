@@ -536,11 +536,11 @@ Picture patternOf(int width, int height) {
 // Whether the image keeps its corner and that corner holds `expected`'s pixels, as `colour`
 // makes of each.
 void expectTheCorner(const Bitmap& image, const Picture& expected,
-                     const std::function<TColor(Rgb32)>& colour) {
+                     const std::function<TColor(Rgb32)>& colour, KeptArea area) {
     ASSERT_EQ(image.width, expected.width);
     ASSERT_EQ(image.height, expected.height);
-    ASSERT_EQ(image.keptWidth(), std::min(expected.width, KeptWidth));
-    ASSERT_EQ(image.keptHeight(), std::min(expected.height, KeptHeight));
+    ASSERT_EQ(image.keptWidth(), std::min(expected.width, area.width));
+    ASSERT_EQ(image.keptHeight(), std::min(expected.height, area.height));
     for (int y = 0; y < image.keptHeight(); ++y)
         for (int x = 0; x < image.keptWidth(); ++x)
             ASSERT_EQ(tcolorFromRgb32(image.at(x, y)), colour(expected.at(x, y))) << x << "," << y;
@@ -549,20 +549,26 @@ void expectTheCorner(const Bitmap& image, const Picture& expected,
 } // namespace
 
 // An image larger than the corner, of any kind, wider, higher or both, is read as its corner:
-// its own size, and the corner's pixels as a whole reading gives them.
+// its own size, and the corner's pixels as a whole reading gives them. Asked to keep all of
+// it, as a screenshot is read, the reader keeps every pixel.
 TEST(BitmapReader, ALargeImageKeepsItsCornerOfEveryKind) {
-    for (const auto& [width, height] : {std::pair{470, 350}, {1000, 90}, {90, 1000}}) {
-        const Picture picture = patternOf(width, height);
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        for (const BmpVariant& v : readableVariants(picture)) {
-            SCOPED_TRACE(v.name);
-            expectTheCorner(decodeBitmap(v.file(picture)), v.stored(picture), [&](Rgb32 c) {
-                return narrowed(tcolorFromRgb32(c), v.channelBits[0], v.channelBits[1],
-                                v.channelBits[2]);
-            });
+    for (const auto& [width, height] : {std::pair{470, 350}, {1000, 90}, {90, 1000}})
+        for (const KeptArea area : {KeptArea{}, WholeImage}) {
+            const Picture picture = patternOf(width, height);
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " keeping " +
+                         std::to_string(area.width));
+            for (const BmpVariant& v : readableVariants(picture)) {
+                SCOPED_TRACE(v.name);
+                const auto stored = [&](Rgb32 c) {
+                    return narrowed(tcolorFromRgb32(c), v.channelBits[0], v.channelBits[1],
+                                    v.channelBits[2]);
+                };
+                expectTheCorner(decodeBitmap(v.file(picture), area), v.stored(picture), stored,
+                                area);
+            }
+            const auto exactly = [](Rgb32 c) { return tcolorFromRgb32(c); };
+            expectTheCorner(decodeBitmap(pngOf(picture, PNG_FORMAT_RGB), area), picture, exactly,
+                            area);
+            expectTheCorner(decodeBitmap(interlacedPngOf(picture), area), picture, exactly, area);
         }
-        const auto exactly = [](Rgb32 c) { return tcolorFromRgb32(c); };
-        expectTheCorner(decodeBitmap(pngOf(picture, PNG_FORMAT_RGB)), picture, exactly);
-        expectTheCorner(decodeBitmap(interlacedPngOf(picture)), picture, exactly);
-    }
 }

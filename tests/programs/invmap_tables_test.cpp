@@ -238,7 +238,7 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          Credits,
          2,
          "",
-         usage("--frames goes with --preview or --explain"),
+         usage("--frames goes with --preview, --explain or --compare"),
          nullptr},
         {{"--scale", "2", "art"},
          CreditsInArt,
@@ -256,13 +256,13 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
          CreditsInArt,
          2,
          "",
-         usage("--first goes with --preview, --offsets or --explain"),
+         usage("--first goes with --preview, --offsets, --explain or --compare"),
          nullptr},
         {{"--offsets=2", "--frames=3"},
          Credits,
          2,
          "",
-         usage("--frames goes with --preview or --explain"),
+         usage("--frames goes with --preview, --explain or --compare"),
          nullptr},
         // Where a pixel comes from, after the tables; any pixel of the frame, no other.
         {{"--explain", "159,64", "--first=-1", "--frames=2"},
@@ -531,6 +531,58 @@ TEST(TablesCommand, ExplainsAPixelFrameByFrame) {
         expected += "counter " + std::to_string(counter) + ": " +
                     pixelLine(pixelSource(*tables, counter, 42, 17), state.palette) + "\n";
     EXPECT_EQ(run.out.toStdString(), expected);
+}
+
+// --compare finds a frame the program exported, at its counter and zoom, says when all its
+// pixels match (exit 0) and which differ when some do (exit 1), and --diff draws them.
+TEST(TablesCommand, ComparesAScreenshotWithTheFrames) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=50", "--scale=2"}).exitCode, 0);
+    const std::string found = "counter 50 at (0, 0), zoom 2: ";
+    const Finished same =
+        runTables(dir, {"--compare=shot.png", "--first=40", "--frames=20", "--diff=d.png"});
+    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+    EXPECT_TRUE(same.out.startsWith(QByteArray::fromStdString(found + "all ")))
+        << same.out.toStdString();
+    EXPECT_TRUE(same.out.endsWith(" of texels that code 0 not compared)\n"))
+        << same.out.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "d.png"));
+
+    // Counters that do not hold it: the best of them differs.
+    const Finished other = runTables(dir, {"--compare=shot.png", "--first=60", "--frames=8"});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_TRUE(other.out.contains(" pixels differ")) << other.out.toStdString();
+    EXPECT_TRUE(other.out.contains("\n  ("))
+        << "the first pixels that differ: " << other.out.toStdString();
+
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        std::string err;
+    } failures[] = {
+        {{"--compare=gone.png"}, 1, "invmap-tables: \"gone.png\": No such file or directory\n"},
+        {{"--compare=shot.png", "--diff=shot.png"},
+         1,
+         "invmap-tables: \"shot.png\": Is the screenshot itself\n"},
+        {{"--compare=shot.png", "--diff=credits3.png", "--first=50", "--frames=1", "credits3.bmp"},
+         0,
+         ""},
+        {{"--compare=shot.png", "--frames=2001"},
+         2,
+         "invmap-tables: --compare searches at most 2000 frames\n"
+         "Try 'invmap-tables --help' for more information.\n"},
+        {{"--diff=d.png"},
+         2,
+         "invmap-tables: --diff goes with --compare\n"
+         "Try 'invmap-tables --help' for more information.\n"},
+    };
+    for (const auto& k : failures) {
+        SCOPED_TRACE(k.arguments.join(' ').toStdString());
+        const Finished run = runTables(dir, k.arguments);
+        EXPECT_EQ(run.exitCode, k.exitCode);
+        EXPECT_EQ(run.err.toStdString(), (k.exitCode == 2 ? "" : Note) + k.err);
+    }
 }
 
 // Alone, the offsets need no credits image and leave the folder as it was: in an empty folder
