@@ -41,6 +41,8 @@ MenuActions addMainMenu(TForm1* form) {
     actions.exportPreview =
         addItem(file, QStringLiteral("&Export preview\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
                 form, &TForm1::ExportPreview);
+    actions.compare = addItem(file, QStringLiteral("&Compare with a screenshot\u2026"), {}, form,
+                              &TForm1::CompareWithScreenshot);
     file->addSeparator();
     // Ctrl+Q wherever the system names no key of its own for quitting, as on Windows.
     actions.quit = addItem(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), form,

@@ -12,6 +12,7 @@ struct MenuActions {
     QAction* startSample;   // File > Start from the sample...
     QAction* reload;        // File > Reload             F5
     QAction* exportPreview; // File > Export preview... Ctrl+E
+    QAction* compare;       // File > Compare with a screenshot...
     QAction* quit;          // File > Quit               Ctrl+Q
     QAction* reloadOnSave;  // View > Reload on save     checked
     QAction* play;          // View > Play               Ctrl+P

@@ -236,6 +236,11 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     inspector_->setObjectName(QStringLiteral("pixelInspector"));
     inspector_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     inspector_->setTextInteractionFlags(Qt::TextSelectableByMouse); // to be copied into notes
+    comparison_ = new QLabel(this);
+    comparison_->setObjectName(QStringLiteral("comparison"));
+    comparison_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    comparison_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    comparison_->setVisible(false);
     targetToggle_ = new QCheckBox(QStringLiteral("As the &target draws it (T)"), this);
     targetToggle_->setFocusPolicy(Qt::NoFocus); // Space is the player's
     counterField_ = new QLineEdit(this);
@@ -257,6 +262,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     layout->addWidget(view_, 1);
     layout->addWidget(line_);
     layout->addWidget(inspector_);
+    layout->addWidget(comparison_);
     layout->addLayout(controls);
     layout->addWidget(legend_);
     connect(targetToggle_, &QCheckBox::toggled, this, &Player::setTargetColours);
@@ -361,6 +367,21 @@ void Player::goToCounter(const QString& text) {
     setFocus(Qt::OtherFocusReason); // the player's keys again
 }
 
+void Player::showComparison(const FrameMatch& match, const QString& told) {
+    comparedCounter_ = match.counter;
+    marked_ = match.differing;
+    comparison_->setText(told);
+    comparison_->setVisible(true);
+    ::goTo(state_, match.counter, clock_());
+    state_.playing = false;
+    draw();
+    scheduleNextFrame();
+}
+
+QString Player::comparisonText() const {
+    return comparison_->isVisible() ? comparison_->text() : QString();
+}
+
 QString Player::pixelExplanation() const {
     return inspector_->text();
 }
@@ -411,6 +432,11 @@ void Player::draw() {
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
     copyFrame(renderFrame(tables_, texture, state_.shown), frame_);
+    if (state_.shown == comparedCounter_)
+        for (const DifferingPixel& d : marked_)
+            frame_.setPixel(
+                d.x, d.y,
+                qRgb(redOf(DifferenceColour), greenOf(DifferenceColour), blueOf(DifferenceColour)));
     line_->setText(frameLine());
     view_->update();
     if (pointed_ || pinned_)

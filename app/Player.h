@@ -9,6 +9,7 @@
 // (each texel in the colour of its code in "tex", code 0 in magenta) and back. Pointing at a
 // pixel tells where it comes from; a click pins it while the frames go on.
 
+#include "compare.h"
 #include "frame.h"
 #include "player_clock.h"
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class FrameLine;
 class FrameView;
@@ -54,6 +56,10 @@ public:
     // Goes to the counter typed, as the counter field does on Enter: playing on from it, or
     // paused at it. Text that is no counter changes nothing and is told.
     void goToCounter(const QString& text);
+    // A screenshot's comparison: paused at the counter found, the pixels that differ marked in
+    // magenta on that counter's frame, and the result told under the frame.
+    void showComparison(const FrameMatch& match, const QString& told);
+    QString comparisonText() const;
 
     void playFrom(std::int32_t first); // plays again from `first`
     void togglePlaying();
@@ -97,5 +103,8 @@ private:
     QLabel* inspector_;
     QLineEdit* counterField_;
     std::optional<QPoint> pointed_, pinned_; // frame pixels
+    QLabel* comparison_;
+    std::int32_t comparedCounter_ = 0;
+    std::vector<DifferingPixel> marked_; // on the frame of comparedCounter_
     long drawn_ = 0;
 };

@@ -11,7 +11,9 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "WindowPlacement.h"
+#include "compare.h"
 #include "layout.h"
+#include "loop.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -279,6 +281,35 @@ void TForm1::ExportPreview() {
     } catch (const std::exception& error) {
         showErrorReport(this, errorText(error));
     }
+}
+
+// The screenshot's frame among the loop from the counter the player shows, or the window's:
+// shown in the player at the counter found, its differing pixels marked; told in the status bar.
+void TForm1::CompareWithScreenshot() {
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Compare with a screenshot"), qtPath(absoluteFolder(place_.folder)),
+        QStringLiteral("Screenshots (*.bmp *.png);;Bitmaps (*.bmp);;PNG images (*.png)"));
+    if (chosen.isEmpty())
+        return;
+    const std::int32_t first =
+        player_ && player_->isVisible() ? player_->counter() : state_.frameCounter;
+    const int frames = seamlessLoopFrames(first);
+    std::optional<FrameMatch> match;
+    try {
+        const Bitmap shot = readBitmap(localPath(chosen), WholeImage);
+        match = findFrame(shot, state_.frameTables, state_.tables.codes, first, frames);
+    } catch (const std::exception& error) {
+        showErrorReport(this, errorText(error));
+        return;
+    }
+    if (!match) {
+        status_->showOutcome(qtText(noMatchLine(first, frames, displayName(localPath(chosen)))));
+        return;
+    }
+    const QString told = qtText(matchLine(*match));
+    Play();
+    player_->showComparison(*match, told);
+    status_->showOutcome(told);
 }
 
 void TForm1::Button1Click(QObject*) {

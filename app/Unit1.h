@@ -55,6 +55,7 @@ public:
     void ReloadOnSave(bool on); // View > Reload on save, on or off
     void Play();                // opens the player at the current frame counter
     void ExportPreview();       // writes a GIF or PNG from the current counter, as the player zooms
+    void CompareWithScreenshot(); // finds the frame in a screenshot of the target, in the player
 
     QWidget* clientArea() const { return client_; }
     const MenuActions& menuActions() const { return actions_; }

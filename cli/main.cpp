@@ -84,9 +84,7 @@ int printComparison(const TableState& state, const Command& command, const Credi
     const int frames = command.frames.value_or(seamlessLoopFrames(first));
     const std::optional<FrameMatch> match = findFrame(shot, tables, state.codes, first, frames);
     if (!match) {
-        std::printf("no frame of the counters %d to %d is found in %s\n", static_cast<int>(first),
-                    static_cast<int>(advancedCounter(first, frames - 1)),
-                    ("\"" + displayName(shotFile) + "\"").c_str());
+        std::printf("%s\n", noMatchLine(first, frames, displayName(shotFile)).c_str());
         return 1;
     }
     if (command.diff) {
@@ -97,20 +95,9 @@ int printComparison(const TableState& state, const Command& command, const Credi
             throw FileError(diff, "Is the screenshot itself");
         writeFramePng(differenceFrame(tables, state.palette, *match), match->zoom, diff);
     }
-    const std::size_t pixels = std::size_t{FrameWidth} * FrameHeight;
-    std::printf("counter %d at (%d, %d), zoom %d: ", static_cast<int>(match->counter), match->left,
-                match->top, match->zoom);
-    const std::size_t compared = pixels - static_cast<std::size_t>(match->uncompared);
-    const std::string uncompared =
-        match->uncompared == 0
-            ? std::string()
-            : " (" + std::to_string(match->uncompared) + " of texels that code 0 not compared)";
-    if (match->differing.empty()) {
-        std::printf("all %zu pixels match%s\n", compared, uncompared.c_str());
+    std::printf("%s\n", matchLine(*match).c_str());
+    if (match->differing.empty())
         return 0;
-    }
-    std::printf("%zu of the %zu pixels differ%s\n", match->differing.size(), compared,
-                uncompared.c_str());
     constexpr std::size_t Listed = 10;
     for (std::size_t i = 0; i < match->differing.size() && i < Listed; ++i) {
         const DifferingPixel& d = match->differing[i];

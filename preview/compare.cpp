@@ -198,6 +198,26 @@ Frame differenceFrame(const FrameTables& tables, const Palette& texture, const F
     return frame;
 }
 
+std::string matchLine(const FrameMatch& match) {
+    const int compared = FrameWidth * FrameHeight - match.uncompared;
+    std::string line = "counter " + std::to_string(match.counter) + " at (" +
+                       std::to_string(match.left) + ", " + std::to_string(match.top) + "), zoom " +
+                       std::to_string(match.zoom) + ": ";
+    if (match.differing.empty())
+        line += "all " + std::to_string(compared) + " pixels match";
+    else
+        line += std::to_string(match.differing.size()) + " of the " + std::to_string(compared) +
+                " pixels differ";
+    if (match.uncompared != 0)
+        line += " (" + std::to_string(match.uncompared) + " of texels that code 0 not compared)";
+    return line;
+}
+
+std::string noMatchLine(std::int32_t first, int frames, const std::string& shotName) {
+    return "no frame of the counters " + std::to_string(first) + " to " +
+           std::to_string(advancedCounter(first, frames - 1)) + " is found in \"" + shotName + '"';
+}
+
 int nearestCode(Rgb32 colour) {
     const int r = static_cast<int>(colour >> 16 & 0xFF), g = static_cast<int>(colour >> 8 & 0xFF),
               b = static_cast<int>(colour & 0xFF);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 constexpr int MaxCompareZoom = 8;
@@ -42,6 +43,12 @@ int nearestCode(Rgb32 colour);
 // it shows exactly.
 std::optional<FrameMatch> findFrame(const Bitmap& shot, const FrameTables& tables,
                                     const ColourCodes& codes, std::int32_t first, int frames);
+
+// "counter 50 at (12, 30), zoom 3: 2 of the 9754 pixels differ (646 of texels that code 0 not
+// compared)", or "...: all 9754 pixels match".
+std::string matchLine(const FrameMatch& match);
+// "no frame of the counters 0 to 383 is found in "shot.png"".
+std::string noMatchLine(std::int32_t first, int frames, const std::string& shotName);
 
 constexpr TColor DifferenceColour = 0xFF00FF; // magenta, as 0x00BBGGRR
 constexpr TColor UncomparedColour = 0x808080; // grey: a texel that codes 0

@@ -155,11 +155,58 @@ TEST(CompareScreenshot, TellsExactlyThePixelsThatDiffer) {
 // a single colour, or a frame of counters that were not searched.
 TEST(CompareScreenshot, NoFrameWhereNoneLinesUp) {
     const Session s;
-    const Shot small{{159, 65, std::vector<Rgb32>(159 * 65, 0xFFFFFFFF)}};
-    EXPECT_FALSE(findFrame(small.bitmap(), *s.tables, s.codes, 0, 384));
+    for (const auto& [width, height] : {std::pair{159, 65}, {160, 64}, {1300, 129}}) {
+        const Shot small{
+            {width, height, std::vector<Rgb32>(std::size_t(width) * height, 0xFFFFFFFF)}};
+        EXPECT_FALSE(findFrame(small.bitmap(), *s.tables, s.codes, 0, 384))
+            << width << "," << height;
+    }
     const Shot plain{{640, 400, std::vector<Rgb32>(640 * 400, 0xFFAA0055)}};
     EXPECT_FALSE(findFrame(plain.bitmap(), *s.tables, s.codes, 0, 384));
     const Shot elsewhere = shotOf(*s.tables, 137, 200, 100, 1, 20, 20, 0);
     const auto match = findFrame(elsewhere.bitmap(), *s.tables, s.codes, 0, 10);
     EXPECT_TRUE(!match || !match->differing.empty()) << "no frame of 0 to 9 is frame 137";
+}
+
+// The lines both programs tell a comparison by.
+TEST(CompareScreenshot, TheLinesOfAComparison) {
+    FrameMatch match{50, 12, 30, 3, {{1, 2, 4, 3}, {5, 6, 2, 1}}, 646};
+    EXPECT_EQ(matchLine(match), "counter 50 at (12, 30), zoom 3: 2 of the 9754 pixels differ (646 "
+                                "of texels that code 0 not compared)");
+    match.differing.clear();
+    match.uncompared = 0;
+    EXPECT_EQ(matchLine(match), "counter 50 at (12, 30), zoom 3: all 10400 pixels match");
+    EXPECT_EQ(noMatchLine(2147483600, 384, "shot.png"),
+              "no frame of the counters 2147483600 to -2147483313 is found in \"shot.png\"");
+}
+
+// The difference picture is the frame as the target draws it, the pixels that differ in
+// magenta, those of texels that code 0 in grey.
+TEST(CompareScreenshot, TheDifferencePicture) {
+    const Session s;
+    Palette texture = targetTexture();
+    texture[0][0] = 0x123456; // codes 0
+    const FrameMatch match{137, 0, 0, 1, {{3, 4, 2, 1}, {159, 64, 5, 4}}, 0};
+    const Frame drawn = differenceFrame(*s.tables, texture, match);
+    Frame expected = renderFrame(*s.tables, targetColours(texture, UncomparedColour), 137);
+    for (const auto& d : match.differing)
+        expected.rows[d.y][d.x] = {0xFF, 0x00, 0xFF};
+    EXPECT_EQ(drawn, expected);
+    int grey = 0;
+    for (const auto& row : drawn.rows)
+        grey += static_cast<int>(std::count(row.begin(), row.end(), Rgb{0x80, 0x80, 0x80}));
+    EXPECT_GT(grey, 0) << "texel 0 shows somewhere in frame 137";
+}
+
+// A frame shown twice is told at the higher, then leftmost, place.
+TEST(CompareScreenshot, OfTwoPlacesAsGoodTheFirst) {
+    const Session s;
+    Shot shot = shotOf(*s.tables, 200, 400, 300, 1, 210, 20, 0);
+    const Shot second = shotOf(*s.tables, 200, 400, 300, 1, 30, 150, 0);
+    for (int y = 150; y < 150 + FrameHeight; ++y)
+        for (int x = 30; x < 30 + FrameWidth; ++x)
+            shot.picture.pixels[static_cast<std::size_t>(y) * 400 + x] = second.picture.at(x, y);
+    const auto match = findFrame(shot.bitmap(), *s.tables, s.codes, 190, 20);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(std::tuple(match->counter, match->left, match->top), std::tuple(200, 210, 20));
 }

@@ -26,7 +26,7 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
     } menus[] = {
         {"&File",
          {"&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ", "&Reload F5",
-          "&Export preview\u2026 Ctrl+E", "&Quit Ctrl+Q"}},
+          "&Export preview\u2026 Ctrl+E", "&Compare with a screenshot\u2026 ", "&Quit Ctrl+Q"}},
         {"&View", {"Reload on &save ", "&Play Ctrl+P"}},
         {"&Help", {"&Keyboard shortcuts F1", "&About invmap "}},
     };

@@ -501,3 +501,70 @@ TEST(Player, PointingAtAPixelExplainsIt) {
     QTest::mouseMove(view, corner - QPoint(1, 1));
     EXPECT_TRUE(player.pixelExplanation().startsWith(QStringLiteral("Point at a pixel")));
 }
+
+// File > Compare with a screenshot... finds the frame among the loop from the window's counter,
+// shows it in the player, paused at that counter, exactly the pixels that differ in magenta,
+// and tells the result under the frame.
+TEST(Player, ComparesAScreenshotInThePlayer) {
+    Session s;
+    const int zoom = 2;
+    const Palette drawn = targetColours(s.run->state->tables.palette, 0x000000);
+    const Frame frame = renderFrame(s.run->state->frameTables, drawn, 40);
+    Picture shot{FrameWidth * zoom + 7, FrameHeight * zoom + 5, {}};
+    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFF000000);
+    const auto paint = [&](int x, int y, Rgb32 colour) {
+        for (int dy = 0; dy < zoom; ++dy)
+            for (int dx = 0; dx < zoom; ++dx)
+                shot.pixels[static_cast<std::size_t>(5 + zoom * y + dy) * shot.width + 3 +
+                            zoom * x + dx] = colour;
+    };
+    const auto rgb32 = [](TColor c) {
+        return 0xFF000000 | Rgb32{redOf(c)} << 16 | Rgb32{greenOf(c)} << 8 | blueOf(c);
+    };
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = frame.at(x, y);
+            paint(x, y, rgb32(static_cast<TColor>(p.r | p.g << 8 | p.b << 16)));
+        }
+    // Three pixels of texels the target draws, each in another target colour.
+    std::vector<QPoint> changed;
+    for (const QPoint pixel : {QPoint(10, 3), QPoint(33, 10), QPoint(71, 20), QPoint(80, 32),
+                               QPoint(120, 44), QPoint(150, 60)}) {
+        const int t = pixelSource(s.run->state->frameTables, 40, pixel.x(), pixel.y()).texel;
+        const int code = texel(s.run->state->tables.codes, t);
+        if (code == 0 || changed.size() == 3)
+            continue;
+        paint(pixel.x(), pixel.y(), rgb32(CodedColours[code % 5].colour));
+        changed.push_back(pixel);
+    }
+    ASSERT_EQ(changed.size(), 3u);
+    writeBytes(s.dir / "shot.png", qPngBytes(shot));
+    {
+        DialogAnswers answers({choose(s.dir / "shot.png", s.dir.scratch.path())});
+        s.run->form.menuActions().compare->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    Player* player = s.run->form.player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([player] { return player->framesDrawn() > 0; })) << "seen";
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->counter(), 40);
+    EXPECT_TRUE(player->comparisonText().startsWith(
+        QStringLiteral("counter 40 at (3, 5), zoom 2: 3 of the ")))
+        << player->comparisonText().toStdString();
+    const QImage picture = player->picture();
+    const QImage expected = expectedPicture(s.run->state->tables.inversion,
+                                            s.run->state->tables.palette, 40, player->zoom());
+    std::vector<QPoint> marked;
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const QPoint at(x * player->zoom(), y * player->zoom());
+            if (picture.pixel(at) == expected.pixel(at))
+                continue;
+            EXPECT_EQ(picture.pixel(at), qRgb(0xFF, 0x00, 0xFF)) << x << "," << y;
+            marked.emplace_back(x, y);
+        }
+    EXPECT_EQ(marked, changed);
+    QTest::keyClick(player, Qt::Key_Right);
+    s.expectShows(*player, 41, player->zoom()); // the marks belong to the frame compared
+}
