@@ -58,9 +58,14 @@ std::string colourText(TColor colour) {
 
 namespace {
 
+// "(x,y) #RRGGBB". Built by appending: GCC 12 warns falsely of overlap (-Wrestrict) where a
+// literal is put before a string.
 std::string texelText(const OffTargetTexel& texel) {
-    return "(" + std::to_string(texel.x) + "," + std::to_string(texel.y) + ") " +
-           colourText(texel.colour);
+    char place[32];
+    std::snprintf(place, sizeof place, "(%d,%d) ", texel.x, texel.y);
+    std::string text = place;
+    text += colourText(texel.colour);
+    return text;
 }
 
 } // namespace
