@@ -43,6 +43,8 @@ MenuActions addMainMenu(TForm1* form) {
                 form, &TForm1::ExportPreview);
     actions.compare = addItem(file, QStringLiteral("&Compare with a screenshot\u2026"), {}, form,
                               &TForm1::CompareWithScreenshot);
+    actions.savePalette = addItem(file, QStringLiteral("Save the target &palette\u2026"), {}, form,
+                                  &TForm1::SaveTargetPalette);
     file->addSeparator();
     // Ctrl+Q wherever the system names no key of its own for quitting, as on Windows.
     actions.quit = addItem(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), form,

@@ -13,6 +13,7 @@ struct MenuActions {
     QAction* reload;        // File > Reload             F5
     QAction* exportPreview; // File > Export preview... Ctrl+E
     QAction* compare;       // File > Compare with a screenshot...
+    QAction* savePalette;   // File > Save the target palette...
     QAction* quit;          // File > Quit               Ctrl+Q
     QAction* reloadOnSave;  // View > Reload on save     checked
     QAction* play;          // View > Play               Ctrl+P

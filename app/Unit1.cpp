@@ -14,6 +14,7 @@
 #include "compare.h"
 #include "layout.h"
 #include "loop.h"
+#include "target_palette.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -310,6 +311,26 @@ void TForm1::CompareWithScreenshot() {
     Play();
     player_->showComparison(*match, told);
     status_->showOutcome(told);
+}
+
+// The five target colours for the artist's paint program, beside the credits image by default.
+void TForm1::SaveTargetPalette() {
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the target palette"),
+        qtPath(absoluteFolder(place_.folder) / "invmap-target.gpl"),
+        QStringLiteral("GIMP, Krita, Inkscape and Aseprite palettes (*.gpl);;JASC palettes "
+                       "(*.pal);;Photoshop colour tables (*.act)"));
+    if (chosen.isEmpty())
+        return;
+    try {
+        const std::filesystem::path file = localPath(chosen);
+        refuseCreditsImage(file, place_.image);
+        writeTargetPalette(file);
+        status_->showOutcome(QStringLiteral("The five target colours written to \"%1\"")
+                                 .arg(qtText(displayName(file))));
+    } catch (const std::exception& error) {
+        showErrorReport(this, errorText(error));
+    }
 }
 
 void TForm1::Button1Click(QObject*) {

@@ -56,6 +56,7 @@ public:
     void Play();                // opens the player at the current frame counter
     void ExportPreview();       // writes a GIF or PNG from the current counter, as the player zooms
     void CompareWithScreenshot(); // finds the frame in a screenshot of the target, in the player
+    void SaveTargetPalette();     // the five target colours as a paint program's palette file
 
     QWidget* clientArea() const { return client_; }
     const MenuActions& menuActions() const { return actions_; }

@@ -16,6 +16,6 @@ bool hasPngSignature(const std::uint8_t* start, std::size_t n);
 
 // Throws BitmapError: "PNG image is not valid: " and libpng's reason, or "PNG image is too large
 // (W × H)" before the pixels are allocated.
-Bitmap decodePng(Source& source, KeptArea kept);
+Bitmap decodePng(Source& source, KeptArea area);
 
 } // namespace bmp

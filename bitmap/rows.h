@@ -7,6 +7,6 @@
 namespace bmp {
 
 // Refuses rows that run past the end of the file before anything is allocated.
-Bitmap decodeRows(Source& source, const Header& h, KeptArea kept);
+Bitmap decodeRows(Source& source, const Header& h, KeptArea area);
 
 } // namespace bmp

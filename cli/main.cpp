@@ -13,6 +13,7 @@
 #include "png_preview.h"
 #include "preview_writer.h"
 #include "startup.h"
+#include "target_palette.h"
 #include "terminal.h"
 
 #include <algorithm>
@@ -114,7 +115,23 @@ int printOffsetsAlone(const Command& command) {
     return finishStandardOutput();
 }
 
+// The five target colours as a palette file, the credits image in the working directory never
+// written over.
+int writePalette(const Command& command) {
+    try {
+        const std::filesystem::path file = platform::pathFromUtf8(*command.palette);
+        refuseCreditsImage(file, CreditsFileName);
+        writeTargetPalette(file);
+    } catch (const std::exception& error) {
+        printMessage(Program, error.what());
+        return 1;
+    }
+    return 0;
+}
+
 int run(const Command& command) {
+    if (command.palette)
+        return writePalette(command);
     if (command.offsets && !command.preview && !command.folder)
         return printOffsetsAlone(command);
     // Static storage starts zero without being written: the tables' pages are first touched

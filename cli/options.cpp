@@ -3,6 +3,7 @@
 #include "compare.h"
 #include "frame.h"
 #include "platform.h"
+#include "target_palette.h"
 #include "version.h"
 
 #include <algorithm>
@@ -48,6 +49,9 @@ const char* const Help =
     "                        matches exactly, 1 otherwise\n"
     "      --diff=OUT.png  with --compare, write the frame found as the target draws\n"
     "                        it, at its zoom, the pixels that differ in magenta\n"
+    "      --palette=FILE  only write the five target colours as a palette for paint\n"
+    "                        programs: FILE.gpl (GIMP, Krita, Inkscape, Aseprite),\n"
+    "                        FILE.pal (JASC) or FILE.act (Photoshop)\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -85,6 +89,7 @@ enum Option {
     ExplainOption,
     CompareOption,
     DiffOption,
+    PaletteOption,
     HelpOption,
     VersionOption
 };
@@ -98,6 +103,7 @@ constexpr option LongOptions[] = {
     {"explain", required_argument, nullptr, ExplainOption},
     {"compare", required_argument, nullptr, CompareOption},
     {"diff", required_argument, nullptr, DiffOption},
+    {"palette", required_argument, nullptr, PaletteOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -149,6 +155,9 @@ void take(Command& command, int option, const char* value) {
     case DiffOption:
         command.diff = value;
         break;
+    case PaletteOption:
+        command.palette = value;
+        break;
     }
 }
 
@@ -180,6 +189,13 @@ void checkPreview(const Command& command) {
     if (command.first && !command.preview && !command.offsets && !command.explain &&
         !command.compare)
         throw UsageError("--first goes with --preview, --offsets, --explain or --compare");
+    if (command.palette && (command.folder || command.preview || command.offsets ||
+                            command.explain || command.compare || command.first))
+        throw UsageError("--palette goes alone");
+    if (command.palette &&
+        paletteFormatOf(platform::pathFromUtf8(*command.palette)) == PaletteFormat::None)
+        throw UsageError("the palette file must end in .gpl, .pal or .act: \"" + *command.palette +
+                         '"');
     if (command.diff && !command.compare)
         throw UsageError("--diff goes with --compare");
     if (command.diff && previewKindOf(platform::pathFromUtf8(*command.diff)) != PreviewKind::Png)

@@ -37,6 +37,7 @@ struct Command {
     std::optional<Pixel> explain;       // the pixel whose source to print, a line a frame
     std::optional<std::string> compare; // a screenshot of the target to find a frame in
     std::optional<std::string> diff;    // a PNG of the frame found, its differences marked
+    std::optional<std::string> palette; // the target colours as a paint program's palette
     const char* print = nullptr; // --help or --version: the text to print instead of the work
 };
 

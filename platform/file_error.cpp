@@ -2,6 +2,8 @@
 
 #include "system.h"
 
+#include <algorithm>
+
 FileError::FileError(const std::filesystem::path& file, const std::string& reason)
     : std::runtime_error('"' + displayName(file) + "\": " + reason), reason_(reason) {}
 
@@ -14,4 +16,13 @@ FileError FileError::fromErrno(const std::filesystem::path& file, int error) {
 std::string displayName(const std::filesystem::path& path) {
     const std::u8string name = path.u8string();
     return {name.begin(), name.end()};
+}
+
+std::string lowerEnding(const std::filesystem::path& file) {
+    const std::u8string ending = file.filename().extension().u8string();
+    std::string lower(ending.size(), '\0');
+    std::transform(ending.begin(), ending.end(), lower.begin(), [](char8_t c) {
+        return static_cast<char>(c >= u8'A' && c <= u8'Z' ? c - u8'A' + u8'a' : c);
+    });
+    return lower;
 }

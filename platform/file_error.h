@@ -21,3 +21,6 @@ private:
 
 // A path as the user would read it in a message: UTF-8 on every system.
 std::string displayName(const std::filesystem::path& path);
+// The ending of a file's own name in lower case, ".png" for "Frame.PNG"; empty for a name that
+// is all ending (".gif") or has none.
+std::string lowerEnding(const std::filesystem::path& file);

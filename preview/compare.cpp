@@ -85,11 +85,11 @@ std::vector<Run> runsOf(const std::vector<CodeFrame>& frames) {
 }
 
 struct Place {
-    int frame, zoom, top, left;
+    int zoom, frame, top, left;
     bool operator==(const Place&) const = default;
     bool operator<(const Place& other) const {
-        return std::tie(frame, zoom, top, left) <
-               std::tie(other.frame, other.zoom, other.top, other.left);
+        return std::tie(zoom, frame, top, left) <
+               std::tie(other.zoom, other.frame, other.top, other.left);
     }
 };
 
@@ -112,31 +112,54 @@ std::vector<DifferingPixel> differences(const CodeFrame& frame, const CodedShot&
     return differing;
 }
 
-// Every place where a run of a frame shows exactly in the screenshot, as the frame's place:
-// those that more runs agree on first, as the likelier.
+// The frame's places at `zoom` that the run ending at the screenshot's square (left, top),
+// with its codes `key`, points to.
+void addPlaces(std::vector<Place>& places, const std::vector<Run>& runs, const CodedShot& shot,
+               std::uint64_t key, int zoom, int left, int top) {
+    const auto [from, to] = std::equal_range(runs.begin(), runs.end(), Run{key, 0, 0, 0});
+    for (auto r = from; r != to; ++r) {
+        const Place p{zoom, r->frame, top - zoom * r->y, left - zoom * r->x};
+        if (p.left >= 0 && p.top >= 0 && p.left + FrameWidth * zoom <= shot.width &&
+            p.top + FrameHeight * zoom <= shot.height)
+            places.push_back(p);
+    }
+}
+
+// Every place at `zoom` where a run of a frame shows exactly in the screenshot, as the frame's
+// place. The squares along a row read at their centres, each run's key rolled on by one square.
+void addCandidates(std::vector<Place>& places, const CodedShot& shot, const std::vector<Run>& runs,
+                   int zoom) {
+    constexpr std::uint64_t KeyMask = (std::uint64_t{1} << (3 * RunLength)) - 1;
+    const int centre = zoom / 2;
+    for (int top = 0; top + zoom <= shot.height; ++top)
+        for (int phase = 0; phase < zoom; ++phase) {
+            std::uint64_t key = 0;
+            std::array<int, 6> inRun{}; // how many squares of the run have each code
+            for (int j = 0; phase + zoom * (j + 1) <= shot.width; ++j) {
+                const int code = shot.at(phase + zoom * j + centre, top + centre);
+                key = (key << 3 | static_cast<unsigned>(code)) & KeyMask;
+                ++inRun[code];
+                if (j >= RunLength)
+                    --inRun[shot.at(phase + zoom * (j - RunLength) + centre, top + centre)];
+                if (j < RunLength - 1)
+                    continue;
+                const int distinct = static_cast<int>(
+                    std::count_if(inRun.begin() + 1, inRun.end(), [](int n) { return n > 0; }));
+                if (distinct >= 3) // a run of fewer codes tells no place from another
+                    addPlaces(places, runs, shot, key, zoom, phase + zoom * (j - RunLength + 1),
+                              top);
+            }
+        }
+}
+
+// Every place at every zoom where a run of a frame shows: those that more runs agree on first,
+// as the likelier.
 std::vector<Place> candidates(const CodedShot& shot, const std::vector<Run>& runs) {
     std::vector<Place> places;
     for (int zoom = 1; zoom <= MaxCompareZoom; ++zoom) {
         if (FrameWidth * zoom > shot.width || FrameHeight * zoom > shot.height)
             break;
-        const int centre = zoom / 2;
-        for (int top = 0; top + zoom <= shot.height; ++top)
-            for (int left = 0; left + RunLength * zoom <= shot.width; ++left) {
-                std::array<int, RunLength> run{};
-                for (int i = 0; i < RunLength; ++i)
-                    run[i] = shot.at(left + zoom * i + centre, top + centre);
-                const auto key = runKey(run);
-                if (!key)
-                    continue;
-                const auto [from, to] =
-                    std::equal_range(runs.begin(), runs.end(), Run{*key, 0, 0, 0});
-                for (auto r = from; r != to; ++r) {
-                    const Place p{r->frame, zoom, top - zoom * r->y, left - zoom * r->x};
-                    if (p.left >= 0 && p.top >= 0 && p.left + FrameWidth * zoom <= shot.width &&
-                        p.top + FrameHeight * zoom <= shot.height)
-                        places.push_back(p);
-                }
-            }
+        addCandidates(places, shot, runs, zoom);
     }
     std::sort(places.begin(), places.end());
     std::vector<std::pair<int, Place>> counted; // how many runs, negated, and the place
@@ -175,7 +198,7 @@ Place squaresAligned(const CodeFrame& frame, const CodedShot& shot, const Place&
                 }
             if (fewest < 0 || wrong < fewest) {
                 fewest = wrong;
-                best = {found.frame, z, top, left};
+                best = {z, found.frame, top, left};
             }
         }
     return best;

@@ -37,7 +37,7 @@ int nearestCode(Rgb32 colour);
 // Of the frames of the counters `first`, `first` + 1, ... (`frames` of them, 1 to
 // MaxCompareFrames), at every zoom 1 to MaxCompareZoom and every place in `shot` (kept whole)
 // where one fits, the one that differs from it in the fewest pixels, pixels of texels that code
-// 0 not compared; the first counter, the smallest zoom, the highest and then leftmost place of
+// 0 not compared; the smallest zoom, the first counter, the highest and then leftmost place of
 // those as good. None where no frame
 // lines up with the screenshot anywhere: a frame is looked for where a run of twelve pixels of
 // it shows exactly.

@@ -1,15 +1,11 @@
 #include "preview_file.h"
 
-#include <algorithm>
+#include "file_error.h"
+
 #include <string>
 
 PreviewKind previewKindOf(const std::filesystem::path& file) {
-    // The ending of the file's own name, in any case: a name that is all ending has none.
-    const std::u8string ending = file.filename().extension().u8string();
-    std::string lower(ending.size(), '\0');
-    std::transform(ending.begin(), ending.end(), lower.begin(), [](char8_t c) {
-        return static_cast<char>(c >= u8'A' && c <= u8'Z' ? c - u8'A' + u8'a' : c);
-    });
+    const std::string lower = lowerEnding(file);
     if (lower == ".gif")
         return PreviewKind::Gif;
     if (lower == ".png")

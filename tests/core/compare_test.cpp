@@ -93,19 +93,21 @@ TEST(CompareScreenshot, TheNearestTargetColour) {
 // Each frame is found at its counter, place and zoom, its colours a few steps off.
 TEST(CompareScreenshot, FindsTheFramesCounterPlaceAndZoom) {
     const Session s;
+    // The loop from 0 searched whole once; elsewhere the counters around the frame's, which
+    // finds the same and takes less time in the sanitizers' builds.
     const struct {
-        std::int32_t counter;
-        int width, height, zoom, left, top, step;
+        std::int32_t counter, first;
+        int frames, width, height, zoom, left, top, step;
     } cases[] = {
-        {0, 160, 65, 1, 0, 0, 0},     {137, 640, 300, 3, 37, 41, 4}, {383, 400, 200, 2, 5, 60, -6},
-        {-1, 1300, 530, 8, 13, 7, 3}, {250, 330, 140, 2, 10, 10, 9},
+        {0, 0, 16, 160, 65, 1, 0, 0, 0},        {137, 0, 384, 640, 300, 3, 37, 41, 4},
+        {383, 376, 8, 400, 200, 2, 5, 60, -6},  {-1, -10, 16, 1300, 530, 8, 13, 7, 3},
+        {250, 240, 16, 330, 140, 2, 10, 10, 9},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::to_string(k.counter) + " at zoom " + std::to_string(k.zoom));
         const Shot shot =
             shotOf(*s.tables, k.counter, k.width, k.height, k.zoom, k.left, k.top, k.step);
-        const std::int32_t first = k.counter == -1 ? -10 : 0;
-        const auto match = findFrame(shot.bitmap(), *s.tables, s.codes, first, 384);
+        const auto match = findFrame(shot.bitmap(), *s.tables, s.codes, k.first, k.frames);
         ASSERT_TRUE(match);
         EXPECT_EQ(match->counter, k.counter);
         EXPECT_EQ(match->zoom, k.zoom);

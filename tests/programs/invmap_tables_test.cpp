@@ -3,6 +3,7 @@
 #include "png_fixture.h"
 #include "preview_decoder.h"
 #include "startup.h"
+#include "target_palette.h"
 #include "window_support.h"
 
 #include <QElapsedTimer>
@@ -582,6 +583,33 @@ TEST(TablesCommand, ComparesAScreenshotWithTheFrames) {
         const Finished run = runTables(dir, k.arguments);
         EXPECT_EQ(run.exitCode, k.exitCode);
         EXPECT_EQ(run.err.toStdString(), (k.exitCode == 2 ? "" : Note) + k.err);
+    }
+}
+
+// --palette writes the five target colours in the format of the name's ending, and nothing
+// else: no credits image is read, no table written.
+TEST(TablesCommand, WritesTheTargetPaletteAlone) {
+    ScratchDir dir;
+    for (const char* name : {"five.gpl", "five.PAL", "five.act"}) {
+        const Finished run = runTables(dir, {QStringLiteral("--palette=") + QLatin1String(name)});
+        EXPECT_EQ(run.exitCode, 0) << name << run.err.toStdString();
+        EXPECT_EQ(readBytes(dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"five.PAL", "five.act", "five.gpl"}));
+    const std::string Try = "Try 'invmap-tables --help' for more information.\n";
+    const struct {
+        QStringList arguments;
+        std::string err;
+    } refused[] = {
+        {{"--palette=five.txt"},
+         "invmap-tables: the palette file must end in .gpl, .pal or .act: \"five.txt\"\n" + Try},
+        {{"--palette=p.gpl", "art"}, "invmap-tables: --palette goes alone\n" + Try},
+        {{"--palette=p.gpl", "--offsets=1"}, "invmap-tables: --palette goes alone\n" + Try},
+    };
+    for (const auto& k : refused) {
+        const Finished run = runTables(dir, k.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.toStdString(), k.err);
     }
 }
 

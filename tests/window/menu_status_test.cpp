@@ -2,6 +2,7 @@
 // scrolling that keeps every control within reach on a small screen.
 #include "StatusReport.h"
 #include "dialog_answers.h"
+#include "target_palette.h"
 #include "window_support.h"
 
 #include <QAction>
@@ -26,7 +27,8 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
     } menus[] = {
         {"&File",
          {"&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ", "&Reload F5",
-          "&Export preview\u2026 Ctrl+E", "&Compare with a screenshot\u2026 ", "&Quit Ctrl+Q"}},
+          "&Export preview\u2026 Ctrl+E", "&Compare with a screenshot\u2026 ",
+          "Save the target &palette\u2026 ", "&Quit Ctrl+Q"}},
         {"&View", {"Reload on &save ", "&Play Ctrl+P"}},
         {"&Help", {"&Keyboard shortcuts F1", "&About invmap "}},
     };
@@ -81,6 +83,23 @@ TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
 }
 
 // The file worked on, how the start-up ended, and the texture check, after each way it ends.
+// File > Save the target palette... writes the five colours in the format chosen by the name,
+// beside the credits image by default, and says so.
+TEST(MenuBar, SavesTheTargetPalette) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    for (const char* name : {"five.gpl", "five.act"}) {
+        DialogAnswers answers({saveAs(dir / name)});
+        run.form.menuActions().savePalette->trigger();
+        EXPECT_TRUE(answers.allUsed());
+        EXPECT_EQ(readBytes(dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
+        EXPECT_EQ(run.form.status().outcome(),
+                  QStringLiteral("The five target colours written to \"%1\"")
+                      .arg(QString::fromStdString(displayName(dir / name))));
+    }
+}
+
 TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
     Picture target = asymmetricCredits(448, 320);
     for (Rgb32& pixel : target.pixels)
