@@ -372,8 +372,10 @@ void Player::showComparison(const FrameMatch& match, const QString& told) {
     marked_ = match.differing;
     comparison_->setText(told);
     comparison_->setVisible(true);
-    ::goTo(state_, match.counter, clock_());
-    state_.playing = false;
+    const std::chrono::nanoseconds now = clock_();
+    ::goTo(state_, match.counter, now);
+    if (state_.playing)
+        ::togglePlaying(state_, now); // paused there, as the logic pauses
     draw();
     scheduleNextFrame();
 }

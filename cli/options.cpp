@@ -181,7 +181,8 @@ std::string problemWith(const std::string& word, int known) {
     return "unrecognized option '" + word + '\'';
 }
 
-void checkPreview(const Command& command) {
+// The options that go only with others, or alone, and the names they take.
+void checkCombinations(const Command& command) {
     if (command.scale && !command.preview)
         throw UsageError("--scale goes with --preview");
     if (command.frames && !command.preview && !command.explain && !command.compare)
@@ -230,6 +231,6 @@ Command parseCommand(int argc, char* argv[]) {
         command.folder = argv[::optind++];
     if (::optind < argc)
         throw UsageError(std::string("extra operand '") + argv[::optind] + '\'');
-    checkPreview(command);
+    checkCombinations(command);
     return command;
 }
