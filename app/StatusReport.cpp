@@ -7,15 +7,16 @@
 namespace {
 
 // A label that shows as much of its text as fits, elided where `elide` says, and the whole as
-// its tip: a long path or note never widens the window.
+// its tip: a long path or note never widens the window. Qt::ElideNone: the text is shown whole
+// or, where it does not fit, not at all, so that what it says is never cut.
 class ElidedLabel : public QLabel {
 public:
     ElidedLabel(QWidget* parent, Qt::TextElideMode elide) : QLabel(parent), elide_(elide) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-    void setFullText(const QString& text) {
+    void setFullText(const QString& text, const QString& tip) {
         setText(text);
-        setToolTip(text);
+        setToolTip(tip);
     }
     // However long its text, it never makes the window wider.
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
@@ -24,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QRect area = contentsRect();
+        if (elide_ == Qt::ElideNone && fontMetrics().horizontalAdvance(text()) > area.width())
+            return;
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                          fontMetrics().elidedText(text(), elide_, area.width()));
     }
@@ -39,32 +42,32 @@ ElidedLabel* addLabel(QStatusBar* bar, const char* name, Qt::TextElideMode elide
     return label;
 }
 
-void setFullText(QLabel* label, const QString& text) {
-    static_cast<ElidedLabel*>(label)->setFullText(text);
+void setFullText(QLabel* label, const QString& text, const QString& tip) {
+    static_cast<ElidedLabel*>(label)->setFullText(text, tip);
 }
 
 } // namespace
 
 // The outcome takes what it needs, so that why a step failed is read in full; the path, which
-// keeps its file name, and the note share the rest.
+// keeps its file name, and the texture check in short share the rest.
 StatusReport::StatusReport(QStatusBar* bar)
     : place_(addLabel(bar, "statusPlace", Qt::ElideMiddle, 3)),
       outcome_(addLabel(bar, "statusOutcome", Qt::ElideRight, 0)),
-      texture_(addLabel(bar, "statusTexture", Qt::ElideRight, 5)) {
+      texture_(addLabel(bar, "statusTexture", Qt::ElideNone, 5)) {
     outcome_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     bar->setSizeGripEnabled(false);
 }
 
 void StatusReport::showPlace(const QString& place) {
-    setFullText(place_, place);
+    setFullText(place_, place, place);
 }
 
 void StatusReport::showOutcome(const QString& text) {
-    setFullText(outcome_, text);
+    setFullText(outcome_, text, text);
 }
 
-void StatusReport::showTextureCheck(const QString& note) {
-    setFullText(texture_, note);
+void StatusReport::showTextureCheck(const QString& summary, const QString& notes) {
+    setFullText(texture_, summary, notes.isEmpty() ? summary : notes);
 }
 
 QString StatusReport::place() const {

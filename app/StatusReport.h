@@ -12,8 +12,9 @@ public:
     explicit StatusReport(QStatusBar* bar);
 
     void showPlace(const QString& place);
-    void showOutcome(const QString& text);      // the files written, the step that failed and why
-    void showTextureCheck(const QString& note); // empty: no texture read
+    void showOutcome(const QString& text); // the files written, the step that failed and why
+    // The check in short, and in full as the tip (empty: the short one). Empty: no texture read.
+    void showTextureCheck(const QString& summary, const QString& notes);
 
     QString place() const;
     QString outcome() const;

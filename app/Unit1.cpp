@@ -158,7 +158,10 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
         chooseFolder();
     } catch (const std::exception& error) {
         // Nothing was read: the image shown, if any, stays, and so does its report.
-        reportStartUpFailure({!state_.tables.credits.empty(), error.what(), false, {}});
+        StartUpOutcome outcome;
+        outcome.imageRead = !state_.tables.credits.empty();
+        outcome.failure = error.what();
+        reportStartUpFailure(outcome);
         return;
     }
     watcher_->watch(place_.image); // before reading: a save from now on is seen
@@ -191,10 +194,13 @@ void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
 // What a start-up run came to, in the picture areas and the status bar.
 void TForm1::showStartUp(const StartUpOutcome& outcome) {
     Image2->setPicture(outcome.imageRead ? creditsPicture(state_.tables.credits) : QImage());
-    Image3->setPicture({});
+    Image3->setPicture(state_.framePicture ? framePicture(*state_.framePicture) : QImage());
     showPlace();
     status_->showOutcome(qtText(outcomeText(outcome, place_)));
-    status_->showTextureCheck(qtText(outcome.textureCheck));
+    QStringList notes;
+    for (const std::string& note : outcome.textureNotes)
+        notes += qtText(note);
+    status_->showTextureCheck(qtText(outcome.textureCheck), notes.join(QLatin1Char('\n')));
 }
 
 // The image worked on, and whether the system still tells its saves or the poll alone sees them.

@@ -23,7 +23,8 @@ class TImage;
 // or by itself once the image is saved again) or on another one, a bitmap or a PNG of any name
 // (Ctrl+O, "Open..." in the box that says the credits image could not be read, or a copy of the
 // installed sample). Each run starts from a zero generator state, as a new program would, and
-// keeps Memo1's lines.
+// keeps Memo1's lines; a run on a save keeps the frame counter too, and draws the frame shown
+// again with the new texture, so the artist stays where they are in the loop.
 // The client area holds the eight controls at their designed places; the menu bar lies above
 // it and the status bar below, and it scrolls where the screen is too small for it.
 class TForm1 : public QMainWindow {

@@ -18,7 +18,7 @@
 //   a pixel that an RLE file skips takes colour-table entry 0
 //   an index past the colour table read reads as black
 //   an n-bit channel widens to 8 bits by repeating its bits, so a full channel reads 255
-//   alpha is ignored: every pixel is opaque
+//   a bitmap's alpha is ignored: every pixel is opaque
 // Time grows with the file and the image alone: RLE runs past a row's end cost nothing more.
 // Refuses, as "Bitmap image is not valid: " and the reason:
 //   a wrong magic                          it does not start with the bitmap signature "BM"
@@ -47,7 +47,7 @@
 // The whole file is still checked as before, every refusal the same; uncompressed rows below the
 // corner are not read, and an RLE stream or a PNG is decoded to its end, its pixels outside the
 // corner passed over. The largest allocation a file can cause is a PNG's rows of the corner at
-// the largest width, 7.5 MiB.
+// the largest width, with alpha, 10 MiB.
 
 #include "file_error.h"
 
@@ -88,6 +88,9 @@ struct Bitmap {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::array<Rgb32, 256> colours{}; // Indexed8: each index's colour, black past the file's table
     KeptArea kept;
+    // A PNG's alpha over the kept corner, keptWidth() bytes a row; null where every pixel is
+    // opaque. The colours never depend on it: it is kept only so that the artist can be told.
+    std::unique_ptr<std::uint8_t[]> alpha;
 
     bool empty() const { return width == 0; }
     // The corner kept: the whole image where it is no larger.
@@ -105,6 +108,10 @@ struct Bitmap {
             return colours[p[x]];
         p += 3 * static_cast<std::size_t>(x);
         return 0xFF000000 | static_cast<Rgb32>(p[2]) << 16 | static_cast<Rgb32>(p[1]) << 8 | p[0];
+    }
+    // The kept pixel's alpha as the file stores it, 255 opaque.
+    std::uint8_t alphaAt(int x, int y) const {
+        return alpha ? alpha[static_cast<std::size_t>(y) * keptWidth() + x] : 255;
     }
 };
 

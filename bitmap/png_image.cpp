@@ -95,9 +95,9 @@ bool declaredSize(Source& source, png_uint_32& width, png_uint_32& height) {
                       std::to_string(height) + ")");
 }
 
-// The header, and libpng told to give 8-bit blue, green, red rows of the stored values. False on
-// an error, whose words are in session.message.
-bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height) {
+// The header, and libpng told to give 8-bit blue, green, red rows of the stored values, and alpha
+// after each pixel where the image has it. False on an error, whose words are in session.message.
+bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height, bool& hasAlpha) {
     if (setjmp(png_jmpbuf(session.png)))
         return false;
     png_set_read_fn(session.png, &session, readBytes);
@@ -105,9 +105,10 @@ bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height) {
     png_read_info(session.png, session.info);
     width = png_get_image_width(session.png, session.info);
     height = png_get_image_height(session.png, session.info);
+    hasAlpha = (png_get_color_type(session.png, session.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+               png_get_valid(session.png, session.info, PNG_INFO_tRNS) != 0;
     png_set_expand(session.png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(session.png);
-    png_set_strip_alpha(session.png);
     png_set_gray_to_rgb(session.png);
     png_set_bgr(session.png);
     png_set_interlace_handling(session.png);
@@ -156,7 +157,8 @@ Bitmap decodePng(Source& source, KeptArea area) {
     session.info = png_create_info_struct(session.png);
     if (!session.info)
         throw std::bad_alloc();
-    if (!readHeader(session, width, height))
+    bool hasAlpha = false;
+    if (!readHeader(session, width, height, hasAlpha))
         refusePng(session);
     if (width > MaxBitmapSide || height > MaxBitmapSide)
         refuseSize(width, height);
@@ -169,7 +171,8 @@ Bitmap decodePng(Source& source, KeptArea area) {
     image.bytes = std::make_unique<std::uint8_t[]>(image.stride * image.keptHeight()); // zero pad
     // libpng writes whole rows, and an interlaced image's passes each add to them: the kept rows
     // whole, and every other row into one spare that is never read.
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const std::size_t channels = hasAlpha ? 4 : 3;
+    const std::size_t rowBytes = channels * static_cast<std::size_t>(width);
     const auto kept = static_cast<png_uint_32>(image.keptHeight());
     const auto keptRows = std::make_unique<std::uint8_t[]>(rowBytes * kept);
     const auto spare = std::make_unique<std::uint8_t[]>(rowBytes);
@@ -178,9 +181,18 @@ Bitmap decodePng(Source& source, KeptArea area) {
         rows[y] = keptRows.get() + y * rowBytes;
     if (!readRows(session, rows.data()))
         refusePng(session);
+    const auto keptWidth = static_cast<std::size_t>(image.keptWidth());
+    if (!hasAlpha) {
+        for (png_uint_32 y = 0; y < kept; ++y)
+            std::memcpy(image.bytes.get() + y * image.stride, rows[y], 3 * keptWidth);
+        return image;
+    }
+    image.alpha = std::make_unique<std::uint8_t[]>(keptWidth * kept);
     for (png_uint_32 y = 0; y < kept; ++y)
-        std::memcpy(image.bytes.get() + y * image.stride, rows[y],
-                    3 * static_cast<std::size_t>(image.keptWidth()));
+        for (std::size_t x = 0; x < keptWidth; ++x) {
+            std::memcpy(image.bytes.get() + y * image.stride + 3 * x, rows[y] + 4 * x, 3);
+            image.alpha[y * keptWidth + x] = rows[y][4 * x + 3];
+        }
     return image;
 }
 

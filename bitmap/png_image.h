@@ -2,7 +2,8 @@
 // PNG credits images, through libpng: palette, grey, RGB and their alpha forms, at any bit
 // depth, interlaced or not. A pixel's colour is its stored red, green and blue: a palette entry,
 // a grey level on all three channels, alpha dropped (not composited), 16-bit channels reduced to
-// 8 by the PNG rule (round(v * 255 / 65535)), and no gamma applied.
+// 8 by the PNG rule (round(v * 255 / 65535)), and no gamma applied. An image with alpha (its own
+// channel or a tRNS chunk) keeps it beside the colours, in Bitmap::alpha.
 
 #include "source.h"
 

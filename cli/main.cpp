@@ -144,7 +144,7 @@ int run(const Command& command) {
         state.credits = loadCreditsFile(place.image);
         buildTables(state, place.folder, place.image);
         // Texels that code 0 are not an error: the tables are as asked, and the artist is told.
-        if (const std::string note = offTargetNote(state.palette); !note.empty())
+        for (const std::string& note : textureNotes(textureSamples(state.credits)))
             printMessage(Program, "note: " + note);
         if (command.preview)
             writePreview(state, command, place);

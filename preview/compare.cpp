@@ -29,7 +29,7 @@ CodedShot coded(const Bitmap& shot) {
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
             c.codes[static_cast<std::size_t>(y) * c.width + x] =
-                static_cast<std::uint8_t>(nearestCode(shot.at(x, y)));
+                nearestCode(tcolorFromRgb32(shot.at(x, y)));
     return c;
 }
 
@@ -239,22 +239,6 @@ std::string matchLine(const FrameMatch& match) {
 std::string noMatchLine(std::int32_t first, int frames, const std::string& shotName) {
     return "no frame of the counters " + std::to_string(first) + " to " +
            std::to_string(advancedCounter(first, frames - 1)) + " is found in \"" + shotName + '"';
-}
-
-int nearestCode(Rgb32 colour) {
-    const int r = static_cast<int>(colour >> 16 & 0xFF), g = static_cast<int>(colour >> 8 & 0xFF),
-              b = static_cast<int>(colour & 0xFF);
-    int best = 0, bestDistance = std::numeric_limits<int>::max();
-    for (const CodedColour& coded : CodedColours) {
-        const int dr = r - redOf(coded.colour), dg = g - greenOf(coded.colour),
-                  db = b - blueOf(coded.colour);
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            best = coded.code;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }
 
 std::optional<FrameMatch> findFrame(const Bitmap& shot, const FrameTables& tables,

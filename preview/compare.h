@@ -30,10 +30,6 @@ struct FrameMatch {
     int uncompared; // pixels of texels that code 0, which the target draws as it may
 };
 
-// The code, 1 to 5, of the target colour nearest to `colour` (by the sum of the squares of the
-// channels' differences; the lower code where two are as near).
-int nearestCode(Rgb32 colour);
-
 // Of the frames of the counters `first`, `first` + 1, ... (`frames` of them, 1 to
 // MaxCompareFrames), at every zoom 1 to MaxCompareZoom and every place in `shot` (kept whole)
 // where one fits, the one that differs from it in the fewest pixels, pixels of texels that code

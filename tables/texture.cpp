@@ -2,6 +2,7 @@
 
 #include "bytesink.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -31,15 +32,6 @@ void deriveColourCodes(const Palette& palette, ColourCodes& codes) {
             codes[i][j] = colourCode(palette[i][j]);
 }
 
-std::vector<OffTargetTexel> offTargetTexels(const Palette& palette) {
-    std::vector<OffTargetTexel> texels;
-    for (int y = 0; y < TextureSize; ++y)
-        for (int x = 0; x < TextureSize; ++x)
-            if (colourCode(palette[y][x]) == 0)
-                texels.push_back({x, y, palette[y][x]});
-    return texels;
-}
-
 Palette targetColours(const Palette& palette, TColor codeZero) {
     Palette drawn{};
     for (int t = 0; t < TextureSize * TextureSize; ++t) {
@@ -56,36 +48,116 @@ std::string colourText(TColor colour) {
     return text;
 }
 
+std::uint8_t nearestCode(TColor colour) {
+    const auto difference = [](std::uint8_t a, std::uint8_t b) {
+        const int d = a - b;
+        return d * d;
+    };
+    std::uint8_t best = 0;
+    int bestDistance = 3 * 255 * 255 + 1;
+    for (const CodedColour& coded : CodedColours) {
+        const int distance = difference(redOf(colour), redOf(coded.colour)) +
+                             difference(greenOf(colour), greenOf(coded.colour)) +
+                             difference(blueOf(colour), blueOf(coded.colour));
+        if (distance < bestDistance) {
+            best = coded.code;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+TextureSamples textureSamples(const Bitmap& credits) {
+    TextureSamples samples;
+    samples.imageWidth = credits.width;
+    samples.imageHeight = credits.height;
+    for (int t = 0; t < TextureSize * TextureSize; ++t) {
+        SamplePoint& point = samples.points[t];
+        point.x = SampleSpacing * (t % TextureSize);
+        point.y = SampleSpacing * (t / TextureSize);
+        point.inImage = credits.contains(point.x, point.y);
+        point.colour =
+            point.inImage ? tcolorFromRgb32(credits.at(point.x, point.y)) : OutsideImageColour;
+        point.alpha = point.inImage ? credits.alphaAt(point.x, point.y) : 255;
+        point.code = colourCode(point.colour);
+    }
+    return samples;
+}
+
 namespace {
 
-// "(x,y) #RRGGBB". Built by appending: GCC 12 warns falsely of overlap (-Wrestrict) where a
-// literal is put before a string.
-std::string texelText(const OffTargetTexel& texel) {
+constexpr std::size_t Listed = 8;
+
+// Built by appending: GCC 12 warns falsely of overlap (-Wrestrict) where a literal is put before
+// a string.
+std::string placeText(const SamplePoint& point) {
     char place[32];
-    std::snprintf(place, sizeof place, "(%d,%d) ", texel.x, texel.y);
+    std::snprintf(place, sizeof place, "(%d,%d) ", point.x, point.y);
     std::string text = place;
-    text += colourText(texel.colour);
+    text += colourText(point.colour);
     return text;
+}
+
+// "N of the 64 <what>: <first 8 points>; ... and M more", `one` or `many` as N is 1 or more, or
+// nothing where no point is one.
+template <typename Is, typename Text>
+std::string pointList(const TextureSamples& samples, const char* one, const char* many, Is is,
+                      Text text) {
+    std::vector<const SamplePoint*> points;
+    for (const SamplePoint& point : samples.points)
+        if (is(point))
+            points.push_back(&point);
+    if (points.empty())
+        return {};
+    std::string note = std::to_string(points.size()) + " of the 64 ";
+    note += points.size() == 1 ? one : many;
+    note += ": ";
+    for (std::size_t k = 0; k < points.size() && k < Listed; ++k)
+        note += (k == 0 ? "" : "; ") + text(*points[k]);
+    if (points.size() > Listed)
+        note += " and " + std::to_string(points.size() - Listed) + " more";
+    return note;
+}
+
+std::string outsideNote(const TextureSamples& samples) {
+    const auto beyond = std::count_if(samples.points.begin(), samples.points.end(),
+                                      [](const SamplePoint& point) { return !point.inImage; });
+    if (beyond == 0)
+        return {};
+    constexpr int Last = SampleSpacing * (TextureSize - 1);
+    char note[320];
+    std::snprintf(note, sizeof note,
+                  "The image is %d \u00D7 %d pixels, and %d of the 64 sample points lie beyond it "
+                  "and code 0: the texture is read from every eighth pixel, (0,0) to (%d,%d), of "
+                  "an image at least %d \u00D7 %d",
+                  samples.imageWidth, samples.imageHeight, static_cast<int>(beyond), Last, Last,
+                  Last + 1, Last + 1);
+    return note;
 }
 
 } // namespace
 
-std::string offTargetNote(const Palette& palette) {
-    constexpr std::size_t Listed = 8;
-    const std::vector<OffTargetTexel> texels = offTargetTexels(palette);
-    if (texels.empty())
-        return {};
-    const bool one = texels.size() == 1;
-    std::string note = std::to_string(texels.size()) + " of the 64 texels " + (one ? "is" : "are") +
-                       " none of the five target colours and " + (one ? "codes" : "code") + " 0: ";
-    for (std::size_t k = 0; k < texels.size() && k < Listed; ++k)
-        note += (k == 0 ? "" : ", ") + texelText(texels[k]);
-    if (texels.size() > Listed) {
-        char more[32];
-        std::snprintf(more, sizeof more, " and %d more", static_cast<int>(texels.size() - Listed));
-        note += more;
-    }
-    return note;
+std::vector<std::string> textureNotes(const TextureSamples& samples) {
+    const std::string offTarget = pointList(
+        samples, "texels is none of the five target colours and codes 0",
+        "texels are none of the five target colours and code 0",
+        [](const SamplePoint& point) { return point.inImage && point.code == 0; },
+        [](const SamplePoint& point) {
+            return placeText(point) + ", nearest " +
+                   colourText(CodedColours[nearestCode(point.colour) - 1].colour);
+        });
+    const std::string notOpaque = pointList(
+        samples, "sample points is not opaque, and its alpha is dropped",
+        "sample points are not opaque, and their alpha is dropped",
+        [](const SamplePoint& point) { return point.alpha != 255; },
+        [](const SamplePoint& point) {
+            return placeText(point) + " at alpha " + std::to_string(point.alpha);
+        });
+    std::vector<std::string> notes;
+    for (const std::string& note : {outsideNote(samples), offTarget, notOpaque})
+        if (!note.empty())
+            notes.push_back(note);
+    return notes;
 }
 
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file) {

@@ -51,21 +51,39 @@ void sampleTexturePalette(const Bitmap& credits, Palette& palette);
 void deriveColourCodes(const Palette& palette, ColourCodes& codes);
 std::uint8_t colourCode(TColor colour);
 
-// A texel whose colour is none of the five the target draws, so that it codes 0 in "tex":
-// column x and row y of the texture, (0,0) the top-left.
-struct OffTargetTexel {
-    int x, y;
-    TColor colour;
-};
 // "#RRGGBB", the colour as paint programs write it.
 std::string colourText(TColor colour);
+// The code of the target colour nearest `colour` (least sum of squared channel differences; of
+// two as near, the lower code): what the texel was likely meant to be.
+std::uint8_t nearestCode(TColor colour);
 
-// Those of `palette`, row by row from the top.
-std::vector<OffTargetTexel> offTargetTexels(const Palette& palette);
-// What the artist is told of them: "3 of the 64 texels are none of the five target colours and
-// code 0: (0,0) #AB0055, (3,1) #FEFEFE, (7,7) #000001", the first 8 listed, then "and N more".
-// Empty where every texel is one of the five.
-std::string offTargetNote(const Palette& palette);
+// One texel's sample point as a paint program shows it: pixel (x, y) of the credits image, (0,0)
+// the top-left.
+struct SamplePoint {
+    int x = 0, y = 0;
+    TColor colour = 0;        // as sampled: OutsideImageColour beyond the image
+    std::uint8_t code = 0;    // its code, 1..5, 0 for any other colour
+    bool inImage = false;     // whether the point lies in the image
+    std::uint8_t alpha = 255; // as the file stores it, though the texture drops it
+};
+// What the texture check looks at: the image's size and each texel's sample point, texel order.
+struct TextureSamples {
+    int imageWidth = 0, imageHeight = 0;
+    std::array<SamplePoint, TextureSize * TextureSize> points{};
+};
+TextureSamples textureSamples(const Bitmap& credits);
+
+// What the artist is told, one sentence each, none where every texel is a target colour:
+//   sample points beyond a small image  "The image is 8 × 8 pixels, and 63 of the 64 sample
+//                                        points lie beyond it and code 0: the texture is read
+//                                        from every eighth pixel, (0,0) to (56,56), of an image
+//                                        at least 57 × 57"
+//   colours the target does not draw    "2 of the 64 texels are none of the five target colours
+//                                        and code 0: (0,0) #AB0055, nearest #AA0055; (24,8) ..."
+//   points not opaque                   "64 of the 64 sample points are not opaque, and their
+//                                        alpha is dropped: (0,0) #000000 at alpha 0; ..."
+// Each lists the first 8 points, row by row from the top, then "and N more".
+std::vector<std::string> textureNotes(const TextureSamples& samples);
 
 // The texture as the target draws it: each texel in the colour of its code in "tex", code 0 in
 // `codeZero`, a colour the artist can tell from the five.

@@ -15,7 +15,8 @@ struct GeneratorState {
     FrameTables frameTables{}; // the inversion tables as the frame reads them, derived from them
     std::int32_t frameCounter = 0;
     Palette frameTexture{}; // the 8 x 8 corner of the target's frame texture, the only part read
-    std::unique_ptr<Frame> framePicture; // none until the first "Generate"
+    std::unique_ptr<Frame> framePicture;  // none until the first "Generate"
+    std::int32_t framePictureCounter = 0; // the counter framePicture was drawn at
 };
 
 // Back to the zero state of a program's start.
@@ -27,3 +28,6 @@ void clearGeneratorState(GeneratorState& state);
 std::string generateFrame(GeneratorState& state);
 // "Test": advances the counter alone.
 void advanceFrameCounter(GeneratorState& state);
+// The frame shown, if any, drawn again at its counter with the texture as it is now, as after
+// the credits image was saved again; the counter is left as it is.
+void redrawFramePicture(GeneratorState& state);

@@ -4,6 +4,7 @@
 #include "mapfiles.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
@@ -23,24 +24,35 @@ bool tablesNeedAFolder(int error, const CreditsPlace& place) {
     return error == EACCES || error == EPERM || error == EROFS || tablesElsewhere(place);
 }
 
-std::string textureCheckOf(const Palette& palette) {
-    const std::string note = offTargetNote(palette);
-    return note.empty() ? "All 64 texels are target colours" : note;
-}
-
 // The steps after reading: the computing ones first, so that the frame tables and the texture
 // check follow the tables whether or not a write fails.
 void computeAndWrite(GeneratorState& state, StartUpOutcome& outcome, const CreditsPlace& place,
                      const std::filesystem::path& sample) {
     computeTables(state.tables);
     deriveFrameTables(state.tables.inversion, state.frameTables);
-    outcome.textureCheck = textureCheckOf(state.tables.palette);
+    const TextureSamples samples = textureSamples(state.tables.credits);
+    outcome.textureCheck = textureSummary(samples);
+    outcome.textureNotes = textureNotes(samples);
     if (isSampleFolder(place.folder, sample))
         throw SampleFolderRefused();
     writeTables(state.tables, place.folder, place.image);
 }
 
 } // namespace
+
+std::string textureSummary(const TextureSamples& samples) {
+    const auto count = [&samples](auto is) {
+        return std::count_if(samples.points.begin(), samples.points.end(), is);
+    };
+    const auto codeZero = count([](const SamplePoint& point) { return point.code == 0; });
+    const auto notOpaque = count([](const SamplePoint& point) { return point.alpha != 255; });
+    std::string summary = codeZero == 0 ? "All 64 texels are target colours"
+                                        : std::to_string(codeZero) + " of the 64 texels code 0";
+    if (notOpaque > 0)
+        summary += ", alpha dropped at " + std::to_string(notOpaque) + " sample point" +
+                   (notOpaque == 1 ? "" : "s");
+    return summary;
+}
 
 bool isSampleFolder(const std::filesystem::path& folder, const std::filesystem::path& sample) {
     return !sample.empty() && platform::leadsTo(folder.empty() ? "." : folder,
@@ -80,7 +92,15 @@ SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
         run.outcome.failure = std::string("Saved image not read, nothing changed: ") + error.what();
         return run;
     }
-    return {true, runStartUp(state, place, sample, std::move(saved))};
+    // The artist's place in the loop stays: the counter, and the frame shown, drawn again.
+    const std::int32_t counter = state.frameCounter, shownAt = state.framePictureCounter;
+    std::unique_ptr<Frame> shown = std::move(state.framePicture);
+    SavedImageRun run{true, runStartUp(state, place, sample, std::move(saved))};
+    state.frameCounter = counter;
+    state.framePictureCounter = shownAt;
+    state.framePicture = std::move(shown);
+    redrawFramePicture(state);
+    return run;
 }
 
 std::string shownPath(const std::filesystem::path& path) {

@@ -15,7 +15,8 @@ struct StartUpOutcome {
     bool imageRead = false;         // the credits image was read, and Image2 shows it
     std::string failure;            // the failed step's error; empty: the three files written
     bool tablesNeedAFolder = false; // another folder for the tables mends the failure
-    std::string textureCheck;       // what the texture check found; empty: no texture read
+    std::string textureCheck;       // what the texture check found, in short; empty: no texture
+    std::vector<std::string> textureNotes; // what it found in full, one sentence each
     bool succeeded() const { return failure.empty(); }
 };
 
@@ -33,13 +34,18 @@ StartUpOutcome runStartUp(GeneratorState& state, const CreditsPlace& place,
 
 // Reload on save: the saved image is read first; where it does not read, nothing changes and
 // `changed` is false, the outcome's failure saying why ("Saved image not read, nothing changed:
-// ..."). Otherwise the start-up runs on it.
+// ..."). Otherwise the start-up runs on it, keeping the frame counter and drawing the frame shown
+// (if any) again at its counter with the new texture.
 struct SavedImageRun {
     bool changed = false;
     StartUpOutcome outcome;
 };
 SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
                                const std::filesystem::path& sample);
+
+// The texture check in short, for the status bar: "All 64 texels are target colours", or
+// "4 of the 64 texels code 0" and, where alpha was dropped, "alpha dropped at 64 sample points".
+std::string textureSummary(const TextureSamples& samples);
 
 // A path as the window shows it: UTF-8 on every system.
 std::string shownPath(const std::filesystem::path& path);

@@ -312,20 +312,23 @@ Picture greyCredits() {
 } // namespace
 
 // A PNG's pixels are its stored colours, whatever its kind: the texture of a PNG and of a
-// bitmap with the same pixels is the same, and so is "tex".
+// bitmap with the same pixels is the same, and so is "tex". Alpha is kept aside, never
+// composited.
 TEST(BitmapReader, ReadsEveryKindOfPng) {
     const struct {
         const char* name;
         png_uint_32 format;
         bool grey;
+        std::uint8_t alpha; // what each pixel's alpha reads
     } kinds[] = {
-        {"palette", PNG_FORMAT_RGB_COLORMAP, false},
-        {"RGB", PNG_FORMAT_RGB, false},
-        {"RGBA, alpha not composited", PNG_FORMAT_RGBA, false},
-        {"grey", PNG_FORMAT_GRAY, true},
-        {"grey and alpha", PNG_FORMAT_GA, true},
-        {"16-bit RGB", PNG_FORMAT_LINEAR_RGB, false},
-        {"16-bit grey", PNG_FORMAT_LINEAR_Y, true},
+        {"palette", PNG_FORMAT_RGB_COLORMAP, false, 255},
+        {"palette with tRNS", PNG_FORMAT_RGBA_COLORMAP, false, 0x40},
+        {"RGB", PNG_FORMAT_RGB, false, 255},
+        {"RGBA", PNG_FORMAT_RGBA, false, 0x40},
+        {"grey", PNG_FORMAT_GRAY, true, 255},
+        {"grey and alpha", PNG_FORMAT_GA, true, 0x40},
+        {"16-bit RGB", PNG_FORMAT_LINEAR_RGB, false, 255},
+        {"16-bit grey", PNG_FORMAT_LINEAR_Y, true, 255},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -336,6 +339,9 @@ TEST(BitmapReader, ReadsEveryKindOfPng) {
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x)
                 ASSERT_EQ(image.at(x, y), picture.at(x, y)) << x << "," << y;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                ASSERT_EQ(image.alphaAt(x, y), k.alpha) << x << "," << y;
         EXPECT_EQ(sampled(image), sampled(bitmapOf(picture)));
     }
     ScratchDir png, bmp;

@@ -78,18 +78,6 @@ struct Session {
 
 } // namespace
 
-TEST(CompareScreenshot, TheNearestTargetColour) {
-    const struct {
-        Rgb32 colour;
-        int code;
-    } cases[] = {
-        {0xFF000000, 1}, {0xFF101010, 1}, {0xFFAA0055, 2}, {0xFFA0085A, 2}, {0xFFAA5555, 3},
-        {0xFFB06050, 3}, {0xFFFFAAAA, 4}, {0xFFF0B0A0, 4}, {0xFFFFFFFF, 5}, {0xFFE8F0FF, 5},
-    };
-    for (const auto& k : cases)
-        EXPECT_EQ(nearestCode(k.colour), k.code) << std::hex << k.colour;
-}
-
 // Each frame is found at its counter, place and zoom, its colours a few steps off.
 TEST(CompareScreenshot, FindsTheFramesCounterPlaceAndZoom) {
     const Session s;

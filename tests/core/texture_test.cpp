@@ -1,3 +1,4 @@
+#include "png_fixture.h"
 #include "support.h"
 #include "texture.h"
 
@@ -119,61 +120,122 @@ TEST(SampleCredits, TextureUsesEveryCodeWithoutSymmetry) {
     EXPECT_NE(p, columnsFlipped);
 }
 
-// Every texel that is none of the five target colours is named, at its column and row, in the
-// colour a paint program shows: one step off a target colour is as wrong as any other.
-TEST(TextureCheck, NamesTheTexelsThatCodeZero) {
-    const auto palette = [](std::initializer_list<std::pair<int, TColor>> offTarget) {
-        Palette p{};
-        for (auto& row : p)
-            row.fill(0xFFFFFF);
-        for (const auto& [t, colour] : offTarget)
-            texel(p, t) = colour;
-        return p;
-    };
-    std::initializer_list<std::pair<int, TColor>> eight{{0, 0x010000}, {1, 0x020000}, {2, 0x030000},
-                                                        {3, 0x040000}, {4, 0x050000}, {5, 0x060000},
-                                                        {6, 0x070000}, {7, 0x080000}};
-    std::initializer_list<std::pair<int, TColor>> ten{
-        {0, 0x010000}, {1, 0x020000}, {2, 0x030000}, {3, 0x040000}, {4, 0x050000},
-        {5, 0x060000}, {6, 0x070000}, {7, 0x080000}, {8, 0x090000}, {63, 0x0A0000}};
+TEST(TextureCheck, TheNearestTargetColour) {
     const struct {
-        Palette palette;
-        std::string note;
+        Rgb32 colour; // as #RRGGBB
+        int code;
     } cases[] = {
-        {palette({}), ""},
-        {palette({{0, 0x000000}, {9, 0x5500AA}, {18, 0x5555AA}, {27, 0xAAAAFF}}), ""},
-        {palette({{0, 0x5500AB}}),
-         "1 of the 64 texels is none of the five target colours and codes 0: (0,0) #AB0055"},
-        {palette({{0, 0x5500AB}, {8 + 3, 0xFEFEFE}, {63, 0x010000}}),
-         "3 of the 64 texels are none of the five target colours and code 0: (0,0) #AB0055, "
-         "(3,1) #FEFEFE, (7,7) #000001"},
-        {palette(eight), // all listed: no "and 0 more"
-         "8 of the 64 texels are none of the five target colours and code 0: (0,0) #000001, "
-         "(1,0) #000002, (2,0) #000003, (3,0) #000004, (4,0) #000005, (5,0) #000006, "
-         "(6,0) #000007, (7,0) #000008"},
-        {palette(ten),
-         "10 of the 64 texels are none of the five target colours and code 0: (0,0) #000001, "
-         "(1,0) #000002, (2,0) #000003, (3,0) #000004, (4,0) #000005, (5,0) #000006, "
-         "(6,0) #000007, (7,0) #000008 and 2 more"},
+        {0xFF000000, 1}, {0xFF101010, 1}, {0xFFAA0055, 2}, {0xFFA0085A, 2},
+        {0xFFAA5555, 3}, {0xFFB06050, 3}, {0xFFFFAAAA, 4}, {0xFFF0B0A0, 4},
+        {0xFFFFFFFF, 5}, {0xFFE8F0FF, 5}, {0xFFFFD4D5, 4}, // as near #FFAAAA as white: the lower
+                                                           // code
     };
     for (const auto& k : cases)
-        EXPECT_EQ(offTargetNote(k.palette), k.note);
+        EXPECT_EQ(nearestCode(tcolorFromRgb32(k.colour)), k.code) << std::hex << k.colour;
 }
 
-TEST(TextureCheck, TexelsBeyondASmallImageAreNamedToo) {
-    const std::string note = offTargetNote(sampled(asymmetricCredits(8, 8)));
-    EXPECT_EQ(note.substr(0, note.find(':')),
-              "63 of the 64 texels are none of the five target colours and code 0");
-    EXPECT_NE(note.find("(1,0) #FF00FF, "), std::string::npos) << note;
-    EXPECT_NE(note.find(" and 55 more"), std::string::npos) << note;
+namespace {
+
+// A 64 x 64 image, black but for the sample points of the texels given, as #RRGGBB.
+Picture withSamplePoints(const std::vector<std::pair<int, Rgb32>>& points) {
+    Picture picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)};
+    for (const auto& [t, colour] : points)
+        picture.pixels[static_cast<std::size_t>(8 * (t / 8)) * 64 + 8 * (t % 8)] = colour;
+    return picture;
 }
 
-// The sample's two colours the target does not draw show the check at work.
+std::vector<std::string> notesOf(const Bitmap& image) {
+    return textureNotes(textureSamples(image));
+}
+
+} // namespace
+
+// Every texel that is none of the five target colours is named at its pixel in the image, as a
+// paint program shows it, with its colour and the nearest target colour: one step off is as
+// wrong as any other.
+TEST(TextureCheck, NamesEachOffTexelAtItsPixelWithTheNearestColour) {
+    const struct {
+        Picture picture;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {withSamplePoints({}), {}},
+        {withSamplePoints({{9, 0xFFAA0055}, {18, 0xFFAA5555}, {27, 0xFFFFAAAA}, {36, 0xFFFFFFFF}}),
+         {}},
+        {withSamplePoints({{0, 0xFFAB0055}}),
+         {"1 of the 64 texels is none of the five target colours and codes 0: (0,0) #AB0055, "
+          "nearest #AA0055"}},
+        {withSamplePoints(
+             {{0, 0xFFAB0055}, {8 + 3, 0xFFFEFEFE}, {45, 0xFFFFAAAB}, {63, 0xFF000001}}),
+         {"4 of the 64 texels are none of the five target colours and code 0: (0,0) #AB0055, "
+          "nearest #AA0055; (24,8) #FEFEFE, nearest #FFFFFF; (40,40) #FFAAAB, nearest #FFAAAA; "
+          "(56,56) #000001, nearest #000000"}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(notesOf(bitmapOf(k.picture)), k.notes);
+}
+
+TEST(TextureCheck, ListsEightPointsThenCountsTheRest) {
+    const auto off = [](int n) {
+        std::vector<std::pair<int, Rgb32>> points;
+        for (int t = 0; t < n; ++t)
+            points.emplace_back(t, 0xFF102030);
+        return notesOf(bitmapOf(withSamplePoints(points))).at(0);
+    };
+    const std::string eight = off(8), ten = off(10);
+    EXPECT_EQ(eight.substr(eight.rfind("; ")), "; (56,0) #102030, nearest #000000");
+    EXPECT_EQ(ten.substr(ten.rfind("; ")), "; (56,0) #102030, nearest #000000 and 2 more");
+    EXPECT_EQ(ten.substr(0, 3), "10 ");
+}
+
+// An image smaller than the texture's reach: the note says so and how the texture is read, and
+// names as off colours only the points in the image.
+TEST(TextureCheck, ASmallImageIsToldHowTheTextureIsRead) {
+    const std::string howRead = "the texture is read from every eighth pixel, (0,0) to (56,56), of "
+                                "an image at least 57 \u00D7 57";
+    Picture eight{8, 8, std::vector<Rgb32>(64, 0xFFFFFFFF)};
+    EXPECT_EQ(notesOf(bitmapOf(eight)),
+              std::vector<std::string>{"The image is 8 \u00D7 8 pixels, and 63 of the 64 sample "
+                                       "points lie beyond it and code 0: " +
+                                       howRead});
+    eight.pixels[0] = 0xFFFFAAAB;
+    const std::vector<std::string> notes = notesOf(bitmapOf(eight));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], "1 of the 64 texels is none of the five target colours and codes 0: "
+                        "(0,0) #FFAAAB, nearest #FFAAAA");
+    EXPECT_EQ(notesOf(bitmapOf(asymmetricCredits(56, 57))).at(0),
+              "The image is 56 \u00D7 57 pixels, and 8 of the 64 sample points lie beyond it and "
+              "code 0: " +
+                  howRead);
+    EXPECT_TRUE(notesOf(bitmapOf({57, 57, std::vector<Rgb32>(57 * 57, 0xFF000000)})).empty());
+}
+
+// Alpha is dropped, so a transparent image reads as its stored colours: the artist is told.
+TEST(TextureCheck, PointsThatAreNotOpaqueAreNoted) {
+    const Picture black = withSamplePoints({});
+    EXPECT_EQ(notesOf(decodeBitmap(pngOf(black, PNG_FORMAT_RGBA, 0))),
+              std::vector<std::string>{
+                  "64 of the 64 sample points are not opaque, and their alpha is dropped: (0,0) "
+                  "#000000 at alpha 0; (8,0) #000000 at alpha 0; (16,0) #000000 at alpha 0; "
+                  "(24,0) #000000 at alpha 0; (32,0) #000000 at alpha 0; (40,0) #000000 at alpha "
+                  "0; (48,0) #000000 at alpha 0; (56,0) #000000 at alpha 0 and 56 more"});
+    EXPECT_TRUE(notesOf(decodeBitmap(pngOf(black, PNG_FORMAT_RGBA, 255))).empty());
+    EXPECT_TRUE(notesOf(bitmapOf(black)).empty()) << "a bitmap is opaque";
+    const Picture grey = withSamplePoints({{1, 0xFFFFFFFF}});
+    const std::vector<std::string> notes = notesOf(decodeBitmap(pngOf(grey, PNG_FORMAT_GA, 128)));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].substr(0, notes[0].find(';')),
+              "64 of the 64 sample points are not opaque, and their alpha is dropped: (0,0) "
+              "#000000 at alpha 128");
+    EXPECT_NE(notes[0].find("; (8,0) #FFFFFF at alpha 128;"), std::string::npos);
+}
+
+// The sample's colours the target does not draw show the check at work.
 TEST(SampleCredits, NoteNamesItsOffTargetTexels) {
-    Palette p{};
-    sampleTexturePalette(readBitmap(INVMAP_SAMPLE_IMAGE), p);
-    EXPECT_EQ(offTargetNote(p), "4 of the 64 texels are none of the five target colours and code "
-                                "0: (3,2) #22AA44, (6,4) #102060, (7,4) #102060, (0,6) #22AA44");
+    EXPECT_EQ(notesOf(readBitmap(INVMAP_SAMPLE_IMAGE)),
+              std::vector<std::string>{
+                  "4 of the 64 texels are none of the five target colours and code 0: (24,16) "
+                  "#22AA44, nearest #AA5555; (48,32) #102060, nearest #000000; (56,32) #102060, "
+                  "nearest #000000; (0,48) #22AA44, nearest #AA5555"});
 }
 
 // The target draws a texel in the colour of its code: the five colours stay, every other one,

@@ -79,8 +79,10 @@ void placeCredits(const std::filesystem::path& dir) {
 // does not draw.
 const std::string Note =
     "invmap-tables: note: 17 of the 64 texels are none of the five target colours and code 0: "
-    "(2,0) #102060, (4,0) #22AA44, (1,1) #102060, (3,1) #22AA44, (4,2) #102060, (6,2) #22AA44, "
-    "(4,3) #102060, (6,3) #22AA44 and 9 more\n";
+    "(16,0) #102060, nearest #000000; (32,0) #22AA44, nearest #AA5555; (8,8) #102060, nearest "
+    "#000000; (24,8) #22AA44, nearest #AA5555; (32,16) #102060, nearest #000000; (48,16) #22AA44, "
+    "nearest #AA5555; (32,24) #102060, nearest #000000; (48,24) #22AA44, nearest #AA5555 and 9 "
+    "more\n";
 
 // The same credits with white for every colour the target does not draw, so that nothing is
 // noted.
@@ -117,9 +119,11 @@ TEST(TablesCommand, NotesTheTexelsThatCodeZero) {
     run = runTables(dir);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err.toStdString(),
-              "invmap-tables: note: 64 of the 64 texels are none of the five target colours and "
-              "code 0: (0,0) #AB0055, (1,0) #FF00FF, (2,0) #FF00FF, (3,0) #FF00FF, (4,0) #FF00FF, "
-              "(5,0) #FF00FF, (6,0) #FF00FF, (7,0) #FF00FF and 56 more\n");
+              "invmap-tables: note: The image is 8 \u00D7 8 pixels, and 63 of the 64 sample points "
+              "lie beyond it and code 0: the texture is read from every eighth pixel, (0,0) to "
+              "(56,56), of an image at least 57 \u00D7 57\n"
+              "invmap-tables: note: 1 of the 64 texels is none of the five target colours and "
+              "codes 0: (0,0) #AB0055, nearest #AA0055\n");
     EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, '\0'));
 }
 

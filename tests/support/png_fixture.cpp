@@ -60,7 +60,7 @@ Bytes emptyChunks(int count) {
 
 } // namespace
 
-Bytes pngOf(const Picture& picture, png_uint_32 format) {
+Bytes pngOf(const Picture& picture, png_uint_32 format, std::uint8_t alpha) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(picture.width);
@@ -72,24 +72,30 @@ Bytes pngOf(const Picture& picture, png_uint_32 format) {
     Bytes colourMap;
     const std::vector<Rgb32> colours = coloursOf(picture);
     for (const Rgb32 p : picture.pixels) {
+        // Grey is the red channel; alpha, where the format has it, follows the colour.
         const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(p >> 16),
                                       static_cast<std::uint8_t>(p >> 8),
-                                      static_cast<std::uint8_t>(p), 0x40}; // alpha: not shown
+                                      static_cast<std::uint8_t>(p), alpha};
+        const std::uint8_t ga[2] = {rgba[0], alpha};
+        const std::uint8_t* channel = (format & PNG_FORMAT_FLAG_COLOR) ? rgba : ga;
         if (format & PNG_FORMAT_FLAG_COLORMAP) {
             bytes8.push_back(static_cast<std::uint8_t>(
                 std::find(colours.begin(), colours.end(), p) - colours.begin()));
         } else {
             for (std::size_t c = 0; c < channels; ++c) {
                 if (format & PNG_FORMAT_FLAG_LINEAR)
-                    bytes16.push_back(static_cast<std::uint16_t>(rgba[c] * 257));
+                    bytes16.push_back(static_cast<std::uint16_t>(channel[c] * 257));
                 else
-                    bytes8.push_back(rgba[c]);
+                    bytes8.push_back(channel[c]);
             }
         }
     }
-    for (const Rgb32 c : colours)
+    for (const Rgb32 c : colours) {
         for (const int shift : {16, 8, 0})
             colourMap.push_back(static_cast<std::uint8_t>(c >> shift));
+        if (format & PNG_FORMAT_FLAG_ALPHA)
+            colourMap.push_back(alpha); // written as a tRNS chunk
+    }
     image.colormap_entries = static_cast<png_uint_32>(colours.size());
     const void* pixels = (format & PNG_FORMAT_FLAG_LINEAR)
                              ? static_cast<const void*>(bytes16.data())

@@ -13,8 +13,10 @@
 namespace testing_support {
 
 // `picture` as a PNG of `format` (libpng's simplified formats), written by libpng: 8-bit
-// palette, grey, RGB or RGBA, or 16-bit grey or RGB with each channel v stored as v * 257.
-Bytes pngOf(const Picture& picture, png_uint_32 format);
+// palette (with alpha: a tRNS chunk), grey, RGB or RGBA, or 16-bit grey or RGB with each channel v
+// stored as v * 257; grey the picture's red. Formats with alpha give every pixel `alpha`, which the
+// reader keeps aside.
+Bytes pngOf(const Picture& picture, png_uint_32 format, std::uint8_t alpha = 0x40);
 
 // One chunk: its length, type, data and checksum; `declared` where the length is to lie.
 Bytes pngChunk(const char* type, const Bytes& data);

@@ -106,19 +106,22 @@ TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
         if (colourCode(tcolorFromRgb32(pixel)) == 0)
             pixel = 0xFFFFFFFF;
     const QString asymmetricNote = QStringLiteral(
-        "17 of the 64 texels are none of the five target colours and code 0: (2,0) #102060, "
-        "(4,0) #22AA44, (1,1) #102060, (3,1) #22AA44, (4,2) #102060, (6,2) #22AA44, (4,3) "
-        "#102060, (6,3) #22AA44 and 9 more");
+        "17 of the 64 texels are none of the five target colours and code 0: (16,0) #102060, "
+        "nearest #000000; (32,0) #22AA44, nearest #AA5555; (8,8) #102060, nearest #000000; (24,8) "
+        "#22AA44, nearest #AA5555; (32,16) #102060, nearest #000000; (48,16) #22AA44, nearest "
+        "#AA5555; (32,24) #102060, nearest #000000; (48,24) #22AA44, nearest #AA5555 and 9 more");
+    const QString asymmetricShort = QStringLiteral("17 of the 64 texels code 0");
     enum Setup { Asymmetric, TargetOnly, TexBlocked, NoCredits };
+    const QString allTarget = QStringLiteral("All 64 texels are target colours");
     const struct {
         Setup setup;
         const char* outcome; // '@' the scratch folder
-        QString texture;
+        QString texture, tip;
     } cases[] = {
-        {Asymmetric, "map, mapodd and tex written", asymmetricNote},
-        {TargetOnly, "map, mapodd and tex written", "All 64 texels are target colours"},
-        {TexBlocked, "\"tex\": Is a directory", asymmetricNote},
-        {NoCredits, "\"credits3.bmp\": No such file or directory", ""}, // the place shows @
+        {Asymmetric, "map, mapodd and tex written", asymmetricShort, asymmetricNote},
+        {TargetOnly, "map, mapodd and tex written", allTarget, allTarget},
+        {TexBlocked, "\"tex\": Is a directory", asymmetricShort, asymmetricNote},
+        {NoCredits, "\"credits3.bmp\": No such file or directory", "", ""}, // the place shows @
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.outcome);
@@ -135,10 +138,14 @@ TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
         EXPECT_EQ(run.form.status().outcome(),
                   QString::fromUtf8(k.outcome).replace(QLatin1Char('@'), here));
         EXPECT_EQ(run.form.status().textureCheck(), k.texture);
-        EXPECT_EQ(
-            run.form.statusBar()->findChild<QLabel*>(QStringLiteral("statusTexture"))->toolTip(),
-            k.texture)
-            << "the whole note, however narrow the bar";
+        const auto* texture =
+            run.form.statusBar()->findChild<QLabel*>(QStringLiteral("statusTexture"));
+        EXPECT_EQ(texture->toolTip(), k.tip) << "the whole check, however narrow the bar";
+        run.form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.form));
+        EXPECT_GE(texture->contentsRect().width(),
+                  texture->fontMetrics().horizontalAdvance(k.texture))
+            << "the short check shown whole at the window's width";
     }
 }
 

@@ -33,6 +33,17 @@ void idle() {
     QTest::qWait(static_cast<int>(CreditsWatcher::QuietTime.count()) * 3);
 }
 
+Palette blackPalette() {
+    return {};
+}
+
+Palette whitePalette() {
+    Palette white;
+    for (auto& row : white)
+        row.fill(0xFFFFFF);
+    return white;
+}
+
 QByteArray blackCredits() {
     return qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)});
 }
@@ -45,7 +56,8 @@ struct Session {
         QTest::mouseClick(run->form.Button1, Qt::LeftButton);
         tex = readQBytes(dir / "tex");
     }
-    bool reloaded() const { return run->state->frameCounter == 0; }
+    // Whether the black image saved over the original has been read.
+    bool reloaded() const { return run->state->tables.palette == blackPalette(); }
     // What a save that did not read leaves: the tables, files and frame as they were.
     void expectUnchanged() const {
         EXPECT_EQ(run->state->frameCounter, 2);
@@ -53,9 +65,18 @@ struct Session {
         EXPECT_FALSE(run->form.Image3->picture().isNull());
         EXPECT_EQ(run->state->tables.palette, paletteOf(asymmetricCredits(448, 320)));
     }
-    void expectBlack() const {
+    // The black image read as the artist expects: its tables written, the frame counter and the
+    // offsets lines kept, and the frame shown (of the last "Generate", at counter - 1) drawn
+    // again in black.
+    void expectBlack(std::int32_t counter = 2, int lines = 2) const {
         EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9));
-        EXPECT_TRUE(run->form.Image3->picture().isNull());
+        EXPECT_EQ(run->state->frameCounter, counter);
+        EXPECT_EQ(run->form.Memo1->toPlainText().count(QLatin1Char('\n')), lines - 1)
+            << "lines kept";
+        const QImage black =
+            framePicture(renderFrame(run->state->frameTables, blackPalette(), counter - 1));
+        EXPECT_EQ(run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
+                  black.convertToFormat(QImage::Format_RGB32));
         EXPECT_EQ(run->form.status().outcome(), QStringLiteral("map, mapodd and tex written"));
     }
     ScratchWorkingDir dir;
@@ -72,11 +93,10 @@ TEST(ReloadOnSave, ASavedImageIsReadAsF5ReadsIt) {
     writeBytes(s.dir / "credits3.bmp", blackCredits());
     ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
     s.expectBlack();
-    EXPECT_EQ(s.run->form.Memo1->toPlainText().count(QLatin1Char('\n')), 1) << "lines kept";
-    // Its own tables written beside it start no second reading.
-    QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
+    // Its own tables written beside it start no second reading, which would write them again.
+    std::filesystem::remove(s.dir / "tex");
     idle();
-    EXPECT_EQ(s.run->state->frameCounter, 1);
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "tex"));
 }
 
 // A file cut short, as a save caught half way: nothing changes, the status bar says why, and the
@@ -135,7 +155,7 @@ TEST(ReloadOnSave, ASaveInSeveralWritesIsReadOnceWhole) {
     for (int part = 1; part <= Parts; ++part) {
         writeBytes(s.dir / "credits3.bmp", whole.left(whole.size() * part / Parts));
         QTest::qWait(static_cast<int>(CreditsWatcher::QuietTime.count()) / 4);
-        EXPECT_EQ(s.run->state->frameCounter, 2) << "read before the save ended, at part " << part;
+        EXPECT_FALSE(s.reloaded()) << "read before the save ended, at part " << part;
         EXPECT_EQ(s.run->form.status().outcome(), QStringLiteral("map, mapodd and tex written"))
             << "part " << part << " was read";
     }
@@ -223,15 +243,15 @@ TEST(ReloadOnSave, EveryKindOfSaveAndNoOtherFile) {
     std::filesystem::rename(s.dir / "credits3.bmp.new", s.dir / "credits3.bmp");
     ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
     for (const QByteArray& bytes : {white, blackCredits()}) {
-        QTest::mouseClick(s.run->form.Button1, Qt::LeftButton);
         writeBytes(s.dir / "credits3.bmp", bytes); // in place, the size kept
-        ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
+        const Palette read = bytes == white ? whitePalette() : blackPalette();
+        ASSERT_TRUE(waitFor([&] { return s.run->state->tables.palette == read; }));
         EXPECT_EQ(readQBytes(s.dir / "tex"), QByteArray(128 * 256, bytes == white ? 45 : 9));
     }
-    QTest::mouseClick(s.run->form.Button1, Qt::LeftButton);
+    std::filesystem::remove(s.dir / "tex");
     writeBytes(s.dir / "notes.txt", QByteArray("beside it"));
     idle();
-    EXPECT_EQ(s.run->state->frameCounter, 1) << "nothing read again";
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "tex")) << "nothing read again";
 }
 
 // Neighbours that change all the time (a build, an emulator's screenshots) delay no save.
@@ -263,7 +283,7 @@ TEST(ReloadOnSave, AFolderMadeAgainIsWatchedAgain) {
     QTest::qWait(700);
     std::filesystem::create_directory(dir / "art");
     writeBytes(dir / "art" / "credits3.bmp", blackCredits());
-    ASSERT_TRUE(waitFor([&] { return state->frameCounter == 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return state->tables.palette == blackPalette(); }, 5000));
     EXPECT_EQ(readQBytes(dir / "art" / "tex"), QByteArray(128 * 256, 9));
 }
 
@@ -281,7 +301,7 @@ TEST(ReloadOnSave, WithoutWatchesTheImageIsPolled) {
     QTest::mouseClick(s.run->form.Button1, Qt::LeftButton);
     writeBytes(s.dir / "credits3.bmp", blackCredits());
     ASSERT_TRUE(waitFor([&] { return s.reloaded(); }, 5000));
-    s.expectBlack();
+    s.expectBlack(1, 3); // F5 started the counter again
     s.run->form.creditsWatcher()->setWatchAdder(
         [](QFileSystemWatcher& watcher, const QString& path) { return watcher.addPath(path); });
     pressKey(s.run->form, Qt::Key_F5);
@@ -299,11 +319,11 @@ TEST(ReloadOnSave, ANameThatLeadsElsewhereIsWatchedAnew) {
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     std::filesystem::create_symlink("b.bmp", dir / "link.new");
     std::filesystem::rename(dir / "link.new", dir / "credits3.bmp");
-    ASSERT_TRUE(waitFor([&] { return run.state->frameCounter == 0; }));
+    ASSERT_TRUE(waitFor([&] { return run.state->tables.palette == blackPalette(); }));
     EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 9));
     QTest::mouseClick(run.form.Button1, Qt::LeftButton);
     writeBytes(dir / "b.bmp",
                qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
-    ASSERT_TRUE(waitFor([&] { return run.state->frameCounter == 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return run.state->tables.palette == whitePalette(); }, 5000));
     EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 45));
 }

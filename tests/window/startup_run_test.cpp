@@ -36,8 +36,9 @@ TEST(StartUpRun, ASuccessWritesTheTablesAndStartsTheCounterAtZero) {
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_TRUE(outcome.imageRead);
     EXPECT_EQ(outcomeText(outcome, creditsPlace(dir.path())), "map, mapodd and tex written");
-    EXPECT_EQ(outcome.textureCheck, offTargetNote(paletteOf(asymmetricCredits())));
-    EXPECT_FALSE(outcome.textureCheck.empty()) << "the asymmetric texture has texels that code 0";
+    EXPECT_EQ(outcome.textureCheck, "17 of the 64 texels code 0");
+    EXPECT_EQ(outcome.textureNotes, textureNotes(textureSamples(bitmapOf(asymmetricCredits()))));
+    EXPECT_EQ(outcome.textureNotes.size(), 1u) << "the asymmetric texture has texels that code 0";
     EXPECT_EQ(readBytes(dir / "map"), goodRun().map);
     EXPECT_EQ(readBytes(dir / "mapodd"), goodRun().odd);
     EXPECT_EQ(readBytes(dir / "tex"), goodRun().tex);
@@ -53,6 +54,28 @@ TEST(StartUpRun, AllTargetColoursAreSaidSo) {
     GeneratorState state;
     EXPECT_EQ(runStartUp(state, creditsPlace(dir.path()), {}).textureCheck,
               "All 64 texels are target colours");
+}
+
+TEST(StartUpRun, TheTextureCheckInShort) {
+    const auto samples = [](int codeZero, int notOpaque) {
+        TextureSamples s;
+        for (int t = 0; t < 64; ++t) {
+            s.points[t].code = t < codeZero ? 0 : 1;
+            s.points[t].alpha = t >= 64 - notOpaque ? 0 : 255;
+        }
+        return s;
+    };
+    const struct {
+        int codeZero, notOpaque;
+        const char* summary;
+    } cases[] = {
+        {0, 0, "All 64 texels are target colours"},
+        {4, 0, "4 of the 64 texels code 0"},
+        {0, 1, "All 64 texels are target colours, alpha dropped at 1 sample point"},
+        {63, 64, "63 of the 64 texels code 0, alpha dropped at 64 sample points"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(textureSummary(samples(k.codeZero, k.notOpaque)), k.summary);
 }
 
 // No image: nothing written, the state zero, and the report offers another image, and the
@@ -215,6 +238,33 @@ TEST(StartUpRun, ASavedImageIsTakenOnlyOnceItReads) {
     EXPECT_TRUE(whole.changed);
     EXPECT_TRUE(whole.outcome.succeeded());
     EXPECT_EQ(state.tables.palette, paletteOf(white));
+    EXPECT_EQ(state.frameCounter, 5) << "the artist's place in the loop stays";
+    EXPECT_FALSE(state.framePicture) << "no frame was shown";
+}
+
+// The frame shown is drawn again at the counter it was drawn at, with the saved texture; F5,
+// the full start-up, clears it and the counter.
+TEST(StartUpRun, ASaveDrawsTheFrameShownAgain) {
+    ScratchDir dir;
+    writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits()));
+    const CreditsPlace place = creditsPlace(dir.path());
+    auto state = std::make_unique<GeneratorState>();
+    ASSERT_TRUE(runStartUp(*state, place, {}).succeeded());
+    state->frameCounter = 40;
+    generateFrame(*state);
+    advanceFrameCounter(*state);
+    const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
+    writeBytes(dir / "credits3.bmp", bitmapBytes(white));
+    ASSERT_TRUE(runStartUpOnSave(*state, place, {}).changed);
+    EXPECT_EQ(state->frameCounter, 42);
+    ASSERT_TRUE(state->framePicture);
+    EXPECT_EQ(*state->framePicture, renderFrame(state->frameTables, paletteOf(white), 40));
+    EXPECT_EQ(state->frameTexture, paletteOf(white));
+    generateFrame(*state);
+    EXPECT_EQ(*state->framePicture, renderFrame(state->frameTables, paletteOf(white), 42));
+    runStartUp(*state, place, {});
+    EXPECT_EQ(state->frameCounter, 0);
+    EXPECT_FALSE(state->framePicture);
 }
 
 TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
