@@ -32,6 +32,8 @@ MenuActions addMainMenu(TForm1* form) {
     QMenuBar* bar = form->menuBar();
     MenuActions actions{};
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    actions.newImage = addItem(file, QStringLiteral("&New credits image\u2026"), QKeySequence::New,
+                               form, &TForm1::NewCreditsImage);
     actions.open = addItem(file, QStringLiteral("&Open\u2026"), QKeySequence::Open, form,
                            &TForm1::OpenCreditsImage);
     actions.startSample = addItem(file, QStringLiteral("Start from the &sample\u2026"), {}, form,
@@ -57,6 +59,8 @@ MenuActions addMainMenu(TForm1* form) {
     QObject::connect(actions.reloadOnSave, &QAction::toggled, form, &TForm1::ReloadOnSave);
     actions.play = addItem(view, QStringLiteral("&Play"), QKeySequence(Qt::CTRL | Qt::Key_P), form,
                            &TForm1::Play);
+    actions.texture = addItem(view, QStringLiteral("&Texture"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                              form, &TForm1::ShowTexture);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     actions.shortcuts =
         addItem(help, QStringLiteral("&Keyboard shortcuts"), QKeySequence(Qt::Key_F1), form,

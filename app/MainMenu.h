@@ -8,6 +8,7 @@ class QWidget;
 class TForm1;
 
 struct MenuActions {
+    QAction* newImage;      // File > New credits image... Ctrl+N
     QAction* open;          // File > Open...            Ctrl+O
     QAction* startSample;   // File > Start from the sample...
     QAction* reload;        // File > Reload             F5
@@ -17,6 +18,7 @@ struct MenuActions {
     QAction* quit;          // File > Quit               Ctrl+Q
     QAction* reloadOnSave;  // View > Reload on save     checked
     QAction* play;          // View > Play               Ctrl+P
+    QAction* texture;       // View > Texture            Ctrl+T
     QAction* shortcuts;     // Help > Keyboard shortcuts F1
     QAction* about;         // Help > About invmap
 };

@@ -34,7 +34,6 @@ class Player : public QWidget {
 
 public:
     static constexpr int FramesPerSecond = PlayerFramesPerSecond;
-    static constexpr TColor CodeZeroColour = 0xFF00FF; // magenta, as 0x00BBGGRR
     // The time since some fixed moment; the steady clock, or a test's own.
     using Clock = std::function<std::chrono::nanoseconds()>;
 

@@ -11,7 +11,9 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "WindowPlacement.h"
+#include "TextureView.h"
 #include "compare.h"
+#include "credits_template.h"
 #include "layout.h"
 #include "loop.h"
 #include "target_palette.h"
@@ -201,6 +203,10 @@ void TForm1::showStartUp(const StartUpOutcome& outcome) {
     for (const std::string& note : outcome.textureNotes)
         notes += qtText(note);
     status_->showTextureCheck(qtText(outcome.textureCheck), notes.join(QLatin1Char('\n')));
+    lastStartUp_ = outcome;
+    if (texture_)
+        texture_->showSamples(outcome.imageRead ? textureSamples(state_.tables.credits) : TextureSamples{},
+                       outcome.imageRead, outcome.textureNotes);
 }
 
 // The image worked on, and whether the system still tells its saves or the poll alone sees them.
@@ -210,6 +216,29 @@ void TForm1::showPlace() {
 
 void TForm1::FormCreate(QObject*) {
     startUpGuarded([this] { place_ = placeToWorkIn(start_); });
+}
+
+// A credits image to draw in, beside the one worked on by default; invmap then works on it. The
+// dialog asks before a file of the name is replaced; a name without an ending becomes a bitmap,
+// which replaces nothing.
+void TForm1::NewCreditsImage() {
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("New credits image"),
+        qtPath(absoluteFolder(place_.image.parent_path()) / "credits.bmp"),
+        QStringLiteral("Bitmaps (*.bmp);;PNG images (*.png)"));
+    if (chosen.isEmpty())
+        return;
+    std::filesystem::path file = localPath(chosen);
+    const bool asked = templateFormatOf(file) != TemplateFormat::None;
+    if (!asked)
+        file += ".bmp";
+    try {
+        writeCreditsTemplate(file, asked);
+    } catch (const std::exception& error) {
+        showErrorReport(this, errorText(error));
+        return;
+    }
+    startUpGuarded([this, &file] { place_ = creditsPlace(file); });
 }
 
 void TForm1::OpenCreditsImage() {
@@ -273,6 +302,18 @@ void TForm1::Play() {
     player_->show();
     player_->raise();
     player_->activateWindow();
+}
+
+void TForm1::ShowTexture() {
+    if (!texture_) {
+        texture_ = new TextureView(this);
+        texture_->showSamples(lastStartUp_.imageRead ? textureSamples(state_.tables.credits)
+                                              : TextureSamples{},
+                       lastStartUp_.imageRead, lastStartUp_.textureNotes);
+    }
+    texture_->QWidget::show();
+    texture_->raise();
+    texture_->activateWindow();
 }
 
 // From the frame the player shows, at its zoom, or from the counter at 1:1.

@@ -12,6 +12,7 @@
 
 class CreditsWatcher;
 class Player;
+class TextureView;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -48,6 +49,7 @@ public:
     void FormCreate(QObject* sender);
     void Button1Click(QObject* sender);
     void Button2Click(QObject* sender);
+    void NewCreditsImage();     // Ctrl+N: writes a credits image to draw in, and starts on it
     void OpenCreditsImage();    // Ctrl+O: asks for a credits image and starts again with it
     void ReloadCreditsImage();  // F5: reads the same credits image again
     void StartFromSample();     // copies the sample into a folder the user chooses, starts there
@@ -55,6 +57,7 @@ public:
     void ReloadSavedImage();    // the image saved again: F5, but only once the new file reads
     void ReloadOnSave(bool on); // View > Reload on save, on or off
     void Play();                // opens the player at the current frame counter
+    void ShowTexture();         // the texture's 8 x 8 texels enlarged, with the check in full
     void ExportPreview();       // writes a GIF or PNG from the current counter, as the player zooms
     void CompareWithScreenshot(); // finds the frame in a screenshot of the target, in the player
     void SaveTargetPalette();     // the five target colours as a paint program's palette file
@@ -63,6 +66,7 @@ public:
     const MenuActions& menuActions() const { return actions_; }
     const StatusReport& status() const { return *status_; }
     Player* player() const { return player_; } // none until first opened
+    TextureView* textureView() const { return texture_; } // none until first opened
     CreditsWatcher* creditsWatcher() const { return watcher_; }
     const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one
     const CreditsPlace& placeInUse() const { return place_; } // the credits image and folder
@@ -87,4 +91,6 @@ private:
     std::unique_ptr<StatusReport> status_;
     CreditsWatcher* watcher_ = nullptr;
     Player* player_ = nullptr;
+    TextureView* texture_ = nullptr;
+    StartUpOutcome lastStartUp_; // what the texture view shows
 };

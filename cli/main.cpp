@@ -6,6 +6,7 @@
 // on success, 1 when the work fails, 2 for a command line it does not take.
 
 #include "compare.h"
+#include "credits_template.h"
 #include "frame.h"
 #include "loop.h"
 #include "options.h"
@@ -30,12 +31,14 @@ void writePreview(const TableState& state, const Command& command, const Credits
     const PreviewRequest request{platform::pathFromUtf8(*command.preview),
                                  command.first.value_or(0), command.frames.value_or(0),
                                  command.scale.value_or(1), place.image};
+    const Palette texture =
+        command.targetColours ? targetColours(state.palette, CodeZeroColour) : state.palette;
     if (command.kind != PreviewKind::Gif) {
-        writePreviewFile(state.inversion, state.palette, request);
+        writePreviewFile(state.inversion, texture, request);
         return;
     }
     ProgressLine progress(Program, previewFramesOf(request).count);
-    writePreviewFile(state.inversion, state.palette, request,
+    writePreviewFile(state.inversion, texture, request,
                      [&progress](int written) { progress.show(written); });
 }
 
@@ -129,9 +132,22 @@ int writePalette(const Command& command) {
     return 0;
 }
 
+// A credits image to draw in, never over a file that is there.
+int writeNewImage(const Command& command) {
+    try {
+        writeCreditsTemplate(platform::pathFromUtf8(*command.newImage), false);
+    } catch (const std::exception& error) {
+        printMessage(Program, error.what());
+        return 1;
+    }
+    return 0;
+}
+
 int run(const Command& command) {
     if (command.palette)
         return writePalette(command);
+    if (command.newImage)
+        return writeNewImage(command);
     if (command.offsets && !command.preview && !command.folder)
         return printOffsetsAlone(command);
     // Static storage starts zero without being written: the tables' pages are first touched

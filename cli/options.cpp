@@ -3,6 +3,7 @@
 #include "compare.h"
 #include "frame.h"
 #include "platform.h"
+#include "credits_template.h"
 #include "target_palette.h"
 #include "version.h"
 
@@ -32,6 +33,8 @@ const char* const Help =
     "      --first=C       frame counter of the first frame, a 32-bit signed\n"
     "                        integer (default 0)\n"
     "      --scale=K       each pixel drawn as K x K, 1 to 8 (default 1)\n"
+    "      --target-colours  draw the preview as the target does: each texel in the\n"
+    "                        colour of its code, code 0 in magenta\n"
     "      --offsets=N     then print the offsets lines of N frames from C, 1 to\n"
     "                        100000, as invmap's Generate logs them; without DIR,\n"
     "                        FILE or --preview, print only them, reading and\n"
@@ -52,12 +55,17 @@ const char* const Help =
     "      --palette=FILE  only write the five target colours as a palette for paint\n"
     "                        programs: FILE.gpl (GIMP, Krita, Inkscape, Aseprite),\n"
     "                        FILE.pal (JASC) or FILE.act (Photoshop)\n"
+    "      --new=FILE      only write a credits image to draw in: 448 x 320, indexed,\n"
+    "                        its colour table the five target colours, the 64 texel\n"
+    "                        blocks laid out; FILE.bmp or FILE.png, never over a\n"
+    "                        file that is there\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
     "Texels that are none of the five target colours code 0 in tex; they are named\n"
-    "on standard error, as \"invmap-tables: note: 1 of the 64 texels is none of the\n"
-    "five target colours and codes 0: (0,0) #AB0055\", and the run still succeeds.\n"
+    "on standard error at their pixel, with the nearest target colour, as\n"
+    "\"invmap-tables: note: 1 of the 64 texels is none of the five target colours and\n"
+    "codes 0: (0,0) #AB0055, nearest #AA0055\", and the run still succeeds.\n"
     "\n"
     "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does\n"
     "not take.\n"
@@ -90,6 +98,8 @@ enum Option {
     CompareOption,
     DiffOption,
     PaletteOption,
+    NewOption,
+    TargetColoursOption,
     HelpOption,
     VersionOption
 };
@@ -104,6 +114,8 @@ constexpr option LongOptions[] = {
     {"compare", required_argument, nullptr, CompareOption},
     {"diff", required_argument, nullptr, DiffOption},
     {"palette", required_argument, nullptr, PaletteOption},
+    {"new", required_argument, nullptr, NewOption},
+    {"target-colours", no_argument, nullptr, TargetColoursOption},
     {"help", no_argument, nullptr, HelpOption},
     {"version", no_argument, nullptr, VersionOption},
     {nullptr, 0, nullptr, 0},
@@ -158,6 +170,12 @@ void take(Command& command, int option, const char* value) {
     case PaletteOption:
         command.palette = value;
         break;
+    case NewOption:
+        command.newImage = value;
+        break;
+    case TargetColoursOption:
+        command.targetColours = true;
+        break;
     }
 }
 
@@ -190,9 +208,18 @@ void checkCombinations(const Command& command) {
     if (command.first && !command.preview && !command.offsets && !command.explain &&
         !command.compare)
         throw UsageError("--first goes with --preview, --offsets, --explain or --compare");
-    if (command.palette && (command.folder || command.preview || command.offsets ||
-                            command.explain || command.compare || command.first))
+    const bool others = command.folder || command.preview || command.offsets || command.explain ||
+                        command.compare || command.first;
+    if (command.palette && (others || command.newImage))
         throw UsageError("--palette goes alone");
+    if (command.newImage && others)
+        throw UsageError("--new goes alone");
+    if (command.newImage &&
+        templateFormatOf(platform::pathFromUtf8(*command.newImage)) == TemplateFormat::None)
+        throw UsageError("the credits image must end in .bmp or .png: \"" + *command.newImage +
+                         '"');
+    if (command.targetColours && !command.preview)
+        throw UsageError("--target-colours goes with --preview");
     if (command.palette &&
         paletteFormatOf(platform::pathFromUtf8(*command.palette)) == PaletteFormat::None)
         throw UsageError("the palette file must end in .gpl, .pal or .act: \"" + *command.palette +

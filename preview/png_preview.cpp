@@ -11,30 +11,22 @@ namespace {
 
 // The frame as indices into the colours it shows, in order of first appearance: at most 64,
 // since every pixel is a texel's colour.
-struct IndexedFrame {
-    std::vector<png_color> colours;
-    std::vector<std::uint8_t> indices; // scaled, row by row
-};
-
-IndexedFrame indexedFrame(const Frame& frame, int scale) {
-    IndexedFrame indexed;
+IndexedImage indexedFrame(const Frame& frame, int scale) {
+    IndexedImage indexed{FrameWidth * scale, FrameHeight * scale, {}, {}};
     std::array<std::array<std::uint8_t, FrameWidth>, FrameHeight> at{};
     for (int y = 0; y < FrameHeight; ++y)
         for (int x = 0; x < FrameWidth; ++x) {
             const Rgb pixel = frame.at(x, y);
-            const auto found = std::find_if(
-                indexed.colours.begin(), indexed.colours.end(), [&pixel](const png_color& c) {
-                    return c.red == pixel.r && c.green == pixel.g && c.blue == pixel.b;
-                });
+            const auto found = std::find(indexed.colours.begin(), indexed.colours.end(), pixel);
             at[y][x] = static_cast<std::uint8_t>(found - indexed.colours.begin());
             if (found == indexed.colours.end())
-                indexed.colours.push_back({pixel.r, pixel.g, pixel.b});
+                indexed.colours.push_back(pixel);
         }
-    const int width = FrameWidth * scale;
-    indexed.indices.resize(static_cast<std::size_t>(width) * FrameHeight * scale);
-    for (int y = 0; y < FrameHeight * scale; ++y)
-        for (int x = 0; x < width; ++x)
-            indexed.indices[static_cast<std::size_t>(y) * width + x] = at[y / scale][x / scale];
+    indexed.indices.resize(static_cast<std::size_t>(indexed.width) * indexed.height);
+    for (int y = 0; y < indexed.height; ++y)
+        for (int x = 0; x < indexed.width; ++x)
+            indexed.indices[static_cast<std::size_t>(y) * indexed.width + x] =
+                at[y / scale][x / scale];
     return indexed;
 }
 
@@ -64,7 +56,7 @@ void flushNothing(png_structp) {}
 
 // libpng reports its errors by jumping back here: only plain data lives in this function, so
 // that the jump skips no destructor. Returns null, or libpng's message.
-const char* encode(const IndexedFrame& frame, png_uint_32 width, png_uint_32 height,
+const char* encode(const std::vector<png_color>& colours, png_uint_32 width, png_uint_32 height,
                    const std::vector<png_bytep>& rows, Output& out) {
     static thread_local char message[128];
     message[0] = '\0';
@@ -89,10 +81,9 @@ const char* encode(const IndexedFrame& frame, png_uint_32 width, png_uint_32 hei
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 9);
     png_set_compression_mem_level(png, 9);
-    png_set_IHDR(png, info, width, height, bitDepthFor(frame.colours.size()),
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
-    png_set_PLTE(png, info, frame.colours.data(), static_cast<int>(frame.colours.size()));
+    png_set_IHDR(png, info, width, height, bitDepthFor(colours.size()), PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     png_write_info(png, info);
     png_set_packing(png); // one index a byte in, packed to the bit depth
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
@@ -109,17 +100,22 @@ void writePreviewPng(const InversionTables& tables, const Palette& texture, std:
 }
 
 void writeFramePng(const Frame& frame, int scale, const std::filesystem::path& file) {
-    const IndexedFrame indexed = indexedFrame(frame, scale);
-    const auto width = static_cast<png_uint_32>(FrameWidth * scale);
-    const auto height = static_cast<png_uint_32>(FrameHeight * scale);
+    writeIndexedPng(indexedFrame(frame, scale), file);
+}
+
+void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file) {
+    const auto width = static_cast<png_uint_32>(image.width);
+    const auto height = static_cast<png_uint_32>(image.height);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] =
-            const_cast<png_bytep>(indexed.indices.data()) + static_cast<std::size_t>(y) * width;
+        rows[y] = const_cast<png_bytep>(image.indices.data()) + static_cast<std::size_t>(y) * width;
+    std::vector<png_color> colours;
+    for (const Rgb& c : image.colours)
+        colours.push_back({c.r, c.g, c.b});
     // Never more than the rows as they are, stored, with room for the chunks around them.
-    std::vector<std::uint8_t> encoded(indexed.indices.size() * 2 + 4096);
+    std::vector<std::uint8_t> encoded(image.indices.size() * 2 + 4096);
     Output out{encoded.data(), encoded.size(), 0, false};
-    if (const char* problem = encode(indexed, width, height, rows, out))
+    if (const char* problem = encode(colours, width, height, rows, out))
         throw FileError(file, problem);
 
     PendingFile pending(file);

@@ -5,6 +5,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
+
+// An image of indices into its colours (at most 256), row by row from the top.
+struct IndexedImage {
+    int width = 0, height = 0;
+    std::vector<Rgb> colours;
+    std::vector<std::uint8_t> indices;
+};
+// Written as a palette PNG at the fewest bits a pixel, unfiltered at zlib's strongest level.
+// Throws FileError naming `file`; an older file of the name stays until the new one is whole.
+void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file);
 
 // Throws FileError naming `file`.
 void writeFramePng(const Frame& frame, int scale, const std::filesystem::path& file);

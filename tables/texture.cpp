@@ -137,6 +137,20 @@ std::string outsideNote(const TextureSamples& samples) {
 
 } // namespace
 
+std::string samplePointText(const SamplePoint& point) {
+    if (!point.inImage) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d,%d) beyond the image, code 0", point.x, point.y);
+        return text;
+    }
+    std::string text = placeText(point) + ", code " + std::to_string(point.code);
+    if (point.code == 0)
+        text += ", nearest " + colourText(CodedColours[nearestCode(point.colour) - 1].colour);
+    if (point.alpha != 255)
+        text += ", alpha " + std::to_string(point.alpha);
+    return text;
+}
+
 std::vector<std::string> textureNotes(const TextureSamples& samples) {
     const std::string offTarget = pointList(
         samples, "texels is none of the five target colours and codes 0",

@@ -73,6 +73,10 @@ struct TextureSamples {
 };
 TextureSamples textureSamples(const Bitmap& credits);
 
+// One point as the texture view names it: "(24,8) #FEFEFE, code 0, nearest #FFFFFF", with
+// ", alpha 64" where it is not opaque; "(8,0) beyond the image, code 0" where it lies beyond.
+std::string samplePointText(const SamplePoint& point);
+
 // What the artist is told, one sentence each, none where every texel is a target colour:
 //   sample points beyond a small image  "The image is 8 × 8 pixels, and 63 of the 64 sample
 //                                        points lie beyond it and code 0: the texture is read
@@ -88,6 +92,8 @@ std::vector<std::string> textureNotes(const TextureSamples& samples);
 // The texture as the target draws it: each texel in the colour of its code in "tex", code 0 in
 // `codeZero`, a colour the artist can tell from the five.
 Palette targetColours(const Palette& palette, TColor codeZero);
+// What the previews drawn in the target's colours show for code 0: magenta.
+constexpr TColor CodeZeroColour = 0xFF00FF;
 
 // Throws FileError; the bytes written before a failure stay in the file.
 void writePixelPairFile(const ColourCodes& codes, const std::filesystem::path& file);

@@ -258,3 +258,19 @@ TEST(TargetColours, EachTexelInTheColourOfItsCode) {
     EXPECT_EQ(codes[2][3], 5);
     EXPECT_EQ(codes[0][0], 2);
 }
+
+// What the texture view says of each point: its place, colour and code, what it was likely meant
+// to be where it codes 0, and its alpha where that was dropped.
+TEST(TextureCheck, EachPointAsTheTextureViewNamesIt) {
+    const struct {
+        SamplePoint point;
+        const char* text;
+    } cases[] = {
+        {{24, 8, 0xFEFEFE, 0, true, 255}, "(24,8) #FEFEFE, code 0, nearest #FFFFFF"},
+        {{0, 0, 0xAAAAFF, 4, true, 255}, "(0,0) #FFAAAA, code 4"},
+        {{8, 0, 0x000000, 1, true, 64}, "(8,0) #000000, code 1, alpha 64"},
+        {{56, 48, OutsideImageColour, 0, false, 255}, "(56,48) beyond the image, code 0"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(samplePointText(k.point), k.text);
+}

@@ -26,10 +26,11 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
         QStringList items;
     } menus[] = {
         {"&File",
-         {"&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ", "&Reload F5",
+         {"&New credits image\u2026 Ctrl+N", "&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ",
+          "&Reload F5",
           "&Export preview\u2026 Ctrl+E", "&Compare with a screenshot\u2026 ",
           "Save the target &palette\u2026 ", "&Quit Ctrl+Q"}},
-        {"&View", {"Reload on &save ", "&Play Ctrl+P"}},
+        {"&View", {"Reload on &save ", "&Play Ctrl+P", "&Texture Ctrl+T"}},
         {"&Help", {"&Keyboard shortcuts F1", "&About invmap "}},
     };
     const QList<QAction*> top = run.form.menuBar()->actions();
