@@ -1,6 +1,8 @@
+#include "credits_template.h"
 #include "frame.h"
 #include "loop.h"
 #include "png_fixture.h"
+#include "png_preview.h"
 #include "preview_decoder.h"
 #include "startup.h"
 #include "target_palette.h"
@@ -615,6 +617,61 @@ TEST(TablesCommand, WritesTheTargetPaletteAlone) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err.toStdString(), k.err);
     }
+}
+
+// --new writes a credits image to draw in, alone, never over a file that is there; the tables
+// of it then hold only the five codes, and nothing is noted.
+TEST(TablesCommand, WritesANewCreditsImageAlone) {
+    ScratchDir dir;
+    Finished run = runTables(dir, {QStringLiteral("--new=credits3.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readBytes(dir / "credits3.bmp"), templateBitmapBytes());
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"credits3.bmp"});
+    writeBytes(dir / "credits3.bmp", std::string("drawn"));
+    run = runTables(dir, {QStringLiteral("--new=credits3.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"credits3.bmp\": File exists\n");
+    EXPECT_EQ(readBytes(dir / "credits3.bmp"), "drawn");
+    ASSERT_EQ(runTables(dir, {QStringLiteral("--new=art.png")}).exitCode, 0);
+    run = runTables(dir, {QStringLiteral("art.png")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QByteArray()) << "every texel a target colour";
+    for (const char byte : readBytes(dir / "tex"))
+        ASSERT_TRUE(byte >= 9 && byte % 8 != 0) << "a texel that codes 0: " << int(byte);
+    const std::string Try = "Try 'invmap-tables --help' for more information.\n";
+    const struct {
+        QStringList arguments;
+        std::string err;
+    } refused[] = {
+        {{"--new=art.gif"},
+         "invmap-tables: the credits image must end in .bmp or .png: \"art.gif\"\n" + Try},
+        {{"--new=a.bmp", "art"}, "invmap-tables: --new goes alone\n" + Try},
+        {{"--new=a.bmp", "--preview=p.png"}, "invmap-tables: --new goes alone\n" + Try},
+        {{"--new=a.bmp", "--palette=p.gpl"}, "invmap-tables: --palette goes alone\n" + Try},
+        {{"--target-colours"}, "invmap-tables: --target-colours goes with --preview\n" + Try},
+    };
+    for (const auto& k : refused) {
+        const Finished refusal = runTables(dir, k.arguments);
+        EXPECT_EQ(refusal.exitCode, 2);
+        EXPECT_EQ(refusal.err.toStdString(), k.err);
+    }
+}
+
+// --target-colours draws the preview as the target does: the file is the one written from the
+// texture in the colours of its codes, code 0 in magenta.
+TEST(TablesCommand, DrawsThePreviewInTheTargetColours) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    ASSERT_EQ(runTables(dir, {"--preview=t.png", "--target-colours", "--first=24", "--scale=2"})
+                  .exitCode,
+              0);
+    TableState state;
+    state.credits = bitmapOf(asymmetricCredits(448, 320));
+    computeTables(state);
+    writePreviewPng(state.inversion, targetColours(state.palette, 0xFF00FF), 24, 2, dir / "e.png");
+    EXPECT_EQ(readBytes(dir / "t.png"), readBytes(dir / "e.png"));
+    ASSERT_EQ(runTables(dir, {"--preview=own.png", "--first=24", "--scale=2"}).exitCode, 0);
+    EXPECT_NE(readBytes(dir / "own.png"), readBytes(dir / "t.png"));
 }
 
 // Alone, the offsets need no credits image and leave the folder as it was: in an empty folder
