@@ -82,7 +82,7 @@ void showKeyboardShortcuts(QMainWindow* window) {
             if (!action->shortcut().isEmpty())
                 row(action->shortcut().toString(QKeySequence::NativeText),
                     withoutMnemonic(action->text()));
-    row(QStringLiteral("Alt+letter"), QStringLiteral("The menu item or button of that letter"));
+    row(QStringLiteral("Alt+letter"), QStringLiteral("Opens the menu of that underlined letter"));
     row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("The next or the previous control"));
     row(QStringLiteral("Return, Space"), QStringLiteral("Presses the focused button"));
     row(QStringLiteral("In the player:"), {});

@@ -16,9 +16,11 @@
 #include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -164,10 +166,11 @@ private:
     std::deque<std::pair<QString, QImage>> runs_; // a dozen: the runs between numbers
 };
 
-// Draws the frame zoomed by whole pixels, centred, over black: the painter scales it by
-// nearest neighbour, exactly, and only the border it leaves is filled. It asks for the size of
-// the frame at the zoom, drawn or not.
-// Pointing at a pixel of the frame, or clicking one, is told as that pixel of the frame.
+// Draws the frame zoomed by whole device pixels, centred on the device pixel grid, over black:
+// the painter scales it by nearest neighbour, exactly, at any screen scaling, and only the
+// border it leaves is filled. It asks for the size of the frame at the zoom, drawn or not.
+// Pointing at a pixel of the frame is told as that pixel of the frame; a click pauses or
+// resumes, a right click pins the pixel; the wheel zooms.
 class FrameView : public QWidget {
 public:
     using PixelCall = std::function<void(std::optional<QPoint>)>;
@@ -178,40 +181,67 @@ public:
         setMouseTracking(true);
     }
     PixelCall pointed; // the pixel under the pointer, none off the frame
-    PixelCall clicked;
-    QSize sizeHint() const override { return QSize(FrameWidth, FrameHeight) * state_.zoom; }
-    QRect pictureArea() const {
-        const QSize size = frame_.size() * state_.zoom;
-        return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+    PixelCall pinned;
+    std::function<void()> clicked;
+    std::function<void(int)> wheeled; // +1 a notch away from the user, -1 towards
+    QSize sizeHint() const override {
+        return (QSizeF(FrameWidth, FrameHeight) * state_.zoom / devicePixelRatioF())
+            .toSize()
+            .expandedTo(QSize(1, 1));
+    }
+    // In logical pixels, on the device pixel grid.
+    QRectF pictureArea() const {
+        const qreal ratio = devicePixelRatioF();
+        const QSize device = frame_.size() * state_.zoom;
+        const qreal left = std::floor((width() * ratio - device.width()) / 2);
+        const qreal top = std::floor((height() * ratio - device.height()) / 2);
+        return {QPointF(left, top) / ratio, QSizeF(device) / ratio};
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        const QRect picture = pictureArea();
-        painter.drawImage(picture, frame_);
-        const QRegion border = event->region().subtracted(picture);
-        for (const QRect& part : border)
+        const QRectF picture = pictureArea();
+        // The border around the whole logical pixels the picture covers, then the picture.
+        const QRect inner(QPoint(static_cast<int>(std::ceil(picture.left())),
+                                 static_cast<int>(std::ceil(picture.top()))),
+                          QPoint(static_cast<int>(std::floor(picture.right())) - 1,
+                                 static_cast<int>(std::floor(picture.bottom())) - 1));
+        for (const QRect& part : event->region().subtracted(inner))
             painter.fillRect(part, Qt::black);
+        painter.drawImage(picture, frame_);
     }
     void mouseMoveEvent(QMouseEvent* event) override { pointed(pixelAt(event->position())); }
     void leaveEvent(QEvent*) override { pointed(std::nullopt); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
-            clicked(pixelAt(event->position()));
+            clicked();
+        else if (event->button() == Qt::RightButton)
+            pinned(pixelAt(event->position()));
+    }
+    // A notch is 120 eighths of a degree; touchpads send parts of one, which add up.
+    void wheelEvent(QWheelEvent* event) override {
+        wheel_ += event->angleDelta().y();
+        for (; wheel_ >= 120; wheel_ -= 120)
+            wheeled(+1);
+        for (; wheel_ <= -120; wheel_ += 120)
+            wheeled(-1);
+        event->accept();
     }
 
 private:
     std::optional<QPoint> pixelAt(QPointF at) const {
-        const QRect picture = pictureArea();
-        if (!picture.contains(at.toPoint()))
+        const QRectF picture = pictureArea();
+        if (!picture.contains(at))
             return std::nullopt;
-        const QPointF inside = (at - picture.topLeft()) / state_.zoom;
-        return QPoint(static_cast<int>(inside.x()), static_cast<int>(inside.y()));
+        const QPointF inside = (at - picture.topLeft()) * devicePixelRatioF() / state_.zoom;
+        return QPoint(std::min(static_cast<int>(inside.x()), FrameWidth - 1),
+                      std::min(static_cast<int>(inside.y()), FrameHeight - 1));
     }
 
     const QImage& frame_;
     const PlayerState& state_;
+    int wheel_ = 0;
 };
 
 Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t first,
@@ -253,6 +283,11 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     legend_ = new QLabel(
         QStringLiteral("Codes 1 to 5 in the five target colours; code 0 in magenta."), this);
     legend_->setVisible(false);
+    keys_ = new QLabel(qtText(playerKeysLegend()), this);
+    keys_->setObjectName(QStringLiteral("playerKeys"));
+    keys_->setWordWrap(true);
+    keys_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    keys_->setForegroundRole(QPalette::PlaceholderText); // there to be read, not to stand out
     auto* controls = new QHBoxLayout;
     controls->addWidget(targetToggle_);
     controls->addStretch(1);
@@ -265,6 +300,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     layout->addWidget(comparison_);
     layout->addLayout(controls);
     layout->addWidget(legend_);
+    layout->addWidget(keys_);
     connect(targetToggle_, &QCheckBox::toggled, this, &Player::setTargetColours);
     connect(counterField_, &QLineEdit::returnPressed, this,
             [this] { goToCounter(counterField_->text()); });
@@ -273,17 +309,20 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
         counterField_->setFocus(Qt::ShortcutFocusReason);
         counterField_->selectAll();
     });
-    auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), counterField_, nullptr, nullptr,
-                               Qt::WidgetShortcut);
-    connect(back, &QShortcut::activated, this, [this] { setFocus(Qt::ShortcutFocusReason); });
+    auto* close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+    auto* fullScreen = new QShortcut(QKeySequence::FullScreen, this);
+    connect(fullScreen, &QShortcut::activated, this, &Player::toggleFullScreen);
     view_->pointed = [this](std::optional<QPoint> pixel) {
         pointed_ = pixel;
         explainPixel();
     };
-    view_->clicked = [this](std::optional<QPoint> pixel) {
+    view_->pinned = [this](std::optional<QPoint> pixel) {
         pinned_ = pixel == pinned_ ? std::nullopt : pixel; // a second click lets go
         explainPixel();
     };
+    view_->clicked = [this] { press(PlayerKey::Space); };
+    view_->wheeled = [this](int notch) { press(notch > 0 ? PlayerKey::Plus : PlayerKey::Minus); };
 
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -291,7 +330,8 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize available = screen ? screen->availableGeometry().size() : QSize(640, 480);
-    state_.zoom = openingZoom(available.width(), available.height());
+    state_.zoom = openingZoom(available.width(), available.height(),
+                              screen ? screen->devicePixelRatio() : 1.0);
     playFrom(first);
     explainPixel(); // the hint
     // As large as that zoom needs: the size a window takes by itself is at most two thirds of
@@ -301,7 +341,13 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
 }
 
 QImage Player::picture() const {
-    return view_->grab(view_->pictureArea()).toImage().convertToFormat(QImage::Format_RGB32);
+    return view_->grab(view_->pictureArea().toAlignedRect())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void Player::toggleFullScreen() {
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 QString Player::frameLine() const {
@@ -447,7 +493,9 @@ void Player::draw() {
 
 void Player::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (followArea(state_, view_->width(), view_->height()))
+    const qreal ratio = devicePixelRatioF();
+    if (followArea(state_, static_cast<int>(view_->width() * ratio),
+                   static_cast<int>(view_->height() * ratio)))
         draw();
 }
 
@@ -490,5 +538,13 @@ void Player::keyPressEvent(QKeyEvent* event) {
             press(key);
             return;
         }
+    // Escape leaves the counter field for the player's keys, and closes the player from there.
+    if (event->key() == Qt::Key_Escape) {
+        if (counterField_->hasFocus())
+            setFocus(Qt::ShortcutFocusReason);
+        else
+            close();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }

@@ -66,6 +66,7 @@ public:
     void goHome();          // back to the first counter
     void setZoom(int zoom); // the user's zoom, kept as the window is resized
     void setTargetColours(bool on);
+    void toggleFullScreen(); // F11
     // Reads the clock and the tables again: after the credits image was read again, and by the
     // frame timer.
     void refresh();
@@ -99,6 +100,7 @@ private:
     FrameLine* line_;
     QCheckBox* targetToggle_;
     QLabel* legend_;
+    QLabel* keys_; // the player's keys, written under the picture
     QLabel* inspector_;
     QLineEdit* counterField_;
     std::optional<QPoint> pointed_, pinned_; // frame pixels

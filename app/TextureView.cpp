@@ -72,8 +72,8 @@ protected:
             const auto* help = static_cast<QHelpEvent*>(event);
             const int t = texelAt(help->pos());
             if (read && t >= 0)
-                QToolTip::showText(help->globalPos(),
-                                   qtText(samplePointText(samples.points[t])), this);
+                QToolTip::showText(help->globalPos(), qtText(samplePointText(samples.points[t])),
+                                   this);
             else
                 QToolTip::hideText();
             return true;

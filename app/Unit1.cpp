@@ -10,8 +10,8 @@
 #include "StatusReport.h"
 #include "TButton.h"
 #include "TImage.h"
-#include "WindowPlacement.h"
 #include "TextureView.h"
+#include "WindowPlacement.h"
 #include "compare.h"
 #include "credits_template.h"
 #include "layout.h"
@@ -205,8 +205,9 @@ void TForm1::showStartUp(const StartUpOutcome& outcome) {
     status_->showTextureCheck(qtText(outcome.textureCheck), notes.join(QLatin1Char('\n')));
     lastStartUp_ = outcome;
     if (texture_)
-        texture_->showSamples(outcome.imageRead ? textureSamples(state_.tables.credits) : TextureSamples{},
-                       outcome.imageRead, outcome.textureNotes);
+        texture_->showSamples(outcome.imageRead ? textureSamples(state_.tables.credits)
+                                                : TextureSamples{},
+                              outcome.imageRead, outcome.textureNotes);
 }
 
 // The image worked on, and whether the system still tells its saves or the poll alone sees them.
@@ -295,9 +296,13 @@ void TForm1::refreshPlayer() {
 }
 
 void TForm1::Play() {
-    if (!player_)
+    if (!player_) {
         player_ = new Player(state_.frameTables, state_.tables.palette, state_.frameCounter, this);
-    else
+        // The main window's keys work while the player is in front.
+        player_->addActions({actions_.newImage, actions_.open, actions_.reload,
+                             actions_.exportPreview, actions_.quit, actions_.play, actions_.texture,
+                             actions_.shortcuts});
+    } else
         player_->playFrom(state_.frameCounter);
     player_->show();
     player_->raise();
@@ -308,8 +313,8 @@ void TForm1::ShowTexture() {
     if (!texture_) {
         texture_ = new TextureView(this);
         texture_->showSamples(lastStartUp_.imageRead ? textureSamples(state_.tables.credits)
-                                              : TextureSamples{},
-                       lastStartUp_.imageRead, lastStartUp_.textureNotes);
+                                                     : TextureSamples{},
+                              lastStartUp_.imageRead, lastStartUp_.textureNotes);
     }
     texture_->QWidget::show();
     texture_->raise();

@@ -26,8 +26,9 @@ IndexedImage creditsTemplate() {
     constexpr int Reach = TextureSize * SampleSpacing;
     for (int y = 0; y < Reach; ++y)
         for (int x = 0; x < Reach; ++x)
-            image.indices[static_cast<std::size_t>(y) * image.width + x] = static_cast<std::uint8_t>(
-                (y / SampleSpacing + x / SampleSpacing) % CodedColours.size());
+            image.indices[static_cast<std::size_t>(y) * image.width + x] =
+                static_cast<std::uint8_t>((y / SampleSpacing + x / SampleSpacing) %
+                                          CodedColours.size());
     return image;
 }
 

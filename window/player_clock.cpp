@@ -23,16 +23,33 @@ void restartAt(PlayerState& player, PlayerState::Time now) {
 
 } // namespace
 
-const std::array<KeyMeaning, 8> PlayerKeyMeanings{{
-    {"Space", "Pauses and resumes"},
-    {"Left, Right", "One frame back or on, while paused"},
-    {"Page Up, Page Down", "A second (50 frames) back or on"},
-    {"Ctrl+G", "Goes to a counter"},
-    {"Home", "Back to the first counter"},
-    {"[, ]", "Slower or faster: \u00bc, \u00bd, 1 and 2 times"},
-    {"+, \u2212", "Zooms in or out, 1 to 8 times"},
-    {"T", "The target's colours, or the texture's own"},
+const std::array<KeyMeaning, 13> PlayerKeyMeanings{{
+    {"Space, click", "Pauses and resumes", "pause"},
+    {"Left, Right", "One frame back or on, while paused", "step"},
+    {"Page Up, Page Down", "A second (50 frames) back or on", "a second"},
+    {"Ctrl+G", "Goes to a counter", "go to"},
+    {"Home", "Back to the first counter", "first"},
+    {"[, ]", "Slower or faster: \u00bc, \u00bd, 1 and 2 times", "speed"},
+    {"+, \u2212, wheel", "Zooms in or out, 1 to 8 times", "zoom"},
+    {"T", "The target's colours, or the texture's own", "target colours"},
+    {"Pointing", "Where the pixel comes from", "explain"},
+    {"Right click", "Pins the pixel, or lets it go", "pin"},
+    {"F11", "Full screen, or back", "full screen"},
+    {"Escape, Ctrl+W", "Closes the player", "close"},
+    {"Ctrl+E, F5, Ctrl+O, F1", "As in the main window", "as there"},
 }};
+
+std::string playerKeysLegend() {
+    std::string legend;
+    for (const KeyMeaning& key : PlayerKeyMeanings) {
+        if (!legend.empty())
+            legend += "  \u00b7  ";
+        legend += key.keys;
+        legend += ' ';
+        legend += key.brief;
+    }
+    return legend;
+}
 
 std::optional<std::int32_t> counterFromText(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || c == '\t'; };
@@ -121,9 +138,10 @@ int zoomThatFits(int width, int height) {
     return std::clamp(std::min(width / FrameWidth, height / FrameHeight), 1, MaxPlayerZoom);
 }
 
-int openingZoom(int width, int height) {
-    constexpr int FrameAndMarginsWidth = 64, FrameAndLinesHeight = 160;
-    return zoomThatFits(width - FrameAndMarginsWidth, height - FrameAndLinesHeight);
+int openingZoom(int width, int height, double ratio) {
+    constexpr int FrameAndMarginsWidth = 64, FrameAndLinesHeight = 200;
+    return zoomThatFits(static_cast<int>((width - FrameAndMarginsWidth) * ratio),
+                        static_cast<int>((height - FrameAndLinesHeight) * ratio));
 }
 
 bool followArea(PlayerState& player, int width, int height) {

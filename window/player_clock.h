@@ -54,12 +54,17 @@ void jump(PlayerState& player, std::int64_t frames, PlayerState::Time now);
 // One speed slower (-1) or faster (+1), from the frame shown at `now`, within ¼ to 2 ×.
 void changeSpeed(PlayerState& player, int change, PlayerState::Time now);
 
-// The largest zoom at which the frame fits an area of `width` x `height`, 1 to MaxPlayerZoom.
+// The zoom is in the screen's own pixels: at zoom z a frame pixel is z x z device pixels, so a
+// screen scaled to 200 % gets twice the zoom, each as exact as at 100 %.
+// The largest zoom at which the frame fits an area of `width` x `height` device pixels, 1 to
+// MaxPlayerZoom.
 int zoomThatFits(int width, int height);
-// The zoom the player opens at on a screen whose available area is `width` x `height`: the
-// largest that fits with room for the window's frame and the lines under the picture.
-int openingZoom(int width, int height);
-// The zoom follows the window's area while the user has not zoomed; whether it changed.
+// The zoom the player opens at on a screen whose available area is `width` x `height` logical
+// pixels, `ratio` device pixels each: the largest that fits with room for the window's frame
+// and the lines under the picture.
+int openingZoom(int width, int height, double ratio = 1.0);
+// The zoom follows the window's area (in device pixels) while the user has not zoomed; whether
+// it changed.
 bool followArea(PlayerState& player, int width, int height);
 
 // The player's keys, as each front-end names them, and what they do.
@@ -87,8 +92,11 @@ std::string playerLine(const PlayerState& player);
 struct KeyMeaning {
     const char* keys;
     const char* meaning;
+    const char* brief; // as the player writes it under the picture
 };
-extern const std::array<KeyMeaning, 8> PlayerKeyMeanings;
+extern const std::array<KeyMeaning, 13> PlayerKeyMeanings;
+// The keys as the player writes them: "Space pause · Left, Right step · ...", UTF-8.
+std::string playerKeysLegend();
 // A counter as the user types it: an optional sign and decimal digits, spaces around them
 // allowed, within the 32-bit range; none for anything else.
 std::optional<std::int32_t> counterFromText(std::string_view text);

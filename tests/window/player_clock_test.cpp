@@ -206,13 +206,28 @@ TEST(PlayerClock, TheZoomThatFits) {
 }
 
 // The player opens at the largest zoom that fits the screen with room for its lines: 1280 x
-// 1024 gives 7 (1216 / 160), 800 x 600 gives 4, a screen too small for the frame 1.
+// 1024 gives 7 (1216 / 160), 800 x 600 gives 4, a screen too small for the frame 1. The zoom
+// is in device pixels: a screen scaled to 200 % fits twice the zoom in the same logical area.
 TEST(PlayerClock, TheZoomItOpensAt) {
     EXPECT_EQ(openingZoom(1280, 1024), 7);
     EXPECT_EQ(openingZoom(1920, 1080), 8);
     EXPECT_EQ(openingZoom(800, 600), 4);
-    EXPECT_EQ(openingZoom(800, 260), 1) << "100 high for the frame";
+    EXPECT_EQ(openingZoom(800, 300), 1) << "100 high for the frame";
     EXPECT_EQ(openingZoom(100, 100), 1);
+    EXPECT_EQ(openingZoom(640, 480), 3);
+    EXPECT_EQ(openingZoom(640, 480, 2.0), 7) << "1152 device pixels wide for the frame";
+    EXPECT_EQ(openingZoom(960, 540, 2.0), 8) << "1920 x 1080 at 200 %";
+    EXPECT_EQ(openingZoom(640, 480, 1.5), 5);
+}
+
+// The player writes its keys under the picture, each of them as help lists it.
+TEST(PlayerClock, TheKeysAsThePlayerWritesThem) {
+    const std::string legend = playerKeysLegend();
+    EXPECT_TRUE(legend.starts_with("Space, click pause  \u00b7  Left, Right step")) << legend;
+    for (const KeyMeaning& key : PlayerKeyMeanings)
+        EXPECT_NE(legend.find(std::string(key.keys) + ' ' + key.brief), std::string::npos)
+            << key.keys;
+    EXPECT_TRUE(legend.ends_with("Ctrl+E, F5, Ctrl+O, F1 as there"));
 }
 
 // The zoom follows the window until the user zooms; the keys zoom by one, from 1 to 8.

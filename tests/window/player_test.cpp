@@ -4,6 +4,7 @@
 #include "PreviewExport.h"
 #include "QtPaths.h"
 #include "StatusReport.h"
+#include "TextureView.h"
 #include "dialog_answers.h"
 #include "file_error.h"
 #include "loop.h"
@@ -13,12 +14,15 @@
 #include "window_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWheelEvent>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -493,13 +497,110 @@ TEST(Player, PointingAtAPixelExplainsIt) {
         QTest::mouseMove(view, at(pixel.x(), pixel.y()));
         EXPECT_EQ(player.pixelExplanation(), explained(24, pixel.x(), pixel.y()));
     }
-    QTest::mouseClick(view, Qt::LeftButton, {}, at(37, 11));
+    QTest::mouseClick(view, Qt::RightButton, {}, at(37, 11));
     QTest::mouseMove(view, corner - QPoint(1, 1)); // off the frame
     QTest::keyClick(&player, Qt::Key_Right);
     EXPECT_EQ(player.pixelExplanation(), QStringLiteral("Pinned ") + explained(25, 37, 11));
-    QTest::mouseClick(view, Qt::LeftButton, {}, at(37, 11));
+    QTest::mouseClick(view, Qt::RightButton, {}, at(37, 11));
     QTest::mouseMove(view, corner - QPoint(1, 1));
     EXPECT_TRUE(player.pixelExplanation().startsWith(QStringLiteral("Point at a pixel")));
+}
+
+// The player explains itself: its keys are written in it; a click pauses and resumes, the
+// wheel zooms, F11 fills the screen; Escape and Ctrl+W close it.
+TEST(Player, TakesTheMouseAndTellsItsKeys) {
+    Session s;
+    const auto shown = s.player(24);
+    Player& player = *shown;
+    const auto* keys = player.findChild<QLabel*>(QStringLiteral("playerKeys"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->text(), qtText(playerKeysLegend()));
+    EXPECT_TRUE(keys->isVisible());
+    auto* view = player.findChild<QWidget*>(QStringLiteral("frameView"));
+    const QPoint middle = view->rect().center();
+    ASSERT_TRUE(player.isPlaying());
+    QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+    EXPECT_FALSE(player.isPlaying());
+    QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(player.isPlaying());
+    player.setZoom(3);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(middle, view->mapToGlobal(middle), {}, {0, delta}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    };
+    wheel(120);
+    EXPECT_EQ(player.zoom(), 4);
+    wheel(-120);
+    wheel(-60);
+    EXPECT_EQ(player.zoom(), 3) << "half a notch is no zoom yet";
+    wheel(-60);
+    EXPECT_EQ(player.zoom(), 2);
+    s.expectShows(player, player.counter(), 2);
+    QTest::keyClick(&player, Qt::Key_F11);
+    EXPECT_TRUE(player.windowState() & Qt::WindowFullScreen);
+    QTest::keyClick(&player, Qt::Key_F11);
+    EXPECT_FALSE(player.windowState() & Qt::WindowFullScreen);
+    for (const QKeySequence& close :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        player.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+        player.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&player));
+        QTest::keySequence(&player, close);
+        EXPECT_FALSE(player.isVisible()) << close.toString().toStdString();
+    }
+}
+
+// Escape in the counter field gives the keys back to the player, which a second one closes.
+TEST(Player, EscapeLeavesTheCounterFieldFirst) {
+    Session s;
+    const auto shown = s.player(0);
+    Player& player = *shown;
+    player.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&player));
+    QTest::keyClick(&player, Qt::Key_G, Qt::ControlModifier);
+    auto* field = player.findChild<QLineEdit*>(QStringLiteral("counterField"));
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(player.isVisible());
+    QTest::keyClick(&player, Qt::Key_Escape);
+    EXPECT_FALSE(player.isVisible());
+}
+
+// The main window's keys work while the player is in front: F5 reads the image again, F1 lists
+// the keys, Ctrl+T shows the texture.
+TEST(Player, TheMainWindowsKeysWorkInIt) {
+    Session s;
+    s.run->form.menuActions().play->trigger();
+    Player* player = s.run->form.player();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
+    player->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(player));
+    std::filesystem::remove(s.dir / "tex");
+    QTest::keyClick(player, Qt::Key_F5);
+    EXPECT_TRUE(std::filesystem::exists(s.dir / "tex")) << "F5 read the image again";
+    bool listed = false;
+    {
+        DialogAnswers answers({[&listed](QWidget* modal) {
+            listed = modal->windowTitle() == QStringLiteral("Keyboard shortcuts");
+            modal->close();
+        }});
+        player->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(player));
+        QTest::keyClick(player, Qt::Key_F1);
+    }
+    EXPECT_TRUE(listed);
+    player->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(player));
+    QTest::keyClick(player, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(s.run->form.textureView(), nullptr);
+    EXPECT_TRUE(s.run->form.textureView()->isVisible());
+    const QList<QAction*> inPlayer = player->actions();
+    for (QAction* action :
+         {s.run->form.menuActions().exportPreview, s.run->form.menuActions().open})
+        EXPECT_TRUE(inPlayer.contains(action)) << action->text().toStdString();
 }
 
 // File > Compare with a screenshot... finds the frame among the loop from the window's counter,
