@@ -1,31 +1,111 @@
 #include "PreviewExport.h"
 
 #include "QtPaths.h"
+#include "frame.h"
+#include "loop.h"
+#include "preview_writer.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
 
-QString exportPreview(QWidget* parent, const TableState& tables, const PreviewRequest& request) {
+ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const ExportChoice& choice)
+    : QDialog(parent), tables_(tables), choice_(choice), scale_(new QSpinBox(this)),
+      colours_(new QComboBox(this)), frames_(new QSpinBox(this)), size_(new QLabel(this)) {
+    setObjectName(QStringLiteral("exportOptions"));
+    setWindowTitle(QStringLiteral("Export preview"));
+    const bool gif = previewKindOf(choice.request.file) == PreviewKind::Gif;
+    scale_->setObjectName(QStringLiteral("exportScale"));
+    scale_->setRange(1, MaxPreviewScale);
+    scale_->setValue(choice.request.scale);
+    scale_->setSuffix(QStringLiteral(" \u00d7"));
+    colours_->setObjectName(QStringLiteral("exportColours"));
+    colours_->addItems({QStringLiteral("The texture's own"),
+                        QStringLiteral("As the target draws them (code 0 in magenta)")});
+    colours_->setCurrentIndex(choice.targetColours ? 1 : 0);
+    frames_->setObjectName(QStringLiteral("exportFrames"));
+    frames_->setRange(1, 100000);
+    frames_->setValue(previewFramesOf(choice.request).count);
+    frames_->setEnabled(gif);
+    const int loop = seamlessLoopFrames(choice.request.first);
+    frames_->setToolTip(QStringLiteral("The seamless loop from counter %1 is %2 frames")
+                            .arg(choice.request.first)
+                            .arg(loop));
+    size_->setObjectName(QStringLiteral("exportSize"));
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("File:"), new QLabel(qtPath(choice.request.file.filename()), this));
+    form->addRow(QStringLiteral("&Scale:"), scale_);
+    form->addRow(QStringLiteral("&Colours:"), colours_);
+    form->addRow(gif ? QStringLiteral("&Frames:") : QStringLiteral("Frame:"), frames_);
+    form->addRow(QStringLiteral("Size:"), size_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->addButton(QStringLiteral("&Export"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(scale_, &QSpinBox::valueChanged, this, &ExportDialog::showSize);
+    connect(colours_, &QComboBox::currentIndexChanged, this, &ExportDialog::showSize);
+    connect(frames_, &QSpinBox::valueChanged, this, &ExportDialog::showSize);
+    showSize();
+}
+
+ExportChoice ExportDialog::choice() const {
+    ExportChoice chosen = choice_;
+    chosen.request.scale = scale_->value();
+    chosen.targetColours = colours_->currentIndex() == 1;
+    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
+        chosen.request.frames =
+            frames_->value() == seamlessLoopFrames(chosen.request.first) ? 0 : frames_->value();
+    return chosen;
+}
+
+QString ExportDialog::sizeShown() const {
+    return size_->text();
+}
+
+// The file's size and what it holds, as the options stand.
+void ExportDialog::showSize() {
+    const ExportChoice chosen = choice();
+    const PreviewFrames frames = previewFramesOf(chosen.request);
+    QString text =
+        qtText(sizeText(exportSize(tables_, chosen))) + QStringLiteral(", %1 \u00d7 %2 pixels")
+                                                            .arg(FrameWidth * frames.scale)
+                                                            .arg(FrameHeight * frames.scale);
+    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
+        text += QStringLiteral(", %1 frames").arg(frames.count);
+    size_->setText(text);
+}
+
+QString exportPreview(QWidget* parent, const TableState& tables, const ExportChoice& choice) {
     QString filter;
     const QString name = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export preview"), qtPath(request.file),
+        parent, QStringLiteral("Export preview"), qtPath(choice.request.file),
         QStringLiteral("GIF animations (*.gif);;PNG images (*.png)"), &filter);
     if (name.isEmpty())
         return {};
-    PreviewRequest chosen = request;
-    chosen.file = withPreviewEnding(localPath(name), filter.startsWith(QStringLiteral("PNG")));
-    return writeExport(parent, tables, chosen);
+    ExportChoice named = choice;
+    named.request.file =
+        withPreviewEnding(localPath(name), filter.startsWith(QStringLiteral("PNG")));
+    ExportDialog options(parent, tables, named);
+    if (options.exec() != QDialog::Accepted)
+        return {};
+    return writeExport(parent, tables, options.choice());
 }
 
-QString writeExport(QWidget* parent, const TableState& tables, const PreviewRequest& request) {
-    if (previewKindOf(request.file) != PreviewKind::Gif)
-        return qtText(::writeExport(tables, request));
+QString writeExport(QWidget* parent, const TableState& tables, const ExportChoice& choice) {
+    if (previewKindOf(choice.request.file) != PreviewKind::Gif)
+        return qtText(::writeExport(tables, choice));
     QProgressDialog progress(
-        QStringLiteral("Writing %1\u2026").arg(qtPath(request.file.filename())),
-        QStringLiteral("Cancel"), 0, previewFramesOf(request).count, parent);
+        QStringLiteral("Writing %1\u2026").arg(qtPath(choice.request.file.filename())),
+        QStringLiteral("Cancel"), 0, previewFramesOf(choice.request).count, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    return qtText(::writeExport(tables, request, [&progress](int written) {
+    return qtText(::writeExport(tables, choice, [&progress](int written) {
         progress.setValue(written); // runs the events: the Cancel button, the player
         if (progress.wasCanceled())
             throw ExportCancelled{};

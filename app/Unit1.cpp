@@ -321,14 +321,15 @@ void TForm1::ShowTexture() {
     texture_->activateWindow();
 }
 
-// From the frame the player shows, at its zoom, or from the counter at 1:1.
+// From the frame the player shows, at its zoom and in its colours, or from the counter at 1:1;
+// the export's dialog lets them be changed.
 void TForm1::ExportPreview() {
     const bool playing = player_ && player_->isVisible();
-    const PreviewRequest request =
-        exportRequest(suggestedExportName(place_), playing ? &player_->state() : nullptr,
-                      state_.frameCounter, place_);
+    const ExportChoice choice =
+        exportChoice(suggestedExportName(place_), playing ? &player_->state() : nullptr,
+                     state_.frameCounter, place_);
     try {
-        const QString told = exportPreview(this, state_.tables, request);
+        const QString told = exportPreview(this, state_.tables, choice);
         if (!told.isEmpty())
             status_->showOutcome(told);
     } catch (const std::exception& error) {

@@ -96,12 +96,19 @@ private:
     GifFileType* gif_ = nullptr;
 };
 
+// A GIF colour map holds a power of two, at least two, entries: the bits of the size that holds
+// `colours`.
+int colourMapBits(std::size_t colours) {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < colours)
+        ++bits;
+    return bits;
+}
+
 // The screen and its colour map; the bits of the map's size.
 int putScreen(GifWriter& gif, const std::vector<TColor>& colours, int scale) {
-    int size = 2, bits = 1; // a GIF colour map holds a power of two, at least two, entries
-    while (size < static_cast<int>(colours.size()))
-        size *= 2, ++bits;
-    ColorMapObject* map = GifMakeMapObject(size, nullptr);
+    const int bits = colourMapBits(colours.size());
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
     if (!map)
         throw std::bad_alloc();
     for (std::size_t i = 0; i < colours.size(); ++i)
@@ -168,6 +175,36 @@ void codeFrame(CodedFrame& coded, const Frame& indices, int scale, int colourBit
 
 int previewThreads() {
     return static_cast<int>(std::max(1u, platform::availableCores()));
+}
+
+PreviewSize gifPreviewSize(const InversionTables& tables, const Palette& texture,
+                           const PreviewFrames& frames) {
+    constexpr int Samples = 16;
+    const ColourMap map = colourMapOf(texture);
+    const auto derived = std::make_unique<FrameTables>();
+    deriveFrameTables(tables, *derived);
+    const int bits = colourMapBits(map.colours.size());
+    // The signature, screen and colour map, the looping extension and the trailer.
+    const std::uint64_t around = 6 + 7 + 3 * (std::uint64_t{1} << bits) + 19 + 1;
+    const int samples = std::min(frames.count, Samples);
+    std::uint64_t sampled = 0;
+    CodedFrame coded;
+    for (int k = 0; k < samples; ++k) {
+        // Spread over the frames, each k mod 8 frames further on, so that in a loop of a
+        // multiple of 8 frames the samples do not all fall on the same step of every eight.
+        const int i = samples == frames.count
+                          ? k
+                          : std::min(static_cast<int>(static_cast<std::int64_t>(k) *
+                                                      frames.count / samples) +
+                                         k % 8,
+                                     frames.count - 1);
+        codeFrame(coded, renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
+                  frames.scale, bits);
+        sampled += coded.bytes.size();
+    }
+    return {around + (sampled * static_cast<std::uint64_t>(frames.count) + samples / 2) /
+                         static_cast<std::uint64_t>(samples),
+            samples == frames.count};
 }
 
 void writePreviewGif(const InversionTables& tables, const Palette& texture,

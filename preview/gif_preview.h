@@ -16,5 +16,10 @@ void writePreviewGif(const InversionTables& tables, const Palette& texture,
                      const PreviewFrames& frames, const std::filesystem::path& file,
                      const FrameProgress& progress = {}, int threads = 0);
 
+// The file's size: exact for up to 16 frames, otherwise from 16 frames spread over them, each
+// frame's coded size being much the same as its neighbours' (within some 3 % for a loop).
+PreviewSize gifPreviewSize(const InversionTables& tables, const Palette& texture,
+                           const PreviewFrames& frames);
+
 // The cores the program may run on, at least 1.
 int previewThreads();

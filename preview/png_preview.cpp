@@ -103,7 +103,8 @@ void writeFramePng(const Frame& frame, int scale, const std::filesystem::path& f
     writeIndexedPng(indexedFrame(frame, scale), file);
 }
 
-void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file) {
+std::vector<std::uint8_t> encodedIndexedPng(const IndexedImage& image,
+                                            const std::filesystem::path& file) {
     const auto width = static_cast<png_uint_32>(image.width);
     const auto height = static_cast<png_uint_32>(image.height);
     std::vector<png_bytep> rows(height);
@@ -117,8 +118,19 @@ void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& fil
     Output out{encoded.data(), encoded.size(), 0, false};
     if (const char* problem = encode(colours, width, height, rows, out))
         throw FileError(file, problem);
+    encoded.resize(out.size);
+    return encoded;
+}
 
+void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> encoded = encodedIndexedPng(image, file);
     PendingFile pending(file);
-    pending.sink().put({encoded.data(), out.size});
+    pending.sink().put(encoded);
     pending.complete();
+}
+
+PreviewSize pngPreviewSize(const InversionTables& tables, const Palette& texture,
+                           std::int32_t counter, int scale) {
+    const IndexedImage image = indexedFrame(renderFrame(tables, texture, counter), scale);
+    return {encodedIndexedPng(image, "preview.png").size(), true};
 }

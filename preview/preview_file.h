@@ -18,6 +18,12 @@ struct PreviewFrames {
     int scale = 1; // 1..MaxPreviewScale
 };
 
+// A preview file's size in bytes, before it is written: exact, or estimated.
+struct PreviewSize {
+    std::uint64_t bytes = 0;
+    bool exact = true;
+};
+
 // Told the number of frames written after each frame.
 using FrameProgress = std::function<void(int framesWritten)>;
 

@@ -17,6 +17,20 @@ PreviewFrames previewFramesOf(const PreviewRequest& request) {
     return {request.first, count, request.scale};
 }
 
+PreviewSize previewFileSize(const InversionTables& tables, const Palette& texture,
+                            const PreviewRequest& request) {
+    const PreviewFrames frames = previewFramesOf(request);
+    switch (previewKindOf(request.file)) {
+    case PreviewKind::Gif:
+        return gifPreviewSize(tables, texture, frames);
+    case PreviewKind::Png:
+        return pngPreviewSize(tables, texture, frames.first, frames.scale);
+    case PreviewKind::None:
+        break;
+    }
+    return {0, true};
+}
+
 PreviewFrames writePreviewFile(const InversionTables& tables, const Palette& texture,
                                const PreviewRequest& request, const FrameProgress& progress) {
     try {

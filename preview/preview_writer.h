@@ -22,6 +22,11 @@ struct PreviewRequest {
 // the seamless loop from `first`.
 PreviewFrames previewFramesOf(const PreviewRequest& request);
 
+// The size of the file that writePreviewFile would write, before it is written: exact for a PNG
+// and a GIF of up to 16 frames, estimated for a longer GIF. A request of no known kind: 0.
+PreviewSize previewFileSize(const InversionTables& tables, const Palette& texture,
+                            const PreviewRequest& request);
+
 // Writes the file, telling `progress` after each frame of a GIF. Throws FileError naming the
 // file: "x.jpg": The preview file must end in .gif or .png, "x": Is the credits image itself,
 // "x": Cannot allocate memory, or the writer's own; an older file of the name then stays as it

@@ -2,12 +2,35 @@
 
 #include "startup_run.h"
 
+#include <cstdio>
 #include <memory>
 
-PreviewRequest exportRequest(const std::filesystem::path& file, const PlayerState* player,
-                             std::int32_t windowCounter, const CreditsPlace& place) {
-    return {file, player ? player->shown : windowCounter, 0, player ? player->zoom : 1,
-            place.image};
+ExportChoice exportChoice(const std::filesystem::path& file, const PlayerState* player,
+                          std::int32_t windowCounter, const CreditsPlace& place) {
+    return {
+        {file, player ? player->shown : windowCounter, 0, player ? player->zoom : 1, place.image},
+        player && player->targetColours};
+}
+
+Palette exportTexture(const Palette& texture, bool targetColours) {
+    return targetColours ? ::targetColours(texture, CodeZeroColour) : texture;
+}
+
+PreviewSize exportSize(const TableState& tables, const ExportChoice& choice) {
+    return previewFileSize(tables.inversion, exportTexture(tables.palette, choice.targetColours),
+                           choice.request);
+}
+
+std::string sizeText(PreviewSize size) {
+    char text[48];
+    const double bytes = static_cast<double>(size.bytes);
+    if (size.bytes < 1000)
+        std::snprintf(text, sizeof text, "%d bytes", static_cast<int>(size.bytes));
+    else if (size.bytes < 1000000)
+        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    return (size.exact ? "" : "about ") + std::string(text);
 }
 
 std::filesystem::path suggestedExportName(const CreditsPlace& place) {
@@ -20,10 +43,11 @@ std::filesystem::path withPreviewEnding(std::filesystem::path name, bool pngChos
     return name;
 }
 
-std::string writeExport(const TableState& tables, const PreviewRequest& request,
+std::string writeExport(const TableState& tables, const ExportChoice& choice,
                         const FrameProgress& progress) {
+    const PreviewRequest& request = choice.request;
     const auto copy = std::make_unique<TableState>();
-    copy->palette = tables.palette;
+    copy->palette = exportTexture(tables.palette, choice.targetColours);
     copy->inversion = tables.inversion;
     PreviewFrames frames;
     try {

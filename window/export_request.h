@@ -11,10 +11,27 @@
 #include <filesystem>
 #include <string>
 
-// From the frame the player shows, at its zoom, while it is shown (`player` not null); from the
-// window's counter at 1:1 otherwise. Never over the place's credits image.
-PreviewRequest exportRequest(const std::filesystem::path& file, const PlayerState* player,
-                             std::int32_t windowCounter, const CreditsPlace& place);
+// What is exported: the preview request, and whether in the target's colours (each texel in
+// the colour of its code, code 0 in magenta, as the player's T shows it and invmap-tables
+// --target-colours writes it).
+struct ExportChoice {
+    PreviewRequest request;
+    bool targetColours = false;
+};
+
+// From the frame the player shows, at its zoom and in its colours, while it is shown (`player`
+// not null); from the window's counter at 1:1 in the texture's colours otherwise. Never over the
+// place's credits image.
+ExportChoice exportChoice(const std::filesystem::path& file, const PlayerState* player,
+                          std::int32_t windowCounter, const CreditsPlace& place);
+
+// The texture the export draws.
+Palette exportTexture(const Palette& texture, bool targetColours);
+
+// The file's size before it is written (preview_writer.h), and as the dialog tells it:
+// "812 bytes", "41.2 kB", "15.6 MB", "about " before an estimate.
+PreviewSize exportSize(const TableState& tables, const ExportChoice& choice);
+std::string sizeText(PreviewSize size);
 
 // The name the file dialog offers first: preview.gif in the tables' folder.
 std::filesystem::path suggestedExportName(const CreditsPlace& place);
@@ -29,5 +46,5 @@ struct ExportCancelled {};
 // (a front-end's progress report runs its events) changes nothing in it. What the status bar
 // tells: "preview.gif written: 384 frames", "frame.png written", or "Export cancelled: nothing
 // written". Throws FileError.
-std::string writeExport(const TableState& tables, const PreviewRequest& request,
+std::string writeExport(const TableState& tables, const ExportChoice& choice,
                         const FrameProgress& progress = {});

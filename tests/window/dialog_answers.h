@@ -79,7 +79,7 @@ inline void pressOk(QWidget* modal) {
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
 }
 inline void pressButton(QWidget* modal, const QString& text) {
-    for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons())
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
         if (button->text() == text)
             return button->click();
     ADD_FAILURE() << "no button " << text.toStdString();
@@ -134,6 +134,18 @@ inline DialogAnswers::Answer saveAs(const std::filesystem::path& file, const QSt
         if (!filter.isEmpty())
             dialog->selectNameFilter(filter);
         typeIntoDialog(dialog, file);
+    };
+}
+
+// The export's options dialog answered: `set` changes what it offers, then Export is pressed.
+inline DialogAnswers::Answer exportWith(std::function<void(QDialog*)> set = {}) {
+    return [set](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("exportOptions"));
+        if (set)
+            set(dialog);
+        pressButton(dialog, QStringLiteral("&Export"));
     };
 }
 

@@ -30,15 +30,18 @@ TEST(ExportRequest, FromThePlayerWhileItIsShownElseFromTheCounter) {
     PlayerState player;
     player.shown = 7;
     player.zoom = 3;
-    const PreviewRequest playing = exportRequest(dir / "p.gif", &player, 12, place);
-    EXPECT_EQ(playing.first, 7);
-    EXPECT_EQ(playing.scale, 3);
-    EXPECT_EQ(playing.creditsImage, dir / "art.png");
-    EXPECT_EQ(previewFramesOf(playing).count, 240) << "the seamless loop from 7";
-    const PreviewRequest closed = exportRequest(dir / "p.gif", nullptr, 12, place);
-    EXPECT_EQ(closed.first, 12);
-    EXPECT_EQ(closed.scale, 1);
-    EXPECT_EQ(previewFramesOf(closed).count, seamlessLoopFrames(12));
+    player.targetColours = true;
+    const ExportChoice playing = exportChoice(dir / "p.gif", &player, 12, place);
+    EXPECT_EQ(playing.request.first, 7);
+    EXPECT_EQ(playing.request.scale, 3);
+    EXPECT_TRUE(playing.targetColours);
+    EXPECT_EQ(playing.request.creditsImage, dir / "art.png");
+    EXPECT_EQ(previewFramesOf(playing.request).count, 240) << "the seamless loop from 7";
+    const ExportChoice closed = exportChoice(dir / "p.gif", nullptr, 12, place);
+    EXPECT_EQ(closed.request.first, 12);
+    EXPECT_EQ(closed.request.scale, 1);
+    EXPECT_FALSE(closed.targetColours);
+    EXPECT_EQ(previewFramesOf(closed.request).count, seamlessLoopFrames(12));
     EXPECT_EQ(suggestedExportName(place), absoluteFolder(dir.path()) / "preview.gif");
 }
 
@@ -95,8 +98,70 @@ TEST(ExportRequest, TheCreditsImageIsNeverWrittenOver) {
     ScratchDir dir;
     writeBytes(dir / "art.png", std::string("credits"));
     PlayerState player;
-    const PreviewRequest request =
-        exportRequest(dir / "art.png", &player, 0, {dir.path(), dir / "art.png"});
-    EXPECT_THROW(writeExport(*texturedTables(), request), FileError);
+    const ExportChoice choice =
+        exportChoice(dir / "art.png", &player, 0, {dir.path(), dir / "art.png"});
+    EXPECT_THROW(writeExport(*texturedTables(), choice), FileError);
     EXPECT_EQ(readBytes(dir / "art.png"), "credits");
+}
+
+// In the target's colours the export is invmap-tables --target-colours' file: each pixel the
+// colour of its texel's code, code 0 magenta.
+TEST(ExportRequest, InTheTargetsColoursPixelExactAgainstTheCodes) {
+    ScratchDir dir;
+    auto tables = texturedTables();
+    texel(tables->palette, 5) = 0xFFFFFF; // one texel of a target colour, white
+    ExportChoice choice{{dir / "t.gif", 30, 3, 2, {}}, true};
+    EXPECT_EQ(writeExport(*tables, choice), "t.gif written: 3 frames");
+    const auto frames = std::make_unique<FrameTables>();
+    deriveFrameTables(tables->inversion, *frames);
+    ColourCodes codes{};
+    deriveColourCodes(tables->palette, codes);
+    const DecodedGif gif = decodeGif(dir / "t.gif");
+    ASSERT_EQ(gif.frames.size(), 3u);
+    for (int f = 0; f < 3; ++f) {
+        Palette byIndex{};
+        for (int t = 0; t < 64; ++t)
+            texel(byIndex, t) = static_cast<TColor>(t);
+        const Frame indices = renderFrame(*frames, byIndex, 30 + f);
+        for (int y = 0; y < FrameHeight * 2; ++y)
+            for (int x = 0; x < FrameWidth * 2; ++x) {
+                const int code = texel(codes, indices.at(x / 2, y / 2).r);
+                const TColor expected = code == 0 ? 0xFF00FF : CodedColours[code - 1].colour;
+                ASSERT_EQ(gif.frames[f].at(x, y),
+                          (Rgb{redOf(expected), greenOf(expected), blueOf(expected)}))
+                    << f << ": " << x << "," << y;
+            }
+    }
+}
+
+// The size the dialog shows before writing: exact for a PNG and a short GIF, close for a loop.
+TEST(ExportRequest, TheSizeBeforeWriting) {
+    ScratchDir dir;
+    const auto tables = texturedTables();
+    for (const ExportChoice& choice : {ExportChoice{{dir / "a.png", 7, 0, 5, {}}, false},
+                                       ExportChoice{{dir / "a.gif", 7, 8, 3, {}}, true},
+                                       ExportChoice{{dir / "b.gif", 7, 1, 1, {}}, false}}) {
+        const PreviewSize size = exportSize(*tables, choice);
+        writeExport(*tables, choice);
+        EXPECT_TRUE(size.exact);
+        EXPECT_EQ(size.bytes, std::filesystem::file_size(choice.request.file))
+            << choice.request.file;
+    }
+    const ExportChoice loop{{dir / "loop.gif", 0, 0, 2, {}}, false};
+    const PreviewSize size = exportSize(*tables, loop);
+    writeExport(*tables, loop);
+    EXPECT_FALSE(size.exact);
+    const double real = static_cast<double>(std::filesystem::file_size(dir / "loop.gif"));
+    EXPECT_NEAR(static_cast<double>(size.bytes) / real, 1.0, 0.05);
+    const struct {
+        PreviewSize size;
+        const char* text;
+    } texts[] = {
+        {{812, true}, "812 bytes"},
+        {{41249, true}, "41.2 kB"},
+        {{15614000, false}, "about 15.6 MB"},
+        {{999999, true}, "1000.0 kB"},
+    };
+    for (const auto& k : texts)
+        EXPECT_EQ(sizeText(k.size), k.text);
 }

@@ -15,12 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <chrono>
@@ -68,14 +70,16 @@ struct Session {
             QString::fromStdString(offsetsLine(frameOffsets(counter)))));
         EXPECT_TRUE(player.frameLine().startsWith(QStringLiteral("Counter %1 ").arg(counter)));
     }
-    // What `invmap-tables --preview=NAME --first=COUNTER --scale=SCALE` writes here.
-    QByteArray tablesPreview(const char* name, std::int32_t counter, int scale) const {
+    // What `invmap-tables --preview=NAME --first=COUNTER --scale=SCALE MORE` writes here.
+    QByteArray tablesPreview(const char* name, std::int32_t counter, int scale,
+                             const QStringList& more = {}) const {
         QProcess process;
         process.setWorkingDirectory(qPath(dir.scratch));
         process.start(QStringLiteral(INVMAP_TABLES_BINARY),
-                      {QStringLiteral("--preview=") + QLatin1String(name),
-                       QStringLiteral("--first=%1").arg(counter),
-                       QStringLiteral("--scale=%1").arg(scale)});
+                      QStringList{QStringLiteral("--preview=") + QLatin1String(name),
+                                  QStringLiteral("--first=%1").arg(counter),
+                                  QStringLiteral("--scale=%1").arg(scale)} +
+                          more);
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0);
         return readQBytes(dir / name);
@@ -301,7 +305,7 @@ TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
     player->setZoom(3);
     player->close();
     {
-        DialogAnswers answers({saveAs(s.dir / "after.png")});
+        DialogAnswers answers({saveAs(s.dir / "after.png"), exportWith()});
         s.run->form.menuActions().exportPreview->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
@@ -322,7 +326,7 @@ TEST(Player, ExportIsInvmapTablesFile) {
     for (const char* name : {"window.gif", "window.png"}) {
         SCOPED_TRACE(name);
         {
-            DialogAnswers answers({saveAs(s.dir / name)});
+            DialogAnswers answers({saveAs(s.dir / name), exportWith()});
             s.run->form.menuActions().exportPreview->trigger();
             EXPECT_TRUE(answers.allUsed());
             EXPECT_TRUE(answers.boxes().empty());
@@ -344,6 +348,65 @@ TEST(Player, ExportIsInvmapTablesFile) {
               static_cast<std::size_t>(seamlessLoopFrames(counter)));
 }
 
+// The export's dialog starts from the player's zoom and colours and the seamless loop, and
+// shapes the file: in the target's colours it is byte for byte invmap-tables --target-colours'
+// file, and the size it shows is the file's.
+TEST(Player, TheExportCanBeShaped) {
+    Session s;
+    s.run->form.menuActions().play->trigger();
+    Player* player = s.run->form.player();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
+    player->setZoom(2);
+    QTest::keyClick(player, Qt::Key_Space);
+    QTest::keyClick(player, Qt::Key_T);
+    const std::int32_t counter = player->counter();
+    QString sizeShown;
+    {
+        DialogAnswers answers(
+            {saveAs(s.dir / "shaped.gif"), exportWith([&](QDialog* dialog) {
+                 auto* scale = dialog->findChild<QSpinBox*>(QStringLiteral("exportScale"));
+                 auto* colours = dialog->findChild<QComboBox*>(QStringLiteral("exportColours"));
+                 auto* frames = dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"));
+                 EXPECT_EQ(scale->value(), 2) << "the player's zoom";
+                 EXPECT_EQ(colours->currentIndex(), 1) << "as T shows it";
+                 EXPECT_EQ(frames->value(), seamlessLoopFrames(counter));
+                 const QString before = static_cast<ExportDialog*>(dialog)->sizeShown();
+                 scale->setValue(3);
+                 frames->setValue(5);
+                 sizeShown = static_cast<ExportDialog*>(dialog)->sizeShown();
+                 EXPECT_NE(sizeShown, before);
+             })});
+        s.run->form.menuActions().exportPreview->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    const QByteArray file = readQBytes(s.dir / "shaped.gif");
+    EXPECT_EQ(file,
+              s.tablesPreview("c.gif", counter, 3,
+                              {QStringLiteral("--frames=5"), QStringLiteral("--target-colours")}));
+    EXPECT_EQ(sizeShown,
+              QStringLiteral("%1, 480 \u00d7 195 pixels, 5 frames")
+                  .arg(qtText(sizeText({static_cast<std::uint64_t>(file.size()), true}))));
+    {
+        DialogAnswers answers(
+            {saveAs(s.dir / "own.png"), exportWith([](QDialog* dialog) {
+                 dialog->findChild<QComboBox*>(QStringLiteral("exportColours"))->setCurrentIndex(0);
+                 EXPECT_FALSE(
+                     dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->isEnabled())
+                     << "a PNG holds one frame";
+             })});
+        s.run->form.menuActions().exportPreview->trigger();
+    }
+    EXPECT_EQ(readQBytes(s.dir / "own.png"), s.tablesPreview("c.png", counter, 2));
+    // Cancelled in the options, nothing is written.
+    {
+        DialogAnswers answers({saveAs(s.dir / "none.png"),
+                               [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }});
+        s.run->form.menuActions().exportPreview->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "none.png"));
+}
+
 // Without the player, the export is from Form1's counter at 1:1; a name without an ending takes
 // that of the file type chosen; the credits image is never written over.
 TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
@@ -351,7 +414,8 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
     {
-        DialogAnswers answers({saveAs(s.dir / "plain", QStringLiteral("PNG images (*.png)"))});
+        DialogAnswers answers(
+            {saveAs(s.dir / "plain", QStringLiteral("PNG images (*.png)")), exportWith()});
         s.run->form.menuActions().exportPreview->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_TRUE(answers.boxes().empty());
@@ -363,7 +427,7 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
     const QByteArray credits = readQBytes(s.dir / "credits3.bmp");
     const PreviewRequest request{s.dir / "linked.gif", 0, 0, 1, s.dir / "credits3.bmp"};
     try {
-        writeExport(&s.run->form, s.run->state->tables, request);
+        writeExport(&s.run->form, s.run->state->tables, ExportChoice{request, false});
         ADD_FAILURE() << "written over the credits image";
     } catch (const FileError& error) {
         EXPECT_EQ(error.reason(), "Is the credits image itself");
@@ -383,7 +447,8 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
                           }},
                           true);
     const PreviewRequest request{s.dir / "old.gif", 0, 100000, 8, s.dir / "credits3.bmp"};
-    const QString told = writeExport(&s.run->form, s.run->state->tables, request);
+    const QString told =
+        writeExport(&s.run->form, s.run->state->tables, ExportChoice{request, false});
     EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
