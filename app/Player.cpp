@@ -440,7 +440,7 @@ void Player::explainPixel() {
     const std::optional<QPoint> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
         inspector_->setText(
-            QStringLiteral("Point at a pixel to see where it comes from; click to pin it."));
+            QStringLiteral("Point at a pixel to see where it comes from; right-click to pin it."));
         return;
     }
     const PixelSource source = pixelSource(tables_, state_.shown, pixel->x(), pixel->y());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -102,6 +103,9 @@ TextureView::TextureView(QWidget* parent)
     layout->addWidget(scroller, 1);
     check_->setMinimumWidth(grid_->width());
     resize(grid_->width() + 80, grid_->height() + 260);
+    for (const QKeySequence& key :
+         {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void TextureView::showSamples(const TextureSamples& samples, bool read,

@@ -309,9 +309,16 @@ void TForm1::Play() {
     player_->activateWindow();
 }
 
+// The main window's keys work in `window` while it is in front.
+void TForm1::addMainKeys(QWidget* window) {
+    window->addActions({actions_.newImage, actions_.open, actions_.reload, actions_.exportPreview,
+                        actions_.quit, actions_.play, actions_.texture, actions_.shortcuts});
+}
+
 void TForm1::ShowTexture() {
     if (!texture_) {
         texture_ = new TextureView(this);
+        addMainKeys(texture_);
         texture_->showSamples(lastStartUp_.imageRead ? textureSamples(state_.tables.credits)
                                                      : TextureSamples{},
                               lastStartUp_.imageRead, lastStartUp_.textureNotes);

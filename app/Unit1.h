@@ -82,6 +82,7 @@ private:
     void showStartUp(const StartUpOutcome& outcome);
     void showPlace();
     void refreshPlayer();
+    void addMainKeys(QWidget* window);
 
     GeneratorState& state_;
     const StartFolder start_;

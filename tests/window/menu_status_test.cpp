@@ -1,6 +1,8 @@
 // What lies around the client area: the menu bar above it, the status bar below it, and the
 // scrolling that keeps every control within reach on a small screen.
 #include "StatusReport.h"
+#include "TextureView.h"
+#include "credits_template.h"
 #include "dialog_answers.h"
 #include "target_palette.h"
 #include "window_support.h"
@@ -27,8 +29,7 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
     } menus[] = {
         {"&File",
          {"&New credits image\u2026 Ctrl+N", "&Open\u2026 Ctrl+O", "Start from the &sample\u2026 ",
-          "&Reload F5",
-          "&Export preview\u2026 Ctrl+E", "&Compare with a screenshot\u2026 ",
+          "&Reload F5", "&Export preview\u2026 Ctrl+E", "&Compare with a screenshot\u2026 ",
           "Save the target &palette\u2026 ", "&Quit Ctrl+Q"}},
         {"&View", {"Reload on &save ", "&Play Ctrl+P", "&Texture Ctrl+T"}},
         {"&Help", {"&Keyboard shortcuts F1", "&About invmap "}},
@@ -99,6 +100,71 @@ TEST(MenuBar, SavesTheTargetPalette) {
                   QStringLiteral("The five target colours written to \"%1\"")
                       .arg(QString::fromStdString(displayName(dir / name))));
     }
+}
+
+// File > New credits image... writes the image to draw in and works on it at once: every texel a
+// target colour. A name without an ending becomes a bitmap and replaces nothing.
+TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    {
+        DialogAnswers answers({saveAs(dir / "art")});
+        run.form.menuActions().newImage->trigger();
+        EXPECT_TRUE(answers.allUsed());
+        EXPECT_TRUE(answers.boxes().empty());
+    }
+    EXPECT_EQ(readBytes(dir / "art.bmp"), templateBitmapBytes());
+    EXPECT_EQ(run.form.placeInUse().image.filename(), "art.bmp");
+    EXPECT_EQ(run.form.status().textureCheck(), QStringLiteral("All 64 texels are target colours"));
+    EXPECT_EQ(run.form.status().outcome(), QStringLiteral("map, mapodd and tex written"));
+    writeBytes(dir / "drawn.bmp", std::string("drawn"));
+    {
+        DialogAnswers answers({saveAs(dir / "drawn"),
+                               [](QWidget* modal) { pressButton(modal, QStringLiteral("OK")); }});
+        run.form.menuActions().newImage->trigger();
+        ASSERT_EQ(answers.boxes().size(), 1u);
+        EXPECT_NE(answers.boxes()[0].text.indexOf(QStringLiteral("File exists")), -1);
+    }
+    EXPECT_EQ(readBytes(dir / "drawn.bmp"), "drawn");
+    EXPECT_EQ(run.form.placeInUse().image.filename(), "art.bmp") << "nothing else changed";
+}
+
+// View > Texture shows the texels enlarged with their codes, the check in full and every marked
+// texel by its pixel and colour; it follows the next start-up.
+TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    run.form.menuActions().texture->trigger();
+    TextureView* view = run.form.textureView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const TextureSamples samples = textureSamples(bitmapOf(asymmetricCredits(448, 320)));
+    QString notes;
+    for (const std::string& note : textureNotes(samples))
+        notes += QString::fromStdString(note) + QLatin1Char('.');
+    EXPECT_EQ(view->checkText(), notes);
+    const QStringList points = view->pointsText().split(QLatin1Char('\n'));
+    EXPECT_EQ(points.size(), 17) << "every texel that codes 0, not the first eight";
+    EXPECT_EQ(points.front(), QStringLiteral("(16,0) #102060, code 0, nearest #000000"));
+    EXPECT_EQ(view->texelTip(2), points.front());
+    EXPECT_EQ(view->texelTip(0), QString::fromStdString(samplePointText(samples.points[0])));
+    // The grid: each texel's square in its colour.
+    auto* grid = view->findChild<QWidget*>(QStringLiteral("texelGrid"));
+    const QImage drawn = grid->grab().toImage();
+    for (const int t : {0, 2, 27, 63}) {
+        const QPoint corner(t % 8 * drawn.width() / 8 + 5, t / 8 * drawn.height() / 8 + 5);
+        const TColor colour = samples.points[t].colour;
+        EXPECT_EQ(drawn.pixel(corner) & 0xFFFFFF,
+                  qRgb(redOf(colour), greenOf(colour), blueOf(colour)) & 0xFFFFFF)
+            << t;
+    }
+    writeBytes(dir / "credits3.bmp",
+               qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
+    run.form.menuActions().reload->trigger();
+    EXPECT_EQ(view->checkText(), QStringLiteral("All 64 texels are target colours."));
+    EXPECT_TRUE(view->pointsText().isEmpty());
 }
 
 TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
