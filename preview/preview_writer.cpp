@@ -20,14 +20,11 @@ PreviewFrames previewFramesOf(const PreviewRequest& request) {
 PreviewSize previewFileSize(const InversionTables& tables, const Palette& texture,
                             const PreviewRequest& request) {
     const PreviewFrames frames = previewFramesOf(request);
-    switch (previewKindOf(request.file)) {
-    case PreviewKind::Gif:
+    const PreviewKind kind = previewKindOf(request.file);
+    if (kind == PreviewKind::Gif)
         return gifPreviewSize(tables, texture, frames);
-    case PreviewKind::Png:
+    if (kind == PreviewKind::Png)
         return pngPreviewSize(tables, texture, frames.first, frames.scale);
-    case PreviewKind::None:
-        break;
-    }
     return {0, true};
 }
 

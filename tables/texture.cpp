@@ -167,10 +167,8 @@ std::vector<std::string> textureNotes(const TextureSamples& samples) {
         [](const SamplePoint& point) {
             return placeText(point) + " at alpha " + std::to_string(point.alpha);
         });
-    std::vector<std::string> notes;
-    for (const std::string& note : {outsideNote(samples), offTarget, notOpaque})
-        if (!note.empty())
-            notes.push_back(note);
+    std::vector<std::string> notes{outsideNote(samples), offTarget, notOpaque};
+    std::erase(notes, std::string());
     return notes;
 }
 

@@ -4,6 +4,7 @@
 #include "support.h"
 #include "texture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <set>
@@ -73,9 +74,9 @@ TEST(CreditsTemplate, ReadsBackWithEveryTexelCodingOneToFive) {
 // The colour table holds the five target colours in the order of their codes, and no other, so
 // that a paint program that keeps the indices can draw no other colour.
 TEST(CreditsTemplate, ItsColourTableIsTheFiveTargetColours) {
-    std::vector<TColor> five;
-    for (const CodedColour& coded : CodedColours)
-        five.push_back(coded.colour);
+    std::vector<TColor> five(CodedColours.size());
+    std::transform(CodedColours.begin(), CodedColours.end(), five.begin(),
+                   [](const CodedColour& coded) { return coded.colour; });
     ScratchDir dir;
     writeCreditsTemplate(dir / "t.png", false);
     EXPECT_EQ(pngPalette(readBytes(dir / "t.png")), five);

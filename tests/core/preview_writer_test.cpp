@@ -63,6 +63,34 @@ TEST(PreviewDoor, WritesWhatTheWritersWrite) {
     EXPECT_EQ(readBytes(dir / "door.png"), readBytes(dir / "own.png"));
 }
 
+// The size told before writing is the file's for a PNG and a GIF of up to 16 frames, and an
+// estimate beyond; a name of no known kind has none.
+TEST(PreviewDoor, TheSizeBeforeWriting) {
+    const Palette texture = distinctTexture();
+    ScratchDir dir;
+    const PreviewRequest exact[] = {
+        {dir / "a.png", 41, 0, 3, {}},
+        {dir / "a.gif", -3, 16, 2, {}},
+        {dir / "b.gif", 7, 1, 1, {}},
+    };
+    for (const PreviewRequest& request : exact) {
+        const PreviewSize size = previewFileSize(computedTables(), texture, request);
+        writePreviewFile(computedTables(), texture, request);
+        EXPECT_TRUE(size.exact) << request.file;
+        EXPECT_EQ(size.bytes, std::filesystem::file_size(request.file)) << request.file;
+    }
+    const PreviewRequest loop{dir / "loop.gif", 0, 17, 1, {}};
+    const PreviewSize size = previewFileSize(computedTables(), texture, loop);
+    writePreviewFile(computedTables(), texture, loop);
+    EXPECT_FALSE(size.exact);
+    EXPECT_NEAR(static_cast<double>(size.bytes),
+                static_cast<double>(std::filesystem::file_size(loop.file)),
+                0.05 * static_cast<double>(size.bytes));
+    const PreviewSize none =
+        previewFileSize(computedTables(), texture, {dir / "x.jpg", 0, 0, 1, {}});
+    EXPECT_EQ(none.bytes, 0u);
+}
+
 TEST(PreviewDoor, ProgressIsToldForEveryFrameOfAGif) {
     ScratchDir dir;
     std::vector<int> told;

@@ -176,9 +176,9 @@ TEST(TextureCheck, NamesEachOffTexelAtItsPixelWithTheNearestColour) {
 
 TEST(TextureCheck, ListsEightPointsThenCountsTheRest) {
     const auto off = [](int n) {
-        std::vector<std::pair<int, Rgb32>> points;
+        std::vector<std::pair<int, Rgb32>> points(static_cast<std::size_t>(n));
         for (int t = 0; t < n; ++t)
-            points.emplace_back(t, 0xFF102030);
+            points[t] = {t, 0xFF102030};
         return notesOf(bitmapOf(withSamplePoints(points))).at(0);
     };
     const std::string eight = off(8), ten = off(10);
