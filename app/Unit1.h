@@ -65,7 +65,7 @@ public:
     QWidget* clientArea() const { return client_; }
     const MenuActions& menuActions() const { return actions_; }
     const StatusReport& status() const { return *status_; }
-    Player* player() const { return player_; } // none until first opened
+    Player* player() const { return player_; }            // none until first opened
     TextureView* textureView() const { return texture_; } // none until first opened
     CreditsWatcher* creditsWatcher() const { return watcher_; }
     const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one

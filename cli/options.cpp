@@ -1,9 +1,9 @@
 #include "options.h"
 
 #include "compare.h"
+#include "credits_template.h"
 #include "frame.h"
 #include "platform.h"
-#include "credits_template.h"
 #include "target_palette.h"
 #include "version.h"
 

@@ -34,10 +34,10 @@ struct Command {
     struct Pixel {
         int x, y;
     };
-    std::optional<Pixel> explain;       // the pixel whose source to print, a line a frame
-    std::optional<std::string> compare; // a screenshot of the target to find a frame in
-    std::optional<std::string> diff;    // a PNG of the frame found, its differences marked
-    std::optional<std::string> palette; // the target colours as a paint program's palette
+    std::optional<Pixel> explain;        // the pixel whose source to print, a line a frame
+    std::optional<std::string> compare;  // a screenshot of the target to find a frame in
+    std::optional<std::string> diff;     // a PNG of the frame found, its differences marked
+    std::optional<std::string> palette;  // the target colours as a paint program's palette
     std::optional<std::string> newImage; // a credits image to draw in, to write
     bool targetColours = false;          // the preview drawn in the target's colours
     const char* print = nullptr; // --help or --version: the text to print instead of the work

@@ -192,12 +192,12 @@ PreviewSize gifPreviewSize(const InversionTables& tables, const Palette& texture
     for (int k = 0; k < samples; ++k) {
         // Spread over the frames, each k mod 8 frames further on, so that in a loop of a
         // multiple of 8 frames the samples do not all fall on the same step of every eight.
-        const int i = samples == frames.count
-                          ? k
-                          : std::min(static_cast<int>(static_cast<std::int64_t>(k) *
-                                                      frames.count / samples) +
-                                         k % 8,
-                                     frames.count - 1);
+        const int i =
+            samples == frames.count
+                ? k
+                : std::min(static_cast<int>(static_cast<std::int64_t>(k) * frames.count / samples) +
+                               k % 8,
+                           frames.count - 1);
         codeFrame(coded, renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
                   frames.scale, bits);
         sampled += coded.bytes.size();

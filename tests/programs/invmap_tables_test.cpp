@@ -662,9 +662,9 @@ TEST(TablesCommand, WritesANewCreditsImageAlone) {
 TEST(TablesCommand, DrawsThePreviewInTheTargetColours) {
     ScratchDir dir;
     placeCredits(dir.path());
-    ASSERT_EQ(runTables(dir, {"--preview=t.png", "--target-colours", "--first=24", "--scale=2"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runTables(dir, {"--preview=t.png", "--target-colours", "--first=24", "--scale=2"}).exitCode,
+        0);
     TableState state;
     state.credits = bitmapOf(asymmetricCredits(448, 320));
     computeTables(state);
