@@ -184,6 +184,7 @@ public:
     PixelCall pinned;
     std::function<void()> clicked;
     std::function<void(int)> wheeled; // +1 a notch away from the user, -1 towards
+    std::function<void()> resized;
     QSize sizeHint() const override {
         return (QSizeF(FrameWidth, FrameHeight) * state_.zoom / devicePixelRatioF())
             .toSize()
@@ -199,6 +200,11 @@ public:
     }
 
 protected:
+    // The view's own size, which the lines under it may change after the window's.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        resized();
+    }
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         const QRectF picture = pictureArea();
@@ -322,6 +328,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
         explainPixel();
     };
     view_->clicked = [this] { press(PlayerKey::Space); };
+    view_->resized = [this] { followViewArea(); };
     view_->wheeled = [this](int notch) { press(notch > 0 ? PlayerKey::Plus : PlayerKey::Minus); };
 
     timer_.setSingleShot(true);
@@ -340,10 +347,16 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     resize(sizeHint());
 }
 
+// In device pixels, which the picture's place on the grid makes whole; drawn whole, also where
+// the zoom makes it larger than the view.
 QImage Player::picture() const {
-    return view_->grab(view_->pictureArea().toAlignedRect())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = view_->devicePixelRatioF();
+    const QRectF area = view_->pictureArea();
+    const QRect logical = area.toAlignedRect();
+    const QRect device(qRound((area.left() - logical.left()) * ratio),
+                       qRound((area.top() - logical.top()) * ratio), qRound(area.width() * ratio),
+                       qRound(area.height() * ratio));
+    return view_->grab(logical).toImage().copy(device).convertToFormat(QImage::Format_RGB32);
 }
 
 void Player::toggleFullScreen() {
@@ -491,8 +504,7 @@ void Player::draw() {
         explainPixel();
 }
 
-void Player::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+void Player::followViewArea() {
     const qreal ratio = devicePixelRatioF();
     if (followArea(state_, static_cast<int>(view_->width() * ratio),
                    static_cast<int>(view_->height() * ratio)))

@@ -47,7 +47,7 @@ public:
     bool isPlaying() const { return state_.playing; }
     bool showsTargetColours() const { return state_.targetColours; }
     const PlayerState& state() const { return state_; }
-    QImage picture() const;    // the frame as the view draws it, zoomed
+    QImage picture() const;    // the frame as the view draws it, zoomed, in device pixels
     QString frameLine() const; // the counter and the offsets line
     // Where the pixel pointed at, or pinned by a click, comes from, as the line under the
     // frame shows it; a hint where there is none.
@@ -78,7 +78,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -89,6 +88,7 @@ private:
     void draw();
     void scheduleNextFrame();
     void explainPixel();
+    void followViewArea(); // the zoom that fits the view, while the user has not zoomed
 
     const FrameTables& tables_;
     const Palette& palette_;

@@ -571,6 +571,26 @@ TEST(Player, PointingAtAPixelExplainsIt) {
     EXPECT_TRUE(player.pixelExplanation().startsWith(QStringLiteral("Point at a pixel")));
 }
 
+// On a screen scaled to 200 %, the zoom counts device pixels: each frame pixel is zoom x zoom of
+// them, exactly, odd zooms too, and the player opens at the largest zoom that fits.
+TEST(ScaledScreen, ThePlayersZoomCountsDevicePixels) {
+    if (QGuiApplication::primaryScreen()->devicePixelRatio() < 2)
+        GTEST_SKIP() << "run with QT_SCALE_FACTOR=2";
+    Session s;
+    const auto shown = s.player(24);
+    Player& player = *shown;
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(player.zoom(), openingZoom(screen.width(), screen.height(), 2.0));
+    EXPECT_GT(player.zoom(), openingZoom(screen.width(), screen.height()));
+    QTest::keyClick(&player, Qt::Key_Space);
+    for (const int zoom : {3, 5, 2}) {
+        player.setZoom(zoom);
+        QTest::qWait(20);
+        s.expectShows(player, player.counter(), zoom);
+        EXPECT_EQ(player.picture().size(), QSize(FrameWidth, FrameHeight) * zoom);
+    }
+}
+
 // The player explains itself: its keys are written in it; a click pauses and resumes, the
 // wheel zooms, F11 fills the screen; Escape and Ctrl+W close it.
 TEST(Player, TakesTheMouseAndTellsItsKeys) {
