@@ -114,8 +114,12 @@ std::string pointList(const TextureSamples& samples, const char* one, const char
     note += ": ";
     for (std::size_t k = 0; k < points.size() && k < Listed; ++k)
         note += (k == 0 ? "" : "; ") + text(*points[k]);
-    if (points.size() > Listed)
-        note += " and " + std::to_string(points.size() - Listed) + " more";
+    if (points.size() > Listed) {
+        // One format string: the words stay whole in the program, as a spelling check reads them.
+        char more[32];
+        std::snprintf(more, sizeof more, " and %zu more", points.size() - Listed);
+        note += more;
+    }
     return note;
 }
 
