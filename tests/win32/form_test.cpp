@@ -1,0 +1,184 @@
+// The window on Windows' own controls, driven in the test's process under Wine as a user would
+// drive it: each control at its designed place, the Tab key's order, "Generate" appending the
+// offsets line and painting the frame the tables give, read back from the window, "Test"
+// advancing the counter alone, the start-up's files and the error box's offers.
+#include "TImage.h"
+#include "Text.h"
+#include "Unit1.h"
+#include "layout.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+// The working directory for one test, with or without a credits image in it.
+struct WorkingDir {
+    explicit WorkingDir(bool credits = true) {
+        before = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        if (credits)
+            writeBytes(dir / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+    }
+    ~WorkingDir() { std::filesystem::current_path(before); }
+    ScratchDir dir;
+    std::filesystem::path before;
+};
+
+// A form on its own state, shown, every report it makes kept.
+struct Shown {
+    explicit Shown(StartFolder start = {}) {
+        form = std::make_unique<TForm1>(*state, std::move(start), GetModuleHandleW(nullptr),
+                                        [this](const ErrorReport& report) {
+                                            reports.push_back(report);
+                                            return WayOn::None;
+                                        });
+        ShowWindow(form->Handle, SW_SHOWNORMAL);
+        UpdateWindow(form->Handle);
+        pump();
+    }
+    // Runs the messages that are waiting, as the message loop would.
+    void pump() const {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            if (!form->takeKey(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+    }
+    std::unique_ptr<GeneratorState> state = std::make_unique<GeneratorState>();
+    std::vector<ErrorReport> reports;
+    std::unique_ptr<TForm1> form;
+};
+
+std::wstring textOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// What `area` paints, read back through WM_PRINTCLIENT into a 32-bit bitmap of its size.
+std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(area, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    for (std::uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+} // namespace
+
+TEST(Win32Form, EachControlAtItsDesignedPlace) {
+    WorkingDir here;
+    Shown shown;
+    ASSERT_EQ(shown.form->scale(), 1) << "Wine's screen is at 96 DPI";
+    for (const ControlPlace& designed : Controls) {
+        SCOPED_TRACE(designed.name);
+        HWND control = shown.form->control(designed.name);
+        ASSERT_NE(control, nullptr);
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, shown.form->Handle, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ((Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}), designed.place);
+        if (designed.caption) {
+            EXPECT_EQ(textOf(control), wide(designed.caption));
+        }
+    }
+    RECT client;
+    GetClientRect(shown.form->Handle, &client);
+    RECT status;
+    GetWindowRect(shown.form->StatusBar, &status);
+    EXPECT_EQ(client.right, ClientWidth);
+    EXPECT_EQ(client.bottom - (status.bottom - status.top), ClientHeight)
+        << "the client area, and the status bar below it";
+    EXPECT_EQ(textOf(shown.form->Handle), L"Form1");
+}
+
+// Tab visits the controls that take the focus in the designed order, from the first, which
+// has the focus at the start.
+TEST(Win32Form, TheTabOrderFromTheFirstFocus) {
+    WorkingDir here;
+    Shown shown;
+    EXPECT_EQ(GetFocus(), shown.form->Button1);
+    HWND at = shown.form->Button1;
+    for (std::size_t i = 1; i <= TabOrder.size(); ++i) {
+        at = GetNextDlgTabItem(shown.form->Handle, at, FALSE);
+        EXPECT_EQ(at, shown.form->control(TabOrder[i % TabOrder.size()])) << i;
+    }
+}
+
+// "Generate" appends the frame's offsets line and paints its frame, exactly the one the tables
+// give; "Test" advances the counter alone.
+TEST(Win32Form, GenerateAndTest) {
+    WorkingDir here;
+    Shown shown;
+    TForm1& form = *shown.form;
+    EXPECT_EQ(shown.form->statusPart(1), L"map, mapodd and tex written");
+    SendMessageW(form.Button2, BM_CLICK, 0, 0);
+    SendMessageW(form.Button2, BM_CLICK, 0, 0);
+    EXPECT_EQ(shown.state->frameCounter, 2);
+    EXPECT_EQ(textOf(form.Memo1), L"");
+    SendMessageW(form.Button1, BM_CLICK, 0, 0);
+    SendMessageW(form.Button1, BM_CLICK, 0, 0);
+    shown.pump();
+    EXPECT_EQ(shown.state->frameCounter, 4);
+    EXPECT_EQ(textOf(form.Memo1),
+              wide(offsetsLine(frameOffsets(2)) + "\r\n" + offsetsLine(frameOffsets(3))));
+    const Frame expected = renderFrame(shown.state->frameTables, shown.state->tables.palette, 3);
+    const std::vector<std::uint32_t> painted = paintedPixels(form.Image3, FrameWidth, FrameHeight);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = expected.at(x, y);
+            ASSERT_EQ(painted[static_cast<std::size_t>(y) * FrameWidth + x],
+                      static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 |
+                          p.b)
+                << x << "," << y;
+        }
+    SendMessageW(form.Button2, BM_CLICK, 0, 0);
+    EXPECT_EQ(shown.state->frameCounter, 5);
+    EXPECT_EQ(paintedPixels(form.Image3, FrameWidth, FrameHeight), painted) << "the frame stays";
+}
+
+// The files are the tables' own, byte for byte: the same steps as invmap-tables.
+TEST(Win32Form, WritesTheTablesOfTheStartUp) {
+    WorkingDir here;
+    Shown shown;
+    ScratchDir other;
+    writeBytes(other / "credits3.bmp", bitmapBytes(asymmetricCredits(448, 320)));
+    TableState tables;
+    tables.credits = loadCreditsImage(other.path());
+    buildTables(tables, other.path());
+    for (const char* name : {"map", "mapodd", "tex"})
+        EXPECT_EQ(readBytes(here.dir / name), readBytes(other / name)) << name;
+}
+
+// No credits image: nothing written, and the report offers another image.
+TEST(Win32Form, NoImageOffersToOpenOne) {
+    WorkingDir here(false);
+    Shown shown;
+    ASSERT_EQ(shown.reports.size(), 1u);
+    const ErrorReport& report = shown.reports[0];
+    EXPECT_EQ(report.text.rfind("\"credits3.bmp\": No such file or directory", 0), 0u)
+        << report.text;
+    ASSERT_FALSE(report.ways.empty());
+    EXPECT_EQ(report.ways[0].way, WayOn::Open);
+    EXPECT_FALSE(std::filesystem::exists(here.dir / "map"));
+    EXPECT_EQ(shown.form->statusPart(1), L"\"credits3.bmp\": No such file or directory");
+}

@@ -1,0 +1,578 @@
+#include "Unit1.h"
+
+#include "TImage.h"
+#include "Text.h"
+#include "file_error.h"
+#include "layout.h"
+#include "sample_copy.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <exception>
+#include <optional>
+#include <shellapi.h>
+#include <shobjidl.h>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const wchar_t* const FormClass = L"TForm1";
+
+enum MenuId {
+    OpenId = 100,
+    ReloadId,
+    StartSampleId,
+    QuitId,
+    ShortcutsId,
+    AboutId,
+};
+constexpr int ControlIdBase = 10; // + the control's index in Controls
+
+// The form's handle of each control, in the order of Controls.
+constexpr HWND TForm1::*ControlHandles[] = {&TForm1::Image1,    &TForm1::Image2,   &TForm1::Button1,
+                                            &TForm1::Memo1,     &TForm1::Image3,   &TForm1::Button2,
+                                            &TForm1::MaskEdit1, &TForm1::CheckBox1};
+static_assert(std::size(ControlHandles) == Controls.size());
+constexpr int WayOnIdBase = 300; // + the way on's index in the report
+
+// A designed length in device pixels at `dpi`.
+int scaled(int length, int dpi) {
+    return MulDiv(length, dpi, 96);
+}
+
+const wchar_t* classOf(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Image:
+        return TImageClass;
+    case ControlKind::Button:
+    case ControlKind::CheckBox:
+        return L"BUTTON";
+    case ControlKind::Memo:
+    case ControlKind::MaskEdit:
+        break;
+    }
+    return L"EDIT";
+}
+
+DWORD styleOf(ControlKind kind) {
+    constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+    switch (kind) {
+    case ControlKind::Image:
+        return Child;
+    case ControlKind::Button:
+        return Child | WS_TABSTOP | BS_PUSHBUTTON;
+    case ControlKind::CheckBox:
+        return Child | WS_TABSTOP | BS_AUTOCHECKBOX;
+    case ControlKind::Memo:
+        return Child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    case ControlKind::MaskEdit:
+        break;
+    }
+    return Child | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL;
+}
+
+DWORD extendedStyleOf(ControlKind kind) {
+    return kind == ControlKind::Memo || kind == ControlKind::MaskEdit ? WS_EX_CLIENTEDGE : 0;
+}
+
+// The credits image's kept corner, as Image2 shows it.
+Picture32 creditsPicture(const Bitmap& credits) {
+    Picture32 picture{credits.keptWidth(), credits.keptHeight(), {}};
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
+                credits.at(x, y) & 0xFFFFFF;
+    return picture;
+}
+
+Picture32 framePicture(const Frame& frame) {
+    Picture32 picture{FrameWidth, FrameHeight, {}};
+    picture.pixels.resize(static_cast<std::size_t>(FrameWidth) * FrameHeight);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = frame.at(x, y);
+            picture.pixels[static_cast<std::size_t>(y) * FrameWidth + x] =
+                static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
+        }
+    return picture;
+}
+
+// What Windows says of its last failure, after what failed: "Image1 cannot be made: ...".
+std::runtime_error windowsError(const std::string& what) {
+    const DWORD error = GetLastError();
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string reason = text ? utf8(text) : "error " + std::to_string(error);
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    return std::runtime_error(what + " cannot be made: " + reason);
+}
+
+std::filesystem::path programFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+// The sample shipped beside the program, or in share/invmap beside its folder.
+std::filesystem::path installedSample() {
+    const std::filesystem::path folder = programFolder();
+    const std::filesystem::path beside = folder / CreditsFileName;
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(beside, unknown))
+        return beside;
+    return installedSampleIn({}, folder);
+}
+
+// Windows' folder picker; none where cancelled.
+std::optional<std::filesystem::path> chooseFolder(HWND owner, const wchar_t* title) {
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&dialog))))
+        return std::nullopt;
+    std::optional<std::filesystem::path> chosen;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
+    dialog->SetTitle(title);
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
+        PWSTR path = nullptr;
+        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+            chosen = std::filesystem::path(path);
+            CoTaskMemFree(path);
+        }
+        item->Release();
+    }
+    dialog->Release();
+    return chosen;
+}
+
+// The task dialog of an error report: its text, what the user can do, the ways on as buttons
+// and Close.
+WayOn askWayOn(HWND owner, const ErrorReport& report) {
+    const std::wstring text = wide(report.text), informative = wide(report.informative);
+    std::vector<std::wstring> labels;
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (const WayOnButton& way : report.ways)
+        labels.push_back(wide(way.label));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        buttons.push_back({WayOnIdBase + static_cast<int>(i), labels[i].c_str()});
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_CLOSE_BUTTON;
+    config.pszWindowTitle = L"invmap";
+    config.pszMainIcon = TD_ERROR_ICON;
+    config.pszMainInstruction = text.c_str();
+    config.pszContent = informative.empty() ? nullptr : informative.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.empty() ? nullptr : buttons.data();
+    int pressed = IDCLOSE;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+        MessageBoxW(owner, text.c_str(), L"invmap", MB_OK | MB_ICONERROR);
+    const int way = pressed - WayOnIdBase;
+    return way >= 0 && way < static_cast<int>(report.ways.size()) ? report.ways[way].way
+                                                                  : WayOn::None;
+}
+
+} // namespace
+
+TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, ReportAnswerer answer)
+    : state_(state), start_(std::move(start)), instance_(instance), answer_(std::move(answer)) {
+    INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&common);
+    registerTImage(instance);
+    WNDCLASSEXW kind{};
+    kind.cbSize = sizeof kind;
+    kind.lpfnWndProc = windowProc;
+    kind.hInstance = instance;
+    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    kind.hIcon = LoadIconW(instance, L"INVMAP");
+    kind.lpszClassName = FormClass;
+    RegisterClassExW(&kind);
+    Handle = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, FormClass,
+                             wide(FormCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                             DesignedFrame.x, DesignedFrame.y, DesignedFrame.width,
+                             DesignedFrame.height, nullptr, nullptr, instance, this);
+    if (!Handle)
+        throw windowsError("The window");
+    const UINT dpi = GetDpiForWindow(Handle);
+    dpi_ = dpi ? static_cast<int>(dpi) : 96;
+    scale_ = std::max(1, dpi_ / 96);
+    try {
+        createMenuAndStatusBar();
+        createControls();
+    } catch (...) {
+        release();
+        throw;
+    }
+    fitToScreen();
+    FormCreate(this);
+}
+
+TForm1::~TForm1() {
+    release();
+}
+
+void TForm1::release() {
+    if (Handle)
+        DestroyWindow(Handle);
+    Handle = nullptr;
+    if (font_)
+        DeleteObject(font_);
+    font_ = nullptr;
+    if (keys_)
+        DestroyAcceleratorTable(keys_);
+    keys_ = nullptr;
+}
+
+void TForm1::createMenuAndStatusBar() {
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, OpenId, L"&Open\u2026\tCtrl+O");
+    AppendMenuW(file, MF_STRING, StartSampleId, L"Start from the &sample\u2026");
+    AppendMenuW(file, MF_STRING, ReloadId, L"&Reload\tF5");
+    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(file, MF_STRING, QuitId, L"&Quit\tCtrl+Q");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, ShortcutsId, L"&Keyboard shortcuts\tF1");
+    AppendMenuW(help, MF_STRING, AboutId, L"&About invmap");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    SetMenu(Handle, bar);
+    ACCEL keys[] = {
+        {FVIRTKEY | FCONTROL, 'O', OpenId},
+        {FVIRTKEY, VK_F5, ReloadId},
+        {FVIRTKEY | FCONTROL, 'Q', QuitId},
+        {FVIRTKEY, VK_F1, ShortcutsId},
+    };
+    keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    StatusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                Handle, nullptr, instance_, nullptr);
+    if (!StatusBar)
+        throw windowsError("The status bar");
+}
+
+void TForm1::createControls() {
+    LOGFONTW face{};
+    face.lfHeight = -scaled(ControlFontPixels, dpi_);
+    face.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(face.lfFaceName, wide(ControlFontFamily).c_str(), LF_FACESIZE - 1);
+    font_ = CreateFontIndirectW(&face);
+    SendMessageW(StatusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // In the designed order, which is also the Tab key's among those that take the focus.
+    for (std::size_t i = 0; i < Controls.size(); ++i) {
+        const ControlPlace& designed = Controls[i];
+        const Rect& r = designed.place;
+        HWND made = CreateWindowExW(
+            extendedStyleOf(designed.kind), classOf(designed.kind),
+            designed.caption ? wide(designed.caption).c_str() : L"", styleOf(designed.kind),
+            scaled(r.x, dpi_), scaled(r.y, dpi_), scaled(r.width, dpi_), scaled(r.height, dpi_),
+            Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdBase + i)), instance_,
+            nullptr);
+        if (!made)
+            throw windowsError(designed.name);
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        this->*ControlHandles[i] = made;
+    }
+    SendMessageW(MaskEdit1, EM_LIMITTEXT, MaskEditDigits, 0);
+    SetFocus(Button1);
+}
+
+// The designed frame grown by the menu and status bars, moved onto the monitor's work area.
+void TForm1::fitToScreen() {
+    RECT status;
+    GetWindowRect(StatusBar, &status);
+    RECT frame{0, 0, scaled(ClientWidth, dpi_),
+               scaled(ClientHeight, dpi_) + (status.bottom - status.top)};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, TRUE, WS_EX_CONTROLPARENT,
+                             static_cast<UINT>(dpi_));
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at =
+        fittedPosition({DesignedFrame.x, DesignedFrame.y, width, height},
+                       {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    SetWindowPos(Handle, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+        form->Handle = window;
+    }
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    // No exception may cross the message loop: whatever a handler throws ends that handler.
+    try {
+        return form->handle(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        form->showError(error.what());
+    } catch (...) {
+        form->showError("Unknown error");
+    }
+    return 0;
+}
+
+LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        command(LOWORD(wParam));
+        return 0;
+    case WM_SIZE:
+        SendMessageW(StatusBar, WM_SIZE, 0, 0);
+        layOutStatusBar();
+        return 0;
+    case WM_DROPFILES: {
+        auto* drop = reinterpret_cast<HDROP>(wParam);
+        std::wstring name(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+        DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size()));
+        DragFinish(drop);
+        name.resize(name.size() - 1);
+        const std::filesystem::path dropped(name);
+        startUpGuarded([this, &dropped] { place_ = creditsPlace(dropped); });
+        return 0;
+    }
+    case WM_CLOSE:
+        DestroyWindow(Handle);
+        return 0;
+    case WM_DESTROY:
+        Handle = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(Handle, message, wParam, lParam);
+}
+
+// The three parts: the place and the outcome share what the texture check leaves.
+void TForm1::layOutStatusBar() {
+    RECT client;
+    GetClientRect(Handle, &client);
+    const int width = client.right;
+    const int parts[] = {width * 4 / 10, width * 7 / 10, -1};
+    SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+}
+
+void TForm1::command(int id) {
+    switch (id) {
+    case ControlIdBase + 2: // Button1
+        Button1Click(Button1);
+        break;
+    case ControlIdBase + 5: // Button2
+        Button2Click(Button2);
+        break;
+    case IDOK: // Return: the focused button is pressed
+        if (HWND focused = GetFocus(); focused == Button1 || focused == Button2)
+            SendMessageW(focused, BM_CLICK, 0, 0);
+        break;
+    case OpenId:
+        OpenCreditsImage();
+        break;
+    case ReloadId:
+        ReloadCreditsImage();
+        break;
+    case StartSampleId:
+        StartFromSample();
+        break;
+    case QuitId:
+        PostMessageW(Handle, WM_CLOSE, 0, 0);
+        break;
+    case ShortcutsId:
+        MessageBoxW(Handle,
+                    L"Ctrl+O\tOpen\u2026\nF5\tReload\nCtrl+Q\tQuit\nF1\tKeyboard shortcuts\n"
+                    L"Tab, Shift+Tab\tThe next or the previous control\n"
+                    L"Return, Space\tPresses the focused button",
+                    L"Keyboard shortcuts", MB_OK);
+        break;
+    case AboutId:
+        MessageBoxW(Handle,
+                    L"invmap prepares the lookup tables of the plane-inversion texture effect "
+                    L"and previews it.",
+                    L"About invmap", MB_OK);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TForm1::takeKey(MSG& message) {
+    if (!Handle)
+        return false;
+    return TranslateAcceleratorW(Handle, keys_, &message) || IsDialogMessageW(Handle, &message);
+}
+
+void TForm1::FormCreate(void*) {
+    startUpGuarded([this] { place_ = placeToWorkIn(start_); });
+}
+
+void TForm1::Button1Click(void*) {
+    appendToMemo(generateFrame(state_));
+    setPicture(Image3, framePicture(*state_.framePicture), scale_);
+}
+
+void TForm1::Button2Click(void*) {
+    advanceFrameCounter(state_);
+}
+
+// The program's lines are no edit of the user's: appended without an undo step.
+void TForm1::appendToMemo(const std::string& line) {
+    const int length = GetWindowTextLengthW(Memo1);
+    const std::wstring text = (length > 0 ? L"\r\n" : L"") + wide(line);
+    SendMessageW(Memo1, EM_SETSEL, length, length);
+    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TForm1::OpenCreditsImage() {
+    std::wstring name(32768, L'\0');
+    const std::wstring folder = absoluteFolder(place_.folder).wstring();
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    dialog.lpstrFilter = L"Credits images (*.bmp;*.png)\0*.bmp;*.png\0Bitmaps (*.bmp)\0*.bmp\0"
+                         L"PNG images (*.png)\0*.png\0";
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrTitle = L"Open credits image";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&dialog))
+        return; // cancelled: nothing changes
+    name.resize(wcslen(name.c_str()));
+    const std::filesystem::path chosen(name);
+    startUpGuarded([this, &chosen] { place_ = creditsPlace(chosen); });
+}
+
+void TForm1::ReloadCreditsImage() {
+    startUpGuarded([] {});
+}
+
+void TForm1::StartFromSample() {
+    const std::filesystem::path sample = installedSample();
+    if (sample.empty()) {
+        showError(FileError(CreditsFileName, "No sample is installed with invmap").what());
+        return;
+    }
+    const std::optional<std::filesystem::path> folder =
+        chooseFolder(Handle, L"Choose a folder for the sample");
+    if (!folder)
+        return;
+    const std::filesystem::path copy = sampleCopyIn(*folder);
+    std::error_code unknown;
+    if (std::filesystem::exists(copy, unknown) &&
+        !std::filesystem::equivalent(copy, sample, unknown) &&
+        MessageBoxW(Handle,
+                    (folder->wstring() + L" already holds a credits3.bmp. Replace it "
+                                         L"with the sample?")
+                        .c_str(),
+                    L"Replace credits3.bmp?", MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    try {
+        if (!std::filesystem::equivalent(copy, sample, unknown))
+            copySample(sample, copy);
+    } catch (const std::exception& error) {
+        showError(error.what());
+        return;
+    }
+    startUpGuarded([this, &copy] { place_ = creditsPlace(copy); });
+}
+
+void TForm1::ChooseTablesFolder() {
+    if (const std::optional<std::filesystem::path> folder =
+            chooseFolder(Handle, L"Choose a folder for map, mapodd and tex"))
+        startUpGuarded([this, &folder] { place_.folder = *folder; });
+}
+
+// The start-up sequence after `chooseFolder`, which settles where it reads and writes. Its
+// failure is shown in the status bar and reported in a box with the ways on.
+template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder chooseFolder) {
+    try {
+        chooseFolder();
+    } catch (const std::exception& error) {
+        StartUpOutcome outcome;
+        outcome.imageRead = !state_.tables.credits.empty();
+        outcome.failure = error.what();
+        reportFailure(outcome);
+        return;
+    }
+    const StartUpOutcome outcome = runStartUp(state_, place_, installedSample());
+    showStartUp(outcome);
+    if (!outcome.succeeded())
+        reportFailure(outcome);
+}
+
+void TForm1::showStartUp(const StartUpOutcome& outcome) {
+    setPicture(Image2, outcome.imageRead ? creditsPicture(state_.tables.credits) : Picture32{},
+               scale_);
+    setPicture(Image3, {}, scale_);
+    const std::wstring parts[] = {wide(placeText(place_)), wide(outcomeText(outcome, place_)),
+                                  wide(outcome.textureCheck)};
+    for (int part = 0; part < 3; ++part)
+        SendMessageW(StatusBar, SB_SETTEXTW, static_cast<WPARAM>(part),
+                     reinterpret_cast<LPARAM>(parts[part].c_str()));
+}
+
+void TForm1::reportFailure(const StartUpOutcome& outcome) {
+    SendMessageW(StatusBar, SB_SETTEXTW, 1,
+                 reinterpret_cast<LPARAM>(wide(outcomeText(outcome, place_)).c_str()));
+    const std::optional<ErrorReport> report =
+        errorReportFor(outcome, place_, !installedSample().empty());
+    if (!report)
+        return;
+    const WayOn way = answer_ ? answer_(*report) : askWayOn(Handle, *report);
+    switch (way) {
+    case WayOn::Open:
+        OpenCreditsImage();
+        break;
+    case WayOn::Sample:
+        StartFromSample();
+        break;
+    case WayOn::TablesFolder:
+        ChooseTablesFolder();
+        break;
+    case WayOn::None:
+        break;
+    }
+}
+
+void TForm1::showError(const std::string& text) {
+    const ErrorReport report{text, {}, {}};
+    if (answer_)
+        answer_(report);
+    else
+        askWayOn(Handle, report);
+}
+
+std::wstring TForm1::statusPart(int part) const {
+    const auto length = LOWORD(SendMessageW(StatusBar, SB_GETTEXTLENGTHW, part, 0));
+    std::wstring text(length + 1u, L'\0');
+    SendMessageW(StatusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+HWND TForm1::control(const char* name) const {
+    for (std::size_t i = 0; i < Controls.size(); ++i)
+        if (std::string_view(Controls[i].name) == name)
+            return this->*ControlHandles[i];
+    return nullptr;
+}

@@ -1,0 +1,52 @@
+// invmap.exe: the window program on Windows. The command line's operand, a folder or a credits
+// image, is where the start-up works; the window's keys go through the form.
+
+#include "Text.h"
+#include "Unit1.h"
+
+#include <exception>
+#include <objbase.h>
+#include <optional>
+#include <shellapi.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The command line as UTF-8 words, the program's name first.
+std::vector<std::string> commandWords() {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(utf8(words[i]));
+    LocalFree(words);
+    return arguments;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    std::vector<std::string> arguments = commandWords();
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
+    static GeneratorState state; // the tables' pages are touched only when computed
+    std::optional<TForm1> form;
+    try {
+        form.emplace(state, startFolderOf(arguments), instance);
+    } catch (const std::exception& error) {
+        MessageBoxW(nullptr, wide(error.what()).c_str(), L"invmap", MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    ShowWindow(form->Handle, show);
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form->takeKey(message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    CoUninitialize();
+    return static_cast<int>(message.wParam);
+}
