@@ -159,11 +159,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
     try {
         chooseFolder();
     } catch (const std::exception& error) {
-        // Nothing was read: the image shown, if any, stays, and so does its report.
-        StartUpOutcome outcome;
-        outcome.imageRead = !state_.tables.credits.empty();
-        outcome.failure = error.what();
-        reportStartUpFailure(outcome);
+        reportStartUpFailure(placeNotSettled(state_, error));
         return;
     }
     watcher_->watch(place_.image); // before reading: a save from now on is seen
@@ -178,19 +174,7 @@ void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
     status_->showOutcome(qtText(outcomeText(outcome, place_)));
     const std::optional<ErrorReport> report =
         errorReportFor(outcome, place_, !installedSample().empty());
-    switch (showErrorReport(this, *report)) {
-    case WayOn::Open:
-        OpenCreditsImage();
-        break;
-    case WayOn::Sample:
-        StartFromSample();
-        break;
-    case WayOn::TablesFolder:
-        ChooseTablesFolder();
-        break;
-    case WayOn::None:
-        break;
-    }
+    takeWayOn(*this, showErrorReport(this, *report));
 }
 
 // What a start-up run came to, in the picture areas and the status bar.

@@ -508,10 +508,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
     try {
         chooseFolder();
     } catch (const std::exception& error) {
-        StartUpOutcome outcome;
-        outcome.imageRead = !state_.tables.credits.empty();
-        outcome.failure = error.what();
-        reportFailure(outcome);
+        reportFailure(placeNotSettled(state_, error));
         return;
     }
     const StartUpOutcome outcome = runStartUp(state_, place_, installedSample());
@@ -539,19 +536,7 @@ void TForm1::reportFailure(const StartUpOutcome& outcome) {
     if (!report)
         return;
     const WayOn way = answer_ ? answer_(*report) : askWayOn(Handle, *report);
-    switch (way) {
-    case WayOn::Open:
-        OpenCreditsImage();
-        break;
-    case WayOn::Sample:
-        StartFromSample();
-        break;
-    case WayOn::TablesFolder:
-        ChooseTablesFolder();
-        break;
-    case WayOn::None:
-        break;
-    }
+    takeWayOn(*this, way);
 }
 
 void TForm1::showError(const std::string& text) {

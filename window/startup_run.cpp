@@ -40,6 +40,13 @@ void computeAndWrite(GeneratorState& state, StartUpOutcome& outcome, const Credi
 
 } // namespace
 
+StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception& error) {
+    StartUpOutcome outcome;
+    outcome.imageRead = !state.tables.credits.empty();
+    outcome.failure = error.what();
+    return outcome;
+}
+
 std::string textureSummary(const TextureSamples& samples) {
     const auto count = [&samples](auto is) {
         return std::count_if(samples.points.begin(), samples.points.end(), is);

@@ -6,6 +6,7 @@
 #include "generator.h"
 #include "startup.h"
 
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,8 +68,29 @@ struct ErrorReport {
     std::string informative; // what the user can do; empty for a plain report
     std::vector<WayOnButton> ways;
 };
+// Where settling the start-up's place failed before anything was read (a command line invmap
+// does not take, an operand that names nothing that can be): the image shown, if any, stays.
+StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception& error);
+
 // The report a failed start-up gets: where no credits image was read, "Open..." and, where a
 // sample is installed, "Start from the sample..."; where another folder mends the failure,
 // "Choose a folder for the tables..."; otherwise the plain report. None for a success.
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
                                           bool sampleInstalled);
+
+// The way on that the user chose in the error report, taken through the front-end's form.
+template <typename Form> void takeWayOn(Form& form, WayOn way) {
+    switch (way) {
+    case WayOn::Open:
+        form.OpenCreditsImage();
+        break;
+    case WayOn::Sample:
+        form.StartFromSample();
+        break;
+    case WayOn::TablesFolder:
+        form.ChooseTablesFolder();
+        break;
+    case WayOn::None:
+        break;
+    }
+}
