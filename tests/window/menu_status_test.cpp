@@ -213,6 +213,19 @@ TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
         EXPECT_GE(texture->contentsRect().width(),
                   texture->fontMetrics().horizontalAdvance(k.texture))
             << "the short check shown whole at the window's width";
+        if (!k.texture.isEmpty()) {
+            // Where the bar has no room for it whole, none of it is drawn: never a cut word.
+            auto* narrow = const_cast<QLabel*>(texture);
+            const QSize was = narrow->size();
+            narrow->resize(narrow->fontMetrics().horizontalAdvance(k.texture) / 2, was.height());
+            const QImage drawn = narrow->grab().toImage();
+            narrow->resize(was);
+            bool blank = true;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    blank = blank && drawn.pixel(x, y) == drawn.pixel(0, 0);
+            EXPECT_TRUE(blank) << "a part of the check drawn in half its width";
+        }
     }
 }
 
