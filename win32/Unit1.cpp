@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "CreditsWatch.h"
 #include "TImage.h"
 #include "Text.h"
 #include "file_error.h"
@@ -24,6 +25,7 @@ enum MenuId {
     ReloadId,
     StartSampleId,
     QuitId,
+    ReloadOnSaveId,
     ShortcutsId,
     AboutId,
 };
@@ -217,6 +219,7 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, Rep
     try {
         createMenuAndStatusBar();
         createControls();
+        watch_ = std::make_unique<CreditsWatch>(Handle);
     } catch (...) {
         release();
         throw;
@@ -230,6 +233,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::release() {
+    watch_.reset(); // its thread ends before the window it tells
     if (Handle)
         DestroyWindow(Handle);
     Handle = nullptr;
@@ -250,6 +254,9 @@ void TForm1::createMenuAndStatusBar() {
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, QuitId, L"&Quit\tCtrl+Q");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    HMENU view = CreatePopupMenu();
+    AppendMenuW(view, MF_STRING | MF_CHECKED, ReloadOnSaveId, L"Reload on &save");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
     HMENU help = CreatePopupMenu();
     AppendMenuW(help, MF_STRING, ShortcutsId, L"&Keyboard shortcuts\tF1");
     AppendMenuW(help, MF_STRING, AboutId, L"&About invmap");
@@ -337,6 +344,11 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         command(LOWORD(wParam));
         return 0;
+    case WM_TIMER:
+    case CreditsWatch::ChangedMessage:
+        if (watch_ && watch_->handle(message, wParam))
+            ReloadSavedImage();
+        return 0;
     case WM_SIZE:
         SendMessageW(StatusBar, WM_SIZE, 0, 0);
         layOutStatusBar();
@@ -396,6 +408,9 @@ void TForm1::command(int id) {
         break;
     case QuitId:
         PostMessageW(Handle, WM_CLOSE, 0, 0);
+        break;
+    case ReloadOnSaveId:
+        ReloadOnSave(!watch_->isEnabled());
         break;
     case ShortcutsId:
         MessageBoxW(Handle,
@@ -496,6 +511,24 @@ void TForm1::StartFromSample() {
     startUpGuarded([this, &copy] { place_ = creditsPlace(copy); });
 }
 
+// Never a box: the save may be half done, and the next one is picked up by itself. A file that
+// does not read changes nothing.
+void TForm1::ReloadSavedImage() {
+    watch_->takeAsRead();
+    const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
+    if (!run.changed) {
+        SendMessageW(StatusBar, SB_SETTEXTW, 1,
+                     reinterpret_cast<LPARAM>(wide(outcomeText(run.outcome, place_)).c_str()));
+        return;
+    }
+    showStartUp(run.outcome);
+}
+
+void TForm1::ReloadOnSave(bool on) {
+    watch_->setEnabled(on);
+    CheckMenuItem(GetMenu(Handle), ReloadOnSaveId, on ? MF_CHECKED : MF_UNCHECKED);
+}
+
 void TForm1::ChooseTablesFolder() {
     if (const std::optional<std::filesystem::path> folder =
             chooseFolder(Handle, L"Choose a folder for map, mapodd and tex"))
@@ -511,6 +544,7 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
         reportFailure(placeNotSettled(state_, error));
         return;
     }
+    watch_->watch(place_.image); // before reading: a save from now on is seen
     const StartUpOutcome outcome = runStartUp(state_, place_, installedSample());
     showStartUp(outcome);
     if (!outcome.succeeded())
@@ -520,7 +554,8 @@ template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder choose
 void TForm1::showStartUp(const StartUpOutcome& outcome) {
     setPicture(Image2, outcome.imageRead ? creditsPicture(state_.tables.credits) : Picture32{},
                scale_);
-    setPicture(Image3, {}, scale_);
+    setPicture(Image3, state_.framePicture ? framePicture(*state_.framePicture) : Picture32{},
+               scale_);
     const std::wstring parts[] = {wide(placeText(place_)), wide(outcomeText(outcome, place_)),
                                   wide(outcome.textureCheck)};
     for (int part = 0; part < 3; ++part)

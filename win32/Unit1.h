@@ -10,7 +10,10 @@
 #include "startup_run.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class CreditsWatch;
 #include <windows.h>
 
 // What the error report's box is answered with: the way on chosen, WayOn::None for Close.
@@ -45,6 +48,8 @@ public:
     void ReloadCreditsImage(); // F5
     void StartFromSample();    // copies the sample beside the program into a chosen folder
     void ChooseTablesFolder();
+    void ReloadSavedImage();    // the image saved again: F5, but only once the new file reads
+    void ReloadOnSave(bool on); // View > Reload on save, on or off
 
     // Takes the window's keys (the menu's and the dialog keys: Tab, Return, Space); whether
     // the message was one of them.
@@ -76,6 +81,7 @@ private:
     CreditsPlace place_;
     HFONT font_ = nullptr;
     HACCEL keys_ = nullptr;
+    std::unique_ptr<CreditsWatch> watch_;
     int dpi_ = 96;
     int scale_ = 1;
 };

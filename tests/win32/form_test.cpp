@@ -182,3 +182,51 @@ TEST(Win32Form, NoImageOffersToOpenOne) {
     EXPECT_FALSE(std::filesystem::exists(here.dir / "map"));
     EXPECT_EQ(shown.form->statusPart(1), L"\"credits3.bmp\": No such file or directory");
 }
+
+namespace {
+
+// Runs the form's messages until `done` holds, for at most five seconds; whether it held.
+template <typename Done> bool pumpUntil(const Shown& shown, Done done) {
+    for (int waited = 0; waited < 5000 && !done(); waited += 10) {
+        shown.pump();
+        Sleep(10);
+    }
+    return done();
+}
+
+Palette whitePalette() {
+    Palette white;
+    for (auto& row : white)
+        row.fill(0xFFFFFF);
+    return white;
+}
+
+} // namespace
+
+// A save renamed over the image, as editors save, is read by itself once quiet: the tables and
+// the files change, the frame counter and the offsets lines stay, and the frame shown is drawn
+// again with the new texture. A file caught half saved changes nothing and says why.
+TEST(Win32Form, ReloadsOnSaveKeepingItsPlace) {
+    WorkingDir here;
+    Shown shown;
+    TForm1& form = *shown.form;
+    SendMessageW(form.Button1, BM_CLICK, 0, 0);
+    SendMessageW(form.Button2, BM_CLICK, 0, 0);
+    const std::string white = bitmapBytes({64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)});
+    writeBytes(here.dir / "credits3.bmp", white.substr(0, 60));
+    Sleep(700);
+    shown.pump();
+    ASSERT_TRUE(pumpUntil(shown, [&] {
+        return utf8(form.statusPart(1)).starts_with("Saved image not read, nothing changed");
+    })) << utf8(form.statusPart(1));
+    EXPECT_EQ(shown.state->tables.palette, paletteOf(asymmetricCredits(448, 320)));
+    writeBytes(here.dir / "saved.tmp", white);
+    std::filesystem::rename(here.dir / "saved.tmp", here.dir / "credits3.bmp");
+    ASSERT_TRUE(pumpUntil(shown, [&] { return shown.state->tables.palette == whitePalette(); }));
+    EXPECT_EQ(readBytes(here.dir / "tex"), std::string(128 * 256, 45));
+    EXPECT_EQ(shown.state->frameCounter, 2);
+    EXPECT_EQ(textOf(form.Memo1), wide(offsetsLine(frameOffsets(0))));
+    const std::vector<std::uint32_t> painted = paintedPixels(form.Image3, FrameWidth, FrameHeight);
+    EXPECT_EQ(painted, std::vector<std::uint32_t>(painted.size(), 0xFFFFFF)) << "white all over";
+    EXPECT_EQ(form.statusPart(1), L"map, mapodd and tex written");
+}

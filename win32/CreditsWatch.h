@@ -1,0 +1,45 @@
+#pragma once
+// Reload on save, as Windows sees the file system: the credits image's folder watched on a
+// thread of its own (a change notification), the quiet time of the window's reload rule kept by
+// a timer, and the image looked at once a second as well, so that a save is seen also where the
+// folder cannot be watched. Each change reaches the window as a message on its own thread.
+
+#include "reload_rule.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <windows.h>
+
+class CreditsWatch {
+public:
+    // The messages and timers it uses on `window`, which passes them to handle().
+    static constexpr UINT ChangedMessage = WM_APP + 1;
+    static constexpr UINT_PTR QuietTimer = 1, PollTimer = 2;
+    static constexpr UINT PollMilliseconds = 1000;
+
+    explicit CreditsWatch(HWND window);
+    ~CreditsWatch();
+    CreditsWatch(const CreditsWatch&) = delete;
+    CreditsWatch& operator=(const CreditsWatch&) = delete;
+
+    // Watches `image` from now on, taking the file as it is now as read.
+    void watch(const std::filesystem::path& image);
+    void takeAsRead() { rule_.takeAsRead(); }
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return rule_.isEnabled(); }
+
+    // A change told, or a timer's tick: whether the image is to be read again now.
+    bool handle(UINT message, WPARAM timer);
+
+private:
+    void startWatching(const std::filesystem::path& folder);
+    void stopWatching();
+    void changed();
+    void armQuietTimer();
+
+    HWND window_;
+    ReloadRule rule_;
+    HANDLE stop_;
+    std::thread thread_;
+};
