@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CreditsWatch.h"
+#include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
 #include "file_error.h"
@@ -24,6 +25,7 @@ enum MenuId {
     OpenId = 100,
     ReloadId,
     StartSampleId,
+    ExportId,
     QuitId,
     ReloadOnSaveId,
     ShortcutsId,
@@ -251,6 +253,7 @@ void TForm1::createMenuAndStatusBar() {
     AppendMenuW(file, MF_STRING, OpenId, L"&Open\u2026\tCtrl+O");
     AppendMenuW(file, MF_STRING, StartSampleId, L"Start from the &sample\u2026");
     AppendMenuW(file, MF_STRING, ReloadId, L"&Reload\tF5");
+    AppendMenuW(file, MF_STRING, ExportId, L"&Export preview\u2026\tCtrl+E");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, QuitId, L"&Quit\tCtrl+Q");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
@@ -263,9 +266,8 @@ void TForm1::createMenuAndStatusBar() {
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     SetMenu(Handle, bar);
     ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'O', OpenId},
-        {FVIRTKEY, VK_F5, ReloadId},
-        {FVIRTKEY | FCONTROL, 'Q', QuitId},
+        {FVIRTKEY | FCONTROL, 'O', OpenId},   {FVIRTKEY, VK_F5, ReloadId},
+        {FVIRTKEY | FCONTROL, 'E', ExportId}, {FVIRTKEY | FCONTROL, 'Q', QuitId},
         {FVIRTKEY, VK_F1, ShortcutsId},
     };
     keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
@@ -409,12 +411,16 @@ void TForm1::command(int id) {
     case QuitId:
         PostMessageW(Handle, WM_CLOSE, 0, 0);
         break;
+    case ExportId:
+        ExportPreview();
+        break;
     case ReloadOnSaveId:
         ReloadOnSave(!watch_->isEnabled());
         break;
     case ShortcutsId:
         MessageBoxW(Handle,
-                    L"Ctrl+O\tOpen\u2026\nF5\tReload\nCtrl+Q\tQuit\nF1\tKeyboard shortcuts\n"
+                    L"Ctrl+O\tOpen\u2026\nF5\tReload\nCtrl+E\tExport preview\u2026\nCtrl+Q\tQuit\n"
+                    L"F1\tKeyboard shortcuts\n"
                     L"Tab, Shift+Tab\tThe next or the previous control\n"
                     L"Return, Space\tPresses the focused button",
                     L"Keyboard shortcuts", MB_OK);
@@ -522,6 +528,19 @@ void TForm1::ReloadSavedImage() {
         return;
     }
     showStartUp(run.outcome);
+}
+
+void TForm1::ExportPreview(
+    const std::function<std::wstring(const std::filesystem::path&)>& chosen) {
+    const ExportChoice choice =
+        exportChoice(suggestedExportName(place_), nullptr, state_.frameCounter, place_);
+    try {
+        const std::string told = exportPreview(Handle, state_.tables, choice, chosen);
+        if (!told.empty())
+            SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wide(told).c_str()));
+    } catch (const std::exception& error) {
+        showError(error.what());
+    }
 }
 
 void TForm1::ReloadOnSave(bool on) {

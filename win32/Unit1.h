@@ -50,6 +50,10 @@ public:
     void ChooseTablesFolder();
     void ReloadSavedImage();    // the image saved again: F5, but only once the new file reads
     void ReloadOnSave(bool on); // View > Reload on save, on or off
+    // Ctrl+E: the seamless loop from the counter, or its frame, at 1:1; `chosen` answers the
+    // save dialog instead (tests).
+    void
+    ExportPreview(const std::function<std::wstring(const std::filesystem::path&)>& chosen = {});
 
     // Takes the window's keys (the menu's and the dialog keys: Tab, Return, Space); whether
     // the message was one of them.

@@ -2,6 +2,7 @@
 // drive it: each control at its designed place, the Tab key's order, "Generate" appending the
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
+#include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
 #include "Unit1.h"
@@ -229,4 +230,34 @@ TEST(Win32Form, ReloadsOnSaveKeepingItsPlace) {
     const std::vector<std::uint32_t> painted = paintedPixels(form.Image3, FrameWidth, FrameHeight);
     EXPECT_EQ(painted, std::vector<std::uint32_t>(painted.size(), 0xFFFFFF)) << "white all over";
     EXPECT_EQ(form.statusPart(1), L"map, mapodd and tex written");
+}
+
+// File > Export preview... writes through the door invmap-tables writes through, from the
+// window's counter at 1:1: byte for byte the same file; a cancelled export leaves no file and
+// the older one as it was.
+TEST(Win32Form, ExportIsInvmapTablesFile) {
+    WorkingDir here;
+    Shown shown;
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(shown.form->Button2, BM_CLICK, 0, 0);
+    for (const char* name : {"window.gif", "window.png"}) {
+        SCOPED_TRACE(name);
+        shown.form->ExportPreview([&](const std::filesystem::path& suggested) {
+            EXPECT_EQ(suggested.filename(), "preview.gif");
+            return (here.dir / name).wstring();
+        });
+        const std::string own =
+            std::string("own") + (std::string(name).ends_with(".gif") ? ".gif" : ".png");
+        writePreviewFile(shown.state->tables.inversion, shown.state->tables.palette,
+                         {here.dir / own, 3, 0, 1, {}});
+        EXPECT_EQ(readBytes(here.dir / name), readBytes(here.dir / own));
+    }
+    EXPECT_EQ(shown.form->statusPart(1), L"window.png written");
+    writeBytes(here.dir / "old.gif", std::string("older"));
+    const std::string told =
+        writeExportShowingProgress(shown.form->Handle, shown.state->tables,
+                                   {{here.dir / "old.gif", 0, 1000, 4, {}}, false}, 3);
+    EXPECT_EQ(told, "Export cancelled: nothing written");
+    EXPECT_EQ(readBytes(here.dir / "old.gif"), "older");
+    EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
 }
