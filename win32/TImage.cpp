@@ -46,6 +46,8 @@ LRESULT CALLBACK imageProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam
         delete &stateOf(area);
         SetWindowLongPtrW(area, GWLP_USERDATA, 0);
         break;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT; // the mouse is the window's beneath: a click on the player pauses
     case WM_ERASEBKGND:
         return 1; // painted whole in WM_PAINT, without a flicker between
     case WM_PAINT: {

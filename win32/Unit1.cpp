@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "CreditsWatch.h"
+#include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
@@ -28,6 +29,7 @@ enum MenuId {
     ExportId,
     QuitId,
     ReloadOnSaveId,
+    PlayId,
     ShortcutsId,
     AboutId,
 };
@@ -236,6 +238,7 @@ TForm1::~TForm1() {
 
 void TForm1::release() {
     watch_.reset(); // its thread ends before the window it tells
+    player_.reset();
     if (Handle)
         DestroyWindow(Handle);
     Handle = nullptr;
@@ -259,6 +262,7 @@ void TForm1::createMenuAndStatusBar() {
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
     HMENU view = CreatePopupMenu();
     AppendMenuW(view, MF_STRING | MF_CHECKED, ReloadOnSaveId, L"Reload on &save");
+    AppendMenuW(view, MF_STRING, PlayId, L"&Play\tCtrl+P");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
     HMENU help = CreatePopupMenu();
     AppendMenuW(help, MF_STRING, ShortcutsId, L"&Keyboard shortcuts\tF1");
@@ -267,8 +271,8 @@ void TForm1::createMenuAndStatusBar() {
     SetMenu(Handle, bar);
     ACCEL keys[] = {
         {FVIRTKEY | FCONTROL, 'O', OpenId},   {FVIRTKEY, VK_F5, ReloadId},
-        {FVIRTKEY | FCONTROL, 'E', ExportId}, {FVIRTKEY | FCONTROL, 'Q', QuitId},
-        {FVIRTKEY, VK_F1, ShortcutsId},
+        {FVIRTKEY | FCONTROL, 'E', ExportId}, {FVIRTKEY | FCONTROL, 'P', PlayId},
+        {FVIRTKEY | FCONTROL, 'Q', QuitId},   {FVIRTKEY, VK_F1, ShortcutsId},
     };
     keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     StatusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
@@ -414,13 +418,16 @@ void TForm1::command(int id) {
     case ExportId:
         ExportPreview();
         break;
+    case PlayId:
+        Play();
+        break;
     case ReloadOnSaveId:
         ReloadOnSave(!watch_->isEnabled());
         break;
     case ShortcutsId:
         MessageBoxW(Handle,
                     L"Ctrl+O\tOpen\u2026\nF5\tReload\nCtrl+E\tExport preview\u2026\nCtrl+Q\tQuit\n"
-                    L"F1\tKeyboard shortcuts\n"
+                    L"Ctrl+P\tPlay\nF1\tKeyboard shortcuts\n"
                     L"Tab, Shift+Tab\tThe next or the previous control\n"
                     L"Return, Space\tPresses the focused button",
                     L"Keyboard shortcuts", MB_OK);
@@ -543,6 +550,17 @@ void TForm1::ExportPreview(
     }
 }
 
+void TForm1::Play() {
+    if (!player_)
+        player_ = std::make_unique<Player>(state_.frameTables, state_.tables.palette,
+                                           state_.frameCounter, Handle);
+    else
+        player_->playFrom(state_.frameCounter);
+    ShowWindow(player_->Handle, SW_SHOWNORMAL);
+    SetForegroundWindow(player_->Handle);
+    player_->refresh();
+}
+
 void TForm1::ReloadOnSave(bool on) {
     watch_->setEnabled(on);
     CheckMenuItem(GetMenu(Handle), ReloadOnSaveId, on ? MF_CHECKED : MF_UNCHECKED);
@@ -580,6 +598,8 @@ void TForm1::showStartUp(const StartUpOutcome& outcome) {
     for (int part = 0; part < 3; ++part)
         SendMessageW(StatusBar, SB_SETTEXTW, static_cast<WPARAM>(part),
                      reinterpret_cast<LPARAM>(parts[part].c_str()));
+    if (player_) // it goes on at its counter with the texture and tables just read
+        player_->refresh();
 }
 
 void TForm1::reportFailure(const StartUpOutcome& outcome) {

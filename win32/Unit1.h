@@ -14,6 +14,7 @@
 #include <string>
 
 class CreditsWatch;
+class Player;
 #include <windows.h>
 
 // What the error report's box is answered with: the way on chosen, WayOn::None for Close.
@@ -50,6 +51,8 @@ public:
     void ChooseTablesFolder();
     void ReloadSavedImage();    // the image saved again: F5, but only once the new file reads
     void ReloadOnSave(bool on); // View > Reload on save, on or off
+    void Play();                // Ctrl+P: the player, from the frame counter
+    Player* player() const { return player_.get(); } // none until first opened
     // Ctrl+E: the seamless loop from the counter, or its frame, at 1:1; `chosen` answers the
     // save dialog instead (tests).
     void
@@ -86,6 +89,7 @@ private:
     HFONT font_ = nullptr;
     HACCEL keys_ = nullptr;
     std::unique_ptr<CreditsWatch> watch_;
+    std::unique_ptr<Player> player_;
     int dpi_ = 96;
     int scale_ = 1;
 };

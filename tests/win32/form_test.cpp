@@ -2,6 +2,7 @@
 // drive it: each control at its designed place, the Tab key's order, "Generate" appending the
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
+#include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
@@ -260,4 +261,51 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
     EXPECT_EQ(told, "Export cancelled: nothing written");
     EXPECT_EQ(readBytes(here.dir / "old.gif"), "older");
     EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
+}
+
+// The player: the frame shown t seconds on is the first counter plus floor(50 t), drawn exactly
+// at its zoom; its keys are the window logic's.
+TEST(Win32Player, TheFramesFollowTheClockExactly) {
+    WorkingDir here;
+    Shown shown;
+    std::chrono::nanoseconds now{0};
+    Player player(shown.state->frameTables, shown.state->tables.palette, 24, shown.form->Handle,
+                  [&now] { return now; });
+    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    shown.pump();
+    const auto expectShows = [&](std::int32_t counter, bool target) {
+        EXPECT_EQ(player.state().shown, counter);
+        const int zoom = player.state().zoom;
+        const Palette texture = target ? targetColours(shown.state->tables.palette, 0xFF00FF)
+                                       : shown.state->tables.palette;
+        const Frame frame = renderFrame(shown.state->frameTables, texture, counter);
+        const std::vector<std::uint32_t> painted =
+            paintedPixels(player.frameArea(), FrameWidth * zoom, FrameHeight * zoom);
+        for (int y = 0; y < FrameHeight * zoom; ++y)
+            for (int x = 0; x < FrameWidth * zoom; ++x) {
+                const Rgb p = frame.at(x / zoom, y / zoom);
+                ASSERT_EQ(painted[static_cast<std::size_t>(y) * FrameWidth * zoom + x],
+                          static_cast<std::uint32_t>(p.r) << 16 |
+                              static_cast<std::uint32_t>(p.g) << 8 | p.b)
+                    << counter << ": " << x << "," << y;
+            }
+        EXPECT_NE(player.frameLine().find(wide(offsetsLine(frameOffsets(counter)))),
+                  std::wstring::npos);
+    };
+    expectShows(24, false);
+    now = std::chrono::milliseconds(1010);
+    player.refresh();
+    expectShows(74, false);
+    player.press(PlayerKey::Space);
+    player.press(PlayerKey::Right);
+    now += std::chrono::seconds(3);
+    player.refresh();
+    expectShows(75, false);
+    const int zoom = player.state().zoom;
+    player.press(zoom < MaxPlayerZoom ? PlayerKey::Plus : PlayerKey::Minus);
+    EXPECT_NE(player.state().zoom, zoom);
+    player.press(PlayerKey::T);
+    expectShows(75, true);
+    SendMessageW(player.Handle, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(IsWindowVisible(player.Handle));
 }

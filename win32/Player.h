@@ -1,0 +1,51 @@
+#pragma once
+// View > Play on Windows: the effect in motion in a window of its own, paced by the clock, each
+// frame exactly the one the tables produce, each pixel a square of the zoom, from the player's
+// logic (window/player_clock.h) as the Qt player is. While it is hidden or minimized no timer
+// runs; seen again, it shows the frame of that moment.
+
+#include "TImage.h"
+#include "frame.h"
+#include "player_clock.h"
+
+#include <chrono>
+#include <functional>
+#include <windows.h>
+
+class Player {
+public:
+    using Clock = std::function<std::chrono::nanoseconds()>; // the steady clock, or a test's
+    static constexpr UINT_PTR FrameTimer = 1;
+
+    // Plays from counter `first`, reading `tables` and `palette` for every frame, so that a new
+    // reading of the credits image shows at once.
+    Player(const FrameTables& tables, const Palette& palette, std::int32_t first, HWND owner,
+           Clock clock = {});
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    HWND Handle = nullptr;
+    void playFrom(std::int32_t first);
+    void refresh(); // reads the clock and the tables again, draws, and sets the next tick
+    void press(PlayerKey key);
+    const PlayerState& state() const { return state_; }
+    std::wstring frameLine() const; // the counter and the offsets line, as it shows them
+    HWND frameArea() const { return area_; }
+    bool isSeen() const;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void layOut();
+    void draw();
+    void scheduleNextFrame();
+
+    const FrameTables& tables_;
+    const Palette& palette_;
+    Clock clock_;
+    PlayerState state_;
+    HWND area_ = nullptr, line_ = nullptr, keys_ = nullptr;
+    HFONT font_ = nullptr;
+    int scale_ = 1; // device pixels a designed pixel
+};
