@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "Text.h"
+#include "WindowClass.h"
 #include "texture.h"
 
 #include <algorithm>
@@ -12,18 +13,6 @@ constexpr int LineHeight = 20, Margin = 8; // designed pixels
 
 std::chrono::nanoseconds steadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch();
-}
-
-Picture32 pictureOf(const Frame& frame) {
-    Picture32 picture{FrameWidth, FrameHeight, {}};
-    picture.pixels.resize(static_cast<std::size_t>(FrameWidth) * FrameHeight);
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = frame.at(x, y);
-            picture.pixels[static_cast<std::size_t>(y) * FrameWidth + x] =
-                static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
-        }
-    return picture;
 }
 
 std::optional<PlayerKey> playerKeyOf(WPARAM key) {
@@ -62,25 +51,19 @@ std::optional<PlayerKey> playerKeyOf(WPARAM key) {
 Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t first, HWND owner,
                Clock clock)
     : tables_(tables), palette_(palette), clock_(clock ? std::move(clock) : steadyNow) {
-    WNDCLASSEXW kind{};
-    kind.cbSize = sizeof kind;
-    kind.lpfnWndProc = windowProc;
-    kind.hInstance = GetModuleHandleW(nullptr);
-    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    kind.lpszClassName = PlayerClass;
-    RegisterClassExW(&kind);
+    registerWindowClass(PlayerClass, windowProc);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
     Handle = CreateWindowExW(0, PlayerClass, L"invmap \u2013 Play",
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                             640, 400, owner, nullptr, kind.hInstance, this);
+                             640, 400, owner, nullptr, instance, this);
     const UINT dpi = GetDpiForWindow(Handle);
     scale_ = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
     area_ = CreateWindowExW(0, TImageClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
-                            nullptr, kind.hInstance, nullptr);
+                            nullptr, instance, nullptr);
     line_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,
-                            0, 0, Handle, nullptr, kind.hInstance, nullptr);
+                            0, 0, Handle, nullptr, instance, nullptr);
     keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(), WS_CHILD | WS_VISIBLE,
-                            0, 0, 0, 0, Handle, nullptr, kind.hInstance, nullptr);
+                            0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -142,7 +125,7 @@ void Player::draw() {
         return; // drawn again when it is seen
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
-    setPicture(area_, pictureOf(renderFrame(tables_, texture, state_.shown)), state_.zoom);
+    setPicture(area_, framePicture(renderFrame(tables_, texture, state_.shown)), state_.zoom);
     SetWindowTextW(line_, frameLine().c_str());
 }
 

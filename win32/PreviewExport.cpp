@@ -1,6 +1,7 @@
 #include "PreviewExport.h"
 
 #include "Text.h"
+#include "WindowClass.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -8,23 +9,17 @@
 namespace {
 
 constexpr int CancelId = 1;
+const wchar_t* const ProgressClass = L"invmapProgress";
 
 // A small window: "Writing NAME…", a progress bar and Cancel. It runs on the window's thread,
 // its messages taken between frames.
 class ProgressWindow {
 public:
     ProgressWindow(HWND owner, const std::wstring& name, int frames) : owner_(owner) {
-        WNDCLASSEXW kind{};
-        kind.cbSize = sizeof kind;
-        kind.lpfnWndProc = proc;
-        kind.hInstance = GetModuleHandleW(nullptr);
-        kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        kind.lpszClassName = L"invmapProgress";
-        RegisterClassExW(&kind);
-        window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kind.lpszClassName, L"Export preview",
+        registerWindowClass(ProgressClass, proc);
+        window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, ProgressClass, L"Export preview",
                                   WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  320, 130, owner, nullptr, kind.hInstance, this);
+                                  320, 130, owner, nullptr, nullptr, this);
         CreateWindowExW(0, L"STATIC", (L"Writing " + name + L"\u2026").c_str(),
                         WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, window_, nullptr, nullptr, nullptr);
         bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 290, 18,

@@ -1,5 +1,7 @@
 #include "TImage.h"
 
+#include "WindowClass.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -68,14 +70,20 @@ LRESULT CALLBACK imageProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam
 
 } // namespace
 
-void registerTImage(HINSTANCE instance) {
-    WNDCLASSEXW kind{};
-    kind.cbSize = sizeof kind;
-    kind.lpfnWndProc = imageProc;
-    kind.hInstance = instance;
-    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    kind.lpszClassName = TImageClass;
-    RegisterClassExW(&kind); // a second registration fails harmlessly: the class is there
+void registerTImage() {
+    registerWindowClass(TImageClass, imageProc);
+}
+
+Picture32 framePicture(const Frame& frame) {
+    Picture32 picture{FrameWidth, FrameHeight, {}};
+    picture.pixels.resize(static_cast<std::size_t>(FrameWidth) * FrameHeight);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = frame.at(x, y);
+            picture.pixels[static_cast<std::size_t>(y) * FrameWidth + x] =
+                static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
+        }
+    return picture;
 }
 
 void setPicture(HWND area, Picture32 picture, int zoom) {

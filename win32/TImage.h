@@ -3,6 +3,8 @@
 // each pixel as zoom x zoom device pixels (the monitor's whole scale factor), clipped, over the
 // window's background. The picture is kept as 32-bit rows, top row first.
 
+#include "frame.h"
+
 #include <cstdint>
 #include <vector>
 #include <windows.h>
@@ -15,8 +17,11 @@ struct Picture32 {
 
 // Registers the window class once; the area's handle is made with CreateWindowExW(TImageClass).
 extern const wchar_t* const TImageClass;
-void registerTImage(HINSTANCE instance);
+void registerTImage();
 
 // The picture shown in `area`, and its zoom; an empty picture clears it.
 void setPicture(HWND area, Picture32 picture, int zoom = 1);
 const Picture32& pictureOf(HWND area);
+
+// A frame as a picture area shows it.
+Picture32 framePicture(const Frame& frame);

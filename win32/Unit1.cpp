@@ -5,6 +5,7 @@
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
+#include "WindowClass.h"
 #include "file_error.h"
 #include "layout.h"
 #include "sample_copy.h"
@@ -90,18 +91,6 @@ Picture32 creditsPicture(const Bitmap& credits) {
         for (int x = 0; x < picture.width; ++x)
             picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
                 credits.at(x, y) & 0xFFFFFF;
-    return picture;
-}
-
-Picture32 framePicture(const Frame& frame) {
-    Picture32 picture{FrameWidth, FrameHeight, {}};
-    picture.pixels.resize(static_cast<std::size_t>(FrameWidth) * FrameHeight);
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = frame.at(x, y);
-            picture.pixels[static_cast<std::size_t>(y) * FrameWidth + x] =
-                static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
-        }
     return picture;
 }
 
@@ -201,16 +190,8 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, Rep
     : state_(state), start_(std::move(start)), instance_(instance), answer_(std::move(answer)) {
     INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
-    registerTImage(instance);
-    WNDCLASSEXW kind{};
-    kind.cbSize = sizeof kind;
-    kind.lpfnWndProc = windowProc;
-    kind.hInstance = instance;
-    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    kind.hIcon = LoadIconW(instance, L"INVMAP");
-    kind.lpszClassName = FormClass;
-    RegisterClassExW(&kind);
+    registerTImage();
+    registerWindowClass(FormClass, windowProc);
     Handle = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, FormClass,
                              wide(FormCaption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                              DesignedFrame.x, DesignedFrame.y, DesignedFrame.width,

@@ -1,0 +1,8 @@
+#pragma once
+// The program's own kinds of window: the form, its picture areas, the player, the progress.
+
+#include <windows.h>
+
+// Registers `name` with `procedure`, the arrow cursor and the dialog colour behind it. A second
+// registration of a name fails harmlessly: the class is there.
+void registerWindowClass(const wchar_t* name, WNDPROC procedure);
