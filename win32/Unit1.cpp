@@ -263,29 +263,56 @@ void TForm1::createMenuAndStatusBar() {
 }
 
 void TForm1::createControls() {
+    // In the designed order, which is also the Tab key's among those that take the focus.
+    for (std::size_t i = 0; i < Controls.size(); ++i) {
+        const ControlPlace& designed = Controls[i];
+        HWND made = CreateWindowExW(
+            extendedStyleOf(designed.kind), classOf(designed.kind),
+            designed.caption ? wide(designed.caption).c_str() : L"", styleOf(designed.kind), 0, 0,
+            0, 0, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdBase + i)),
+            instance_, nullptr);
+        if (!made)
+            throw windowsError(designed.name);
+        this->*ControlHandles[i] = made;
+    }
+    SendMessageW(MaskEdit1, EM_LIMITTEXT, MaskEditDigits, 0);
+    placeControls();
+    SetFocus(Button1);
+}
+
+// The controls at their designed places and the font at its size, at the window's DPI.
+void TForm1::placeControls() {
     LOGFONTW face{};
     face.lfHeight = -scaled(ControlFontPixels, dpi_);
     face.lfCharSet = DEFAULT_CHARSET;
     wcsncpy(face.lfFaceName, wide(ControlFontFamily).c_str(), LF_FACESIZE - 1);
-    font_ = CreateFontIndirectW(&face);
-    SendMessageW(StatusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    // In the designed order, which is also the Tab key's among those that take the focus.
+    HFONT font = CreateFontIndirectW(&face);
+    SendMessageW(StatusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     for (std::size_t i = 0; i < Controls.size(); ++i) {
-        const ControlPlace& designed = Controls[i];
-        const Rect& r = designed.place;
-        HWND made = CreateWindowExW(
-            extendedStyleOf(designed.kind), classOf(designed.kind),
-            designed.caption ? wide(designed.caption).c_str() : L"", styleOf(designed.kind),
-            scaled(r.x, dpi_), scaled(r.y, dpi_), scaled(r.width, dpi_), scaled(r.height, dpi_),
-            Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdBase + i)), instance_,
-            nullptr);
-        if (!made)
-            throw windowsError(designed.name);
-        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        this->*ControlHandles[i] = made;
+        const Rect& r = Controls[i].place;
+        HWND control = this->*ControlHandles[i];
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        MoveWindow(control, scaled(r.x, dpi_), scaled(r.y, dpi_), scaled(r.width, dpi_),
+                   scaled(r.height, dpi_), TRUE);
     }
-    SendMessageW(MaskEdit1, EM_LIMITTEXT, MaskEditDigits, 0);
-    SetFocus(Button1);
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
+}
+
+// The window moved to a monitor of another DPI, or its scaling changed: everything scales
+// again, the pictures by the new whole factor, into the place Windows suggests.
+void TForm1::changeDpi(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    scale_ = std::max(1, dpi_ / 96);
+    placeControls();
+    SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    setPicture(Image2,
+               state_.tables.credits.empty() ? Picture32{} : creditsPicture(state_.tables.credits),
+               scale_);
+    setPicture(Image3, state_.framePicture ? framePicture(*state_.framePicture) : Picture32{},
+               scale_);
 }
 
 // The designed frame grown by the menu and status bars, moved onto the monitor's work area.
@@ -335,6 +362,9 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case CreditsWatch::ChangedMessage:
         if (watch_ && watch_->handle(message, wParam))
             ReloadSavedImage();
+        return 0;
+    case WM_DPICHANGED:
+        changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_SIZE:
         SendMessageW(StatusBar, WM_SIZE, 0, 0);

@@ -70,6 +70,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
+    void placeControls();
+    void changeDpi(int dpi, const RECT& suggested);
     void release();
     void createMenuAndStatusBar();
     void fitToScreen();

@@ -309,3 +309,46 @@ TEST(Win32Player, TheFramesFollowTheClockExactly) {
     SendMessageW(player.Handle, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(IsWindowVisible(player.Handle));
 }
+
+// Moved to a monitor of twice the DPI, everything scales by its factor, the frame by whole
+// pixels so that it stays sharp; moved back, the designed places again.
+TEST(Win32Form, AMonitorOfAnotherDpiScalesEverything) {
+    WorkingDir here;
+    Shown shown;
+    TForm1& form = *shown.form;
+    SendMessageW(form.Button1, BM_CLICK, 0, 0);
+    const auto moveTo = [&](int dpi) {
+        RECT r;
+        GetWindowRect(form.Handle, &r);
+        RECT suggested{r.left, r.top, r.left + (r.right - r.left) * dpi / form.scale() / 96,
+                       r.top + (r.bottom - r.top) * dpi / form.scale() / 96};
+        SendMessageW(form.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        shown.pump();
+    };
+    for (const int factor : {2, 1}) {
+        SCOPED_TRACE(factor);
+        moveTo(96 * factor);
+        EXPECT_EQ(form.scale(), factor);
+        for (const ControlPlace& designed : Controls) {
+            RECT r;
+            GetWindowRect(form.control(designed.name), &r);
+            MapWindowPoints(nullptr, form.Handle, reinterpret_cast<POINT*>(&r), 2);
+            const Rect& d = designed.place;
+            EXPECT_EQ((Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+                      (Rect{d.x * factor, d.y * factor, d.width * factor, d.height * factor}))
+                << designed.name;
+        }
+        const Frame frame = renderFrame(shown.state->frameTables, shown.state->tables.palette, 0);
+        const int width = FrameWidth * factor, height = FrameHeight * factor;
+        const std::vector<std::uint32_t> painted = paintedPixels(form.Image3, width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb p = frame.at(x / factor, y / factor);
+                ASSERT_EQ(painted[static_cast<std::size_t>(y) * width + x],
+                          static_cast<std::uint32_t>(p.r) << 16 |
+                              static_cast<std::uint32_t>(p.g) << 8 | p.b)
+                    << x << "," << y;
+            }
+    }
+}
