@@ -2,7 +2,10 @@
 
 #include "Text.h"
 #include "WindowClass.h"
+#include "frame.h"
+#include "loop.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -71,6 +74,146 @@ private:
     bool cancelled_ = false;
 };
 
+const wchar_t* const OptionsClass = L"invmapExportOptions";
+constexpr UINT HandMessage = WM_APP + 2;
+
+// The options as a window of its own, modal to the form, laid out in rows of a label and a
+// field, the size under them, Export and Cancel at the bottom.
+class OptionsWindow {
+public:
+    OptionsWindow(HWND owner, const TableState& tables, const ExportChoice& offered,
+                  const DialogHand& hand)
+        : owner_(owner), tables_(tables), choice_(offered), hand_(hand) {
+        registerWindowClass(OptionsClass, proc);
+        gif_ = previewKindOf(offered.request.file) == PreviewKind::Gif;
+        window_ =
+            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, OptionsClass,
+                            L"Export preview", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                            CW_USEDEFAULT, 420, 230, owner, nullptr, nullptr, this);
+        label(L"File:", 12);
+        field(L"STATIC", offered.request.file.filename().wstring().c_str(), 0, 12, 0);
+        label(L"&Scale:", 40);
+        field(L"EDIT", std::to_wstring(offered.request.scale).c_str(), ExportOption::Scale, 40,
+              WS_TABSTOP | ES_NUMBER | WS_BORDER);
+        label(L"&Colours:", 68);
+        HWND colours = field(L"COMBOBOX", L"", ExportOption::Colours, 68,
+                             WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 100);
+        SendMessageW(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"The texture's own"));
+        SendMessageW(colours, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(L"As the target draws them (code 0 in magenta)"));
+        SendMessageW(colours, CB_SETCURSEL, offered.targetColours ? 1 : 0, 0);
+        label(gif_ ? L"&Frames:" : L"Frame:", 96);
+        HWND frames =
+            field(L"EDIT", std::to_wstring(previewFramesOf(offered.request).count).c_str(),
+                  ExportOption::Frames, 96, WS_TABSTOP | ES_NUMBER | WS_BORDER);
+        EnableWindow(frames, gif_);
+        label(L"Size:", 124);
+        field(L"STATIC", L"", ExportOption::Size, 124, 0);
+        button(L"&Export", IDOK, 220, BS_DEFPUSHBUTTON);
+        button(L"Cancel", IDCANCEL, 310, BS_PUSHBUTTON);
+        showSize();
+    }
+    OptionsWindow(const OptionsWindow&) = delete;
+    OptionsWindow& operator=(const OptionsWindow&) = delete;
+    ~OptionsWindow() { DestroyWindow(window_); }
+
+    std::optional<ExportChoice> run() {
+        EnableWindow(owner_, FALSE);
+        ShowWindow(window_, SW_SHOWNORMAL);
+        SetFocus(GetDlgItem(window_, ExportOption::Scale));
+        if (hand_)
+            PostMessageW(window_, HandMessage, 0, 0);
+        MSG message;
+        while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0)
+            if (!IsDialogMessageW(window_, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        EnableWindow(owner_, TRUE);
+        SetActiveWindow(owner_);
+        return accepted_ ? std::optional<ExportChoice>(chosen()) : std::nullopt;
+    }
+
+private:
+    void label(const wchar_t* text, int top) {
+        CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 12, top + 3, 70, 20, window_,
+                        nullptr, nullptr, nullptr);
+    }
+    HWND field(const wchar_t* kind, const wchar_t* text, int id, int top, DWORD style,
+               int extra = 0) {
+        return CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 90, top, 310,
+                               22 + extra, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    }
+    void button(const wchar_t* text, int id, int left, DWORD style) {
+        CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, left, 156,
+                        90, 26, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                        nullptr);
+    }
+    int number(int id, int low, int high) const {
+        BOOL read = FALSE;
+        const int value = static_cast<int>(GetDlgItemInt(window_, id, &read, FALSE));
+        return read ? std::clamp(value, low, high) : low;
+    }
+    // The options as they stand, each within its range.
+    ExportChoice chosen() const {
+        ExportChoice chosen = choice_;
+        chosen.request.scale = number(ExportOption::Scale, 1, MaxPreviewScale);
+        chosen.targetColours =
+            SendMessageW(GetDlgItem(window_, ExportOption::Colours), CB_GETCURSEL, 0, 0) == 1;
+        if (gif_) {
+            const int frames = number(ExportOption::Frames, 1, 100000);
+            chosen.request.frames = frames == seamlessLoopFrames(chosen.request.first) ? 0 : frames;
+        }
+        return chosen;
+    }
+    void showSize() {
+        const ExportChoice now = chosen();
+        const PreviewFrames frames = previewFramesOf(now.request);
+        std::string text = sizeText(exportSize(tables_, now)) + ", " +
+                           std::to_string(FrameWidth * frames.scale) + " \u00d7 " +
+                           std::to_string(FrameHeight * frames.scale) + " pixels";
+        if (gif_)
+            text += ", " + std::to_string(frames.count) + " frames";
+        SetDlgItemTextW(window_, ExportOption::Size, wide(text).c_str());
+    }
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE)
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(
+                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* self = reinterpret_cast<OptionsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self || !self->window_)
+            return DefWindowProcW(window, message, wParam, lParam);
+        switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                self->accepted_ = LOWORD(wParam) == IDOK;
+                self->done_ = true;
+            } else if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_SELCHANGE) {
+                self->showSize();
+            }
+            return 0;
+        case WM_CLOSE:
+            self->done_ = true;
+            return 0;
+        case HandMessage:
+            self->hand_(window);
+            return 0;
+        default:
+            break;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND owner_;
+    const TableState& tables_;
+    ExportChoice choice_;
+    const DialogHand& hand_;
+    HWND window_ = nullptr;
+    bool gif_ = false, done_ = false, accepted_ = false;
+};
+
 std::wstring askForName(HWND owner, const std::filesystem::path& suggested, bool& pngChosen) {
     std::wstring name = suggested.filename().wstring();
     name.resize(32768, L'\0');
@@ -93,8 +236,15 @@ std::wstring askForName(HWND owner, const std::filesystem::path& suggested, bool
 
 } // namespace
 
+std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& tables,
+                                             const ExportChoice& offered,
+                                             const DialogHand& whileOpen) {
+    OptionsWindow options(owner, tables, offered, whileOpen);
+    return options.run();
+}
+
 std::string exportPreview(HWND owner, const TableState& tables, const ExportChoice& choice,
-                          const NameChooser& chosen) {
+                          const NameChooser& chosen, const DialogHand& whileOpen) {
     bool pngChosen = false;
     const std::wstring name =
         chosen ? chosen(choice.request.file) : askForName(owner, choice.request.file, pngChosen);
@@ -102,7 +252,10 @@ std::string exportPreview(HWND owner, const TableState& tables, const ExportChoi
         return {};
     ExportChoice named = choice;
     named.request.file = withPreviewEnding(std::filesystem::path(name), pngChosen);
-    return writeExportShowingProgress(owner, tables, named);
+    const std::optional<ExportChoice> shaped = askExportOptions(owner, tables, named, whileOpen);
+    if (!shaped)
+        return {};
+    return writeExportShowingProgress(owner, tables, *shaped);
 }
 
 std::string writeExportShowingProgress(HWND owner, const TableState& tables,

@@ -548,12 +548,14 @@ void TForm1::ReloadSavedImage() {
     showStartUp(run.outcome);
 }
 
-void TForm1::ExportPreview(
-    const std::function<std::wstring(const std::filesystem::path&)>& chosen) {
+void TForm1::ExportPreview(const std::function<std::wstring(const std::filesystem::path&)>& chosen,
+                           const std::function<void(HWND)>& whileOpen) {
+    const bool playing = player_ && player_->isSeen();
     const ExportChoice choice =
-        exportChoice(suggestedExportName(place_), nullptr, state_.frameCounter, place_);
+        exportChoice(suggestedExportName(place_), playing ? &player_->state() : nullptr,
+                     state_.frameCounter, place_);
     try {
-        const std::string told = exportPreview(Handle, state_.tables, choice, chosen);
+        const std::string told = exportPreview(Handle, state_.tables, choice, chosen, whileOpen);
         if (!told.empty())
             SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wide(told).c_str()));
     } catch (const std::exception& error) {

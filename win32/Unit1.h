@@ -53,10 +53,11 @@ public:
     void ReloadOnSave(bool on); // View > Reload on save, on or off
     void Play();                // Ctrl+P: the player, from the frame counter
     Player* player() const { return player_.get(); } // none until first opened
-    // Ctrl+E: the seamless loop from the counter, or its frame, at 1:1; `chosen` answers the
-    // save dialog instead (tests).
-    void
-    ExportPreview(const std::function<std::wstring(const std::filesystem::path&)>& chosen = {});
+    // Ctrl+E: the seamless loop from the player's counter at its zoom and in its colours, or
+    // from the window's at 1:1, as the options dialog then shapes it; `chosen` answers the save
+    // dialog and `whileOpen` the options (tests).
+    void ExportPreview(const std::function<std::wstring(const std::filesystem::path&)>& chosen = {},
+                       const std::function<void(HWND)>& whileOpen = {});
 
     // Takes the window's keys (the menu's and the dialog keys: Tab, Return, Space); whether
     // the message was one of them.

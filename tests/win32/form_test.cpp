@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Unit1.h"
 #include "layout.h"
+#include "loop.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -243,10 +244,12 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
         SendMessageW(shown.form->Button2, BM_CLICK, 0, 0);
     for (const char* name : {"window.gif", "window.png"}) {
         SCOPED_TRACE(name);
-        shown.form->ExportPreview([&](const std::filesystem::path& suggested) {
-            EXPECT_EQ(suggested.filename(), "preview.gif");
-            return (here.dir / name).wstring();
-        });
+        shown.form->ExportPreview(
+            [&](const std::filesystem::path& suggested) {
+                EXPECT_EQ(suggested.filename(), "preview.gif");
+                return (here.dir / name).wstring();
+            },
+            [](HWND options) { SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0); });
         const std::string own =
             std::string("own") + (std::string(name).ends_with(".gif") ? ".gif" : ".png");
         writePreviewFile(shown.state->tables.inversion, shown.state->tables.palette,
@@ -351,4 +354,39 @@ TEST(Win32Form, AMonitorOfAnotherDpiScalesEverything) {
                     << x << "," << y;
             }
     }
+}
+
+// The options dialog shapes the export: the scale, the target's colours and the frame count
+// give invmap-tables --scale --target-colours --frames' file, whose size it showed before;
+// cancelled, nothing is written.
+TEST(Win32Form, TheExportCanBeShaped) {
+    WorkingDir here;
+    Shown shown;
+    std::wstring sizeShown;
+    const auto textIn = [](HWND dialog, int id) { return textOf(GetDlgItem(dialog, id)); };
+    shown.form->ExportPreview(
+        [&](const std::filesystem::path&) { return (here.dir / "s.gif").wstring(); },
+        [&](HWND options) {
+            EXPECT_EQ(textIn(options, ExportOption::Scale), L"1");
+            EXPECT_EQ(textIn(options, ExportOption::Frames),
+                      std::to_wstring(seamlessLoopFrames(0)));
+            SetDlgItemInt(options, ExportOption::Scale, 3, FALSE);
+            SetDlgItemInt(options, ExportOption::Frames, 5, FALSE);
+            HWND colours = GetDlgItem(options, ExportOption::Colours);
+            SendMessageW(colours, CB_SETCURSEL, 1, 0);
+            SendMessageW(options, WM_COMMAND, MAKEWPARAM(ExportOption::Colours, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(colours));
+            sizeShown = textIn(options, ExportOption::Size);
+            SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
+        });
+    writePreviewFile(shown.state->tables.inversion,
+                     targetColours(shown.state->tables.palette, 0xFF00FF),
+                     {here.dir / "own.gif", 0, 5, 3, {}});
+    EXPECT_EQ(readBytes(here.dir / "s.gif"), readBytes(here.dir / "own.gif"));
+    EXPECT_EQ(sizeShown, wide(sizeText({std::filesystem::file_size(here.dir / "own.gif"), true}) +
+                              ", 480 \u00d7 195 pixels, 5 frames"));
+    shown.form->ExportPreview(
+        [&](const std::filesystem::path&) { return (here.dir / "none.png").wstring(); },
+        [](HWND options) { SendMessageW(GetDlgItem(options, IDCANCEL), BM_CLICK, 0, 0); });
+    EXPECT_FALSE(std::filesystem::exists(here.dir / "none.png"));
 }
