@@ -5,6 +5,7 @@
 #include "texture.h"
 
 #include <algorithm>
+#include <commctrl.h>
 
 namespace {
 
@@ -62,13 +63,22 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
                             nullptr, instance, nullptr);
     line_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,
                             0, 0, Handle, nullptr, instance, nullptr);
+    inspector_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP,
+                                 0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(), WS_CHILD | WS_VISIBLE,
                             0, 0, 0, 0, Handle, nullptr, instance, nullptr);
+    label_ = CreateWindowExW(0, L"STATIC", L"&Go to counter (Ctrl+G):", WS_CHILD | WS_VISIBLE, 0, 0,
+                             0, 0, Handle, nullptr, instance, nullptr);
+    field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                             Handle, nullptr, instance, nullptr);
+    SendMessageW(field_, EM_LIMITTEXT, 16, 0);
+    SetWindowSubclass(field_, fieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    for (HWND text : {line_, keys_})
+    for (HWND text : {line_, inspector_, keys_, label_, field_})
         SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
@@ -77,7 +87,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
         openingZoom((work.right - work.left) / scale_, (work.bottom - work.top) / scale_, scale_);
     // As large as that zoom needs, with the lines under the picture.
     RECT frame{0, 0, FrameWidth * state_.zoom + 2 * Margin * scale_,
-               FrameHeight * state_.zoom + (3 * LineHeight + 2 * Margin) * scale_};
+               FrameHeight * state_.zoom + (5 * LineHeight + 2 * Margin) * scale_};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,6 +137,106 @@ void Player::draw() {
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
     setPicture(area_, framePicture(renderFrame(tables_, texture, state_.shown)), state_.zoom);
     SetWindowTextW(line_, frameLine().c_str());
+    explainPixel();
+}
+
+void Player::goToCounter(const std::wstring& text) {
+    const std::optional<std::int32_t> counter = counterFromText(utf8(text));
+    if (!counter) {
+        MessageBeep(MB_ICONWARNING);
+        SetWindowTextW(inspector_,
+                       L"A counter is a whole number from \u22122147483648 to 2147483647.");
+        SendMessageW(field_, EM_SETSEL, 0, -1);
+        return;
+    }
+    ::goTo(state_, *counter, clock_());
+    draw();
+    scheduleNextFrame();
+    SetFocus(Handle); // the player's keys again
+}
+
+void Player::point(std::optional<POINT> pixel) {
+    pointed_ = pixel;
+    explainPixel();
+}
+
+void Player::pin(std::optional<POINT> pixel) {
+    const bool same = pixel && pinned_ && pixel->x == pinned_->x && pixel->y == pinned_->y;
+    pinned_ = same ? std::nullopt : pixel; // a second right click lets go
+    explainPixel();
+}
+
+std::wstring Player::pixelExplanation() const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(inspector_)) + 1, L'\0');
+    GetWindowTextW(inspector_, text.data(), static_cast<int>(text.size()));
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// The pixel pointed at, or else the one pinned, in the frame shown: its two cells, their bytes,
+// its texel, colour and code.
+void Player::explainPixel() {
+    const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
+    if (!pixel) {
+        SetWindowTextW(inspector_,
+                       L"Point at a pixel to see where it comes from; right-click to pin it.");
+        return;
+    }
+    const PixelSource source = pixelSource(tables_, state_.shown, pixel->x, pixel->y);
+    const bool pinned = !pointed_;
+    SetWindowTextW(inspector_,
+                   ((pinned ? L"Pinned " : L"") + wide(pixelLine(source, palette_))).c_str());
+}
+
+std::optional<POINT> Player::pixelAt(int x, int y) const {
+    RECT area;
+    GetWindowRect(area_, &area);
+    MapWindowPoints(nullptr, Handle, reinterpret_cast<POINT*>(&area), 2);
+    if (x < area.left || y < area.top || x >= area.right || y >= area.bottom)
+        return std::nullopt;
+    return POINT{std::min((x - area.left) / state_.zoom, static_cast<LONG>(FrameWidth - 1)),
+                 std::min((y - area.top) / state_.zoom, static_cast<LONG>(FrameHeight - 1))};
+}
+
+// The whole monitor without a frame, or back to the place it had.
+void Player::toggleFullScreen() {
+    const LONG style = GetWindowLongW(Handle, GWL_STYLE);
+    if (!fullScreen_) {
+        MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+        GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &monitor);
+        placement_.length = sizeof placement_;
+        GetWindowPlacement(Handle, &placement_);
+        SetWindowLongW(Handle, GWL_STYLE, style & ~WS_OVERLAPPEDWINDOW);
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(Handle, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED);
+    } else {
+        SetWindowLongW(Handle, GWL_STYLE, style | WS_OVERLAPPEDWINDOW);
+        SetWindowPlacement(Handle, &placement_);
+        SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    fullScreen_ = !fullScreen_;
+}
+
+// Enter in the counter field goes there; Escape gives the keys back to the player.
+LRESULT CALLBACK Player::fieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+    auto* player = reinterpret_cast<Player*>(data);
+    if (message == WM_CHAR && (wParam == L'\r' || wParam == 27))
+        return 0; // no beep: the key is taken on its way down
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+        GetWindowTextW(field, text.data(), static_cast<int>(text.size()));
+        text.resize(text.size() - 1);
+        player->goToCounter(text);
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        SetFocus(player->Handle);
+        return 0;
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
 }
 
 void Player::scheduleNextFrame() {
@@ -145,7 +255,7 @@ void Player::scheduleNextFrame() {
 void Player::layOut() {
     RECT client;
     GetClientRect(Handle, &client);
-    const int lines = (2 * LineHeight + Margin) * scale_;
+    const int lines = (4 * LineHeight + Margin) * scale_;
     const int width = client.right - 2 * Margin * scale_;
     const int height = std::max(0, static_cast<int>(client.bottom) - lines - 2 * Margin * scale_);
     followArea(state_, width, height);
@@ -154,9 +264,12 @@ void Player::layOut() {
                Margin * scale_ + std::max(0, (height - pictureHeight) / 2), pictureWidth,
                pictureHeight, TRUE);
     const int top = static_cast<int>(client.bottom) - lines;
-    MoveWindow(line_, Margin * scale_, top, width, LineHeight * scale_, TRUE);
-    MoveWindow(keys_, Margin * scale_, top + LineHeight * scale_, width,
-               (LineHeight + Margin) * scale_, TRUE);
+    const int line = LineHeight * scale_, left = Margin * scale_;
+    MoveWindow(line_, left, top, width, line, TRUE);
+    MoveWindow(inspector_, left, top + line, width, line, TRUE);
+    MoveWindow(label_, left, top + 2 * line + 3 * scale_, 150 * scale_, line, TRUE);
+    MoveWindow(field_, left + 150 * scale_, top + 2 * line, 140 * scale_, line, TRUE);
+    MoveWindow(keys_, left, top + 3 * line, width, line + Margin * scale_, TRUE);
 }
 
 LRESULT CALLBACK Player::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -187,13 +300,35 @@ LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowWindow(Handle, SW_HIDE);
             return 0;
         }
+        if (wParam == 'G' && GetKeyState(VK_CONTROL) < 0) {
+            SetFocus(field_);
+            SendMessageW(field_, EM_SETSEL, 0, -1);
+            return 0;
+        }
+        if (wParam == VK_F11) {
+            toggleFullScreen();
+            return 0;
+        }
         if (const std::optional<PlayerKey> key = playerKeyOf(wParam)) {
             press(*key);
             return 0;
         }
         break;
     case WM_LBUTTONDOWN:
+        SetFocus(Handle);
         press(PlayerKey::Space); // a click pauses and resumes
+        return 0;
+    case WM_RBUTTONDOWN:
+        pin(pixelAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+        return 0;
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, Handle, 0};
+        TrackMouseEvent(&leave);
+        point(pixelAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        point(std::nullopt);
         return 0;
     case WM_SIZE:
         if (area_) {
@@ -212,6 +347,7 @@ LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         KillTimer(Handle, FrameTimer);
+        RemoveWindowSubclass(field_, fieldProc, 1);
         Handle = nullptr;
         return 0;
     default:

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <windows.h>
 
 class Player {
@@ -32,7 +34,18 @@ public:
     const PlayerState& state() const { return state_; }
     std::wstring frameLine() const; // the counter and the offsets line, as it shows them
     HWND frameArea() const { return area_; }
+    HWND counterField() const { return field_; }
     bool isSeen() const;
+    // Goes to the counter typed, as the counter field does on Enter; text that is no counter
+    // changes nothing and is told.
+    void goToCounter(const std::wstring& text);
+    // The pixel pointed at (none: off the frame) in frame pixels, or the one pinned by a right
+    // click; where it comes from, as the line under the frame shows it.
+    void point(std::optional<POINT> pixel);
+    void pin(std::optional<POINT> pixel);
+    std::wstring pixelExplanation() const;
+    void toggleFullScreen(); // F11
+    bool isFullScreen() const { return fullScreen_; }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -40,12 +53,20 @@ private:
     void layOut();
     void draw();
     void scheduleNextFrame();
+    void explainPixel();
+    std::optional<POINT> pixelAt(int x, int y) const; // a point of the window, in the frame
+    static LRESULT CALLBACK fieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR player);
 
     const FrameTables& tables_;
     const Palette& palette_;
     Clock clock_;
     PlayerState state_;
-    HWND area_ = nullptr, line_ = nullptr, keys_ = nullptr;
+    HWND area_ = nullptr, line_ = nullptr, inspector_ = nullptr, keys_ = nullptr;
+    HWND label_ = nullptr, field_ = nullptr;
+    std::optional<POINT> pointed_, pinned_;
+    bool fullScreen_ = false;
+    WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;
     int scale_ = 1; // device pixels a designed pixel
 };

@@ -12,6 +12,7 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace testing_support;
@@ -389,4 +390,52 @@ TEST(Win32Form, TheExportCanBeShaped) {
         [&](const std::filesystem::path&) { return (here.dir / "none.png").wstring(); },
         [](HWND options) { SendMessageW(GetDlgItem(options, IDCANCEL), BM_CLICK, 0, 0); });
     EXPECT_FALSE(std::filesystem::exists(here.dir / "none.png"));
+}
+
+// The player's counter field (Ctrl+G, Enter; Escape back), its pixel inspector, a right click
+// pinning the pixel, and F11's full screen.
+TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
+    WorkingDir here;
+    Shown shown;
+    std::chrono::nanoseconds now{0};
+    Player player(shown.state->frameTables, shown.state->tables.palette, 0, shown.form->Handle,
+                  [&now] { return now; });
+    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    shown.pump();
+    player.press(PlayerKey::Space);
+    SendMessageW(player.Handle, WM_KEYDOWN, 'G', 0); // without Ctrl: nothing
+    SetWindowTextW(player.counterField(), L" -2147483648 ");
+    SendMessageW(player.counterField(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(player.state().shown, std::numeric_limits<std::int32_t>::min());
+    SetWindowTextW(player.counterField(), L"12x");
+    SendMessageW(player.counterField(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(player.state().shown, std::numeric_limits<std::int32_t>::min()) << "no counter";
+    EXPECT_EQ(player.pixelExplanation(),
+              L"A counter is a whole number from \u22122147483648 to 2147483647.");
+    player.playFrom(24);
+    player.press(PlayerKey::Space);
+    const auto explained = [&](std::int32_t counter, int x, int y) {
+        return wide(pixelLine(pixelSource(shown.state->frameTables, counter, x, y),
+                              shown.state->tables.palette));
+    };
+    player.point(POINT{37, 11});
+    EXPECT_EQ(player.pixelExplanation(), explained(24, 37, 11));
+    player.pin(POINT{37, 11});
+    player.point(std::nullopt);
+    player.press(PlayerKey::Right);
+    EXPECT_EQ(player.pixelExplanation(), L"Pinned " + explained(25, 37, 11));
+    player.pin(POINT{37, 11});
+    EXPECT_EQ(player.pixelExplanation().rfind(L"Point at a pixel", 0), 0u);
+    RECT before, full, after;
+    GetWindowRect(player.Handle, &before);
+    SendMessageW(player.Handle, WM_KEYDOWN, VK_F11, 0);
+    GetWindowRect(player.Handle, &full);
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(player.Handle, MONITOR_DEFAULTTONEAREST), &monitor);
+    EXPECT_TRUE(EqualRect(&full, &monitor.rcMonitor)) << "the whole monitor";
+    EXPECT_EQ(GetWindowLongW(player.Handle, GWL_STYLE) & WS_CAPTION, 0) << "without a frame";
+    SendMessageW(player.Handle, WM_KEYDOWN, VK_F11, 0);
+    GetWindowRect(player.Handle, &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "back where it was";
+    EXPECT_FALSE(player.isFullScreen());
 }
