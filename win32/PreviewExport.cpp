@@ -1,5 +1,6 @@
 #include "PreviewExport.h"
 
+#include "FileDialogs.h"
 #include "Text.h"
 #include "WindowClass.h"
 #include "frame.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <commctrl.h>
-#include <commdlg.h>
 
 namespace {
 
@@ -214,26 +214,6 @@ private:
     bool gif_ = false, done_ = false, accepted_ = false;
 };
 
-std::wstring askForName(HWND owner, const std::filesystem::path& suggested, bool& pngChosen) {
-    std::wstring name = suggested.filename().wstring();
-    name.resize(32768, L'\0');
-    const std::wstring folder = suggested.parent_path().wstring();
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = L"GIF animations (*.gif)\0*.gif\0PNG images (*.png)\0*.png\0";
-    dialog.lpstrFile = name.data();
-    dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrInitialDir = folder.c_str();
-    dialog.lpstrTitle = L"Export preview";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-    if (!GetSaveFileNameW(&dialog))
-        return {};
-    pngChosen = dialog.nFilterIndex == 2;
-    name.resize(wcslen(name.c_str()));
-    return name;
-}
-
 } // namespace
 
 std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& tables,
@@ -245,13 +225,17 @@ std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& table
 
 std::string exportPreview(HWND owner, const TableState& tables, const ExportChoice& choice,
                           const NameChooser& chosen, const DialogHand& whileOpen) {
-    bool pngChosen = false;
-    const std::wstring name =
-        chosen ? chosen(choice.request.file) : askForName(owner, choice.request.file, pngChosen);
-    if (name.empty())
+    std::optional<FileAnswer> answer;
+    if (chosen)
+        answer = FileAnswer{std::filesystem::path(chosen(choice.request.file)), 1};
+    else
+        answer = askForFile(owner, {L"Export preview",
+                                    L"GIF animations (*.gif)\0*.gif\0PNG images (*.png)\0*.png\0",
+                                    choice.request.file, true});
+    if (!answer || answer->file.empty())
         return {};
     ExportChoice named = choice;
-    named.request.file = withPreviewEnding(std::filesystem::path(name), pngChosen);
+    named.request.file = withPreviewEnding(answer->file, answer->filter == 2);
     const std::optional<ExportChoice> shaped = askExportOptions(owner, tables, named, whileOpen);
     if (!shaped)
         return {};

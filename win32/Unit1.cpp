@@ -1,21 +1,22 @@
 #include "Unit1.h"
 
 #include "CreditsWatch.h"
+#include "FileDialogs.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "credits_template.h"
 #include "file_error.h"
 #include "layout.h"
 #include "sample_copy.h"
+#include "target_palette.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <exception>
 #include <optional>
 #include <shellapi.h>
-#include <shobjidl.h>
 #include <stdexcept>
 #include <utility>
 
@@ -24,7 +25,9 @@ namespace {
 const wchar_t* const FormClass = L"TForm1";
 
 enum MenuId {
-    OpenId = 100,
+    NewImageId = 100,
+    OpenId,
+    SavePaletteId,
     ReloadId,
     StartSampleId,
     ExportId,
@@ -131,30 +134,6 @@ std::filesystem::path installedSample() {
     return installedSampleIn({}, folder);
 }
 
-// Windows' folder picker; none where cancelled.
-std::optional<std::filesystem::path> chooseFolder(HWND owner, const wchar_t* title) {
-    IFileOpenDialog* dialog = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&dialog))))
-        return std::nullopt;
-    std::optional<std::filesystem::path> chosen;
-    FILEOPENDIALOGOPTIONS options = 0;
-    dialog->GetOptions(&options);
-    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
-    dialog->SetTitle(title);
-    IShellItem* item = nullptr;
-    if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
-        PWSTR path = nullptr;
-        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-            chosen = std::filesystem::path(path);
-            CoTaskMemFree(path);
-        }
-        item->Release();
-    }
-    dialog->Release();
-    return chosen;
-}
-
 // The task dialog of an error report: its text, what the user can do, the ways on as buttons
 // and Close.
 WayOn askWayOn(HWND owner, const ErrorReport& report) {
@@ -187,7 +166,8 @@ WayOn askWayOn(HWND owner, const ErrorReport& report) {
 } // namespace
 
 TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, ReportAnswerer answer)
-    : state_(state), start_(std::move(start)), instance_(instance), answer_(std::move(answer)) {
+    : state_(state), start_(std::move(start)), instance_(instance), answer_(std::move(answer)),
+      askFile_([this](const FileQuestion& question) { return askForFile(Handle, question); }) {
     INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
     registerTImage();
@@ -234,10 +214,12 @@ void TForm1::release() {
 void TForm1::createMenuAndStatusBar() {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, NewImageId, L"&New credits image\u2026\tCtrl+N");
     AppendMenuW(file, MF_STRING, OpenId, L"&Open\u2026\tCtrl+O");
     AppendMenuW(file, MF_STRING, StartSampleId, L"Start from the &sample\u2026");
     AppendMenuW(file, MF_STRING, ReloadId, L"&Reload\tF5");
     AppendMenuW(file, MF_STRING, ExportId, L"&Export preview\u2026\tCtrl+E");
+    AppendMenuW(file, MF_STRING, SavePaletteId, L"Save the target &palette\u2026");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, QuitId, L"&Quit\tCtrl+Q");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
@@ -251,9 +233,13 @@ void TForm1::createMenuAndStatusBar() {
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     SetMenu(Handle, bar);
     ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'O', OpenId},   {FVIRTKEY, VK_F5, ReloadId},
-        {FVIRTKEY | FCONTROL, 'E', ExportId}, {FVIRTKEY | FCONTROL, 'P', PlayId},
-        {FVIRTKEY | FCONTROL, 'Q', QuitId},   {FVIRTKEY, VK_F1, ShortcutsId},
+        {FVIRTKEY | FCONTROL, 'N', NewImageId},
+        {FVIRTKEY | FCONTROL, 'O', OpenId},
+        {FVIRTKEY, VK_F5, ReloadId},
+        {FVIRTKEY | FCONTROL, 'E', ExportId},
+        {FVIRTKEY | FCONTROL, 'P', PlayId},
+        {FVIRTKEY | FCONTROL, 'Q', QuitId},
+        {FVIRTKEY, VK_F1, ShortcutsId},
     };
     keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     StatusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
@@ -414,8 +400,14 @@ void TForm1::command(int id) {
         if (HWND focused = GetFocus(); focused == Button1 || focused == Button2)
             SendMessageW(focused, BM_CLICK, 0, 0);
         break;
+    case NewImageId:
+        NewCreditsImage();
+        break;
     case OpenId:
         OpenCreditsImage();
+        break;
+    case SavePaletteId:
+        SaveTargetPalette();
         break;
     case ReloadId:
         ReloadCreditsImage();
@@ -436,12 +428,14 @@ void TForm1::command(int id) {
         ReloadOnSave(!watch_->isEnabled());
         break;
     case ShortcutsId:
-        MessageBoxW(Handle,
-                    L"Ctrl+O\tOpen\u2026\nF5\tReload\nCtrl+E\tExport preview\u2026\nCtrl+Q\tQuit\n"
-                    L"Ctrl+P\tPlay\nF1\tKeyboard shortcuts\n"
-                    L"Tab, Shift+Tab\tThe next or the previous control\n"
-                    L"Return, Space\tPresses the focused button",
-                    L"Keyboard shortcuts", MB_OK);
+        MessageBoxW(
+            Handle,
+            L"Ctrl+N\tNew credits image\u2026\nCtrl+O\tOpen\u2026\nF5\tReload\nCtrl+E\tExport "
+            L"preview\u2026\nCtrl+Q\tQuit\n"
+            L"Ctrl+P\tPlay\nF1\tKeyboard shortcuts\n"
+            L"Tab, Shift+Tab\tThe next or the previous control\n"
+            L"Return, Space\tPresses the focused button",
+            L"Keyboard shortcuts", MB_OK);
         break;
     case AboutId:
         MessageBoxW(Handle,
@@ -482,23 +476,56 @@ void TForm1::appendToMemo(const std::string& line) {
 }
 
 void TForm1::OpenCreditsImage() {
-    std::wstring name(32768, L'\0');
-    const std::wstring folder = absoluteFolder(place_.folder).wstring();
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Handle;
-    dialog.lpstrFilter = L"Credits images (*.bmp;*.png)\0*.bmp;*.png\0Bitmaps (*.bmp)\0*.bmp\0"
-                         L"PNG images (*.png)\0*.png\0";
-    dialog.lpstrFile = name.data();
-    dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrInitialDir = folder.c_str();
-    dialog.lpstrTitle = L"Open credits image";
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&dialog))
+    const std::optional<FileAnswer> chosen =
+        askFile_({L"Open credits image",
+                  L"Credits images (*.bmp;*.png)\0*.bmp;*.png\0Bitmaps (*.bmp)\0*.bmp\0"
+                  L"PNG images (*.png)\0*.png\0",
+                  absoluteFolder(place_.folder)});
+    if (!chosen)
         return; // cancelled: nothing changes
-    name.resize(wcslen(name.c_str()));
-    const std::filesystem::path chosen(name);
-    startUpGuarded([this, &chosen] { place_ = creditsPlace(chosen); });
+    startUpGuarded([this, &chosen] { place_ = creditsPlace(chosen->file); });
+}
+
+// A credits image to draw in, beside the one worked on by default; invmap then works on it. The
+// dialog asks before a file of the name is replaced; a name without an ending becomes a bitmap,
+// which replaces nothing.
+void TForm1::NewCreditsImage() {
+    const std::optional<FileAnswer> chosen =
+        askFile_({L"New credits image", L"Bitmaps (*.bmp)\0*.bmp\0PNG images (*.png)\0*.png\0",
+                  absoluteFolder(place_.image.parent_path()) / "credits.bmp", true});
+    if (!chosen)
+        return;
+    std::filesystem::path file = chosen->file;
+    const bool asked = templateFormatOf(file) != TemplateFormat::None;
+    if (!asked)
+        file += chosen->filter == 2 ? ".png" : ".bmp";
+    try {
+        writeCreditsTemplate(file, asked);
+    } catch (const std::exception& error) {
+        showError(error.what());
+        return;
+    }
+    startUpGuarded([this, &file] { place_ = creditsPlace(file); });
+}
+
+// The five target colours for the artist's paint program, beside the credits image by default.
+void TForm1::SaveTargetPalette() {
+    const std::optional<FileAnswer> chosen =
+        askFile_({L"Save the target palette",
+                  L"GIMP, Krita, Inkscape and Aseprite palettes (*.gpl)\0*.gpl\0JASC palettes "
+                  L"(*.pal)\0*.pal\0Photoshop colour tables (*.act)\0*.act\0",
+                  absoluteFolder(place_.folder) / "invmap-target.gpl", true});
+    if (!chosen)
+        return;
+    try {
+        refuseCreditsImage(chosen->file, place_.image);
+        writeTargetPalette(chosen->file);
+        const std::wstring told =
+            L"The five target colours written to \"" + wide(displayName(chosen->file)) + L"\"";
+        SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(told.c_str()));
+    } catch (const std::exception& error) {
+        showError(error.what());
+    }
 }
 
 void TForm1::ReloadCreditsImage() {
@@ -512,7 +539,7 @@ void TForm1::StartFromSample() {
         return;
     }
     const std::optional<std::filesystem::path> folder =
-        chooseFolder(Handle, L"Choose a folder for the sample");
+        askForFolder(Handle, L"Choose a folder for the sample");
     if (!folder)
         return;
     const std::filesystem::path copy = sampleCopyIn(*folder);
@@ -581,7 +608,7 @@ void TForm1::ReloadOnSave(bool on) {
 
 void TForm1::ChooseTablesFolder() {
     if (const std::optional<std::filesystem::path> folder =
-            chooseFolder(Handle, L"Choose a folder for map, mapodd and tex"))
+            askForFolder(Handle, L"Choose a folder for map, mapodd and tex"))
         startUpGuarded([this, &folder] { place_.folder = *folder; });
 }
 

@@ -11,9 +11,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CreditsWatch;
+struct FileAnswer;
+struct FileQuestion;
 class Player;
 #include <windows.h>
 
@@ -45,7 +48,9 @@ public:
     void FormCreate(void* sender);
     void Button1Click(void* sender);
     void Button2Click(void* sender);
+    void NewCreditsImage();    // Ctrl+N: a credits image to draw in, then the start-up on it
     void OpenCreditsImage();   // Ctrl+O
+    void SaveTargetPalette();  // the five target colours as a paint program's palette file
     void ReloadCreditsImage(); // F5
     void StartFromSample();    // copies the sample beside the program into a chosen folder
     void ChooseTablesFolder();
@@ -62,6 +67,10 @@ public:
     // Takes the window's keys (the menu's and the dialog keys: Tab, Return, Space); whether
     // the message was one of them.
     bool takeKey(MSG& message);
+    // Who answers the file dialogs of New credits image and Save the target palette: Windows'
+    // own dialog, or a test.
+    using FileAsker = std::function<std::optional<FileAnswer>(const FileQuestion&)>;
+    void setFileAsker(FileAsker asker) { askFile_ = std::move(asker); }
     const CreditsPlace& placeInUse() const { return place_; }
     std::wstring statusPart(int part) const; // 0 the place, 1 the outcome, 2 the texture check
     HWND control(const char* name) const;    // one of the eight, by its name
@@ -93,6 +102,7 @@ private:
     HACCEL keys_ = nullptr;
     std::unique_ptr<CreditsWatch> watch_;
     std::unique_ptr<Player> player_;
+    FileAsker askFile_;
     int dpi_ = 96;
     int scale_ = 1;
 };

@@ -2,14 +2,18 @@
 // drive it: each control at its designed place, the Tab key's order, "Generate" appending the
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
+#include "FileDialogs.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
 #include "Unit1.h"
+#include "credits_template.h"
+#include "file_error.h"
 #include "layout.h"
 #include "loop.h"
 #include "support.h"
+#include "target_palette.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -438,4 +442,31 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
     GetWindowRect(player.Handle, &after);
     EXPECT_TRUE(EqualRect(&before, &after)) << "back where it was";
     EXPECT_FALSE(player.isFullScreen());
+}
+
+// File > New credits image... writes the image to draw in and works on it at once, every texel
+// a target colour; File > Save the target palette... writes the five colours in the format of
+// the name's ending.
+TEST(Win32Form, ANewCreditsImageAndTheTargetPalette) {
+    WorkingDir here;
+    Shown shown;
+    std::vector<std::wstring> asked;
+    std::filesystem::path answer;
+    shown.form->setFileAsker([&](const FileQuestion& question) {
+        asked.emplace_back(question.title);
+        return std::optional<FileAnswer>(FileAnswer{answer, 1});
+    });
+    answer = here.dir / "art";
+    SendMessageW(shown.form->Handle, WM_COMMAND, MAKEWPARAM(100, 0), 0); // File > New
+    EXPECT_EQ(readBytes(here.dir / "art.bmp"), templateBitmapBytes());
+    EXPECT_EQ(shown.form->placeInUse().image.filename(), "art.bmp");
+    EXPECT_EQ(shown.form->statusPart(2), L"All 64 texels are target colours");
+    for (const char* name : {"five.gpl", "five.pal", "five.act"}) {
+        answer = here.dir / name;
+        shown.form->SaveTargetPalette();
+        EXPECT_EQ(readBytes(here.dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
+    }
+    EXPECT_EQ(shown.form->statusPart(1), L"The five target colours written to \"" +
+                                             wide(displayName(here.dir / "five.act")) + L"\"");
+    EXPECT_EQ(asked.front(), L"New credits image") << "the menu's first item";
 }
