@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
 #include "texture.h"
@@ -59,6 +60,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
                              640, 400, owner, nullptr, instance, this);
     const UINT dpi = GetDpiForWindow(Handle);
     scale_ = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
+    setIcons(Handle, scale_);
     area_ = CreateWindowExW(0, TImageClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
     line_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,

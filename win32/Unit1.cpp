@@ -2,6 +2,7 @@
 
 #include "CreditsWatch.h"
 #include "FileDialogs.h"
+#include "Icon.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
@@ -181,6 +182,7 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, Rep
     const UINT dpi = GetDpiForWindow(Handle);
     dpi_ = dpi ? static_cast<int>(dpi) : 96;
     scale_ = std::max(1, dpi_ / 96);
+    setIcons(Handle, scale_);
     try {
         createMenuAndStatusBar();
         createControls();
@@ -291,6 +293,7 @@ void TForm1::placeControls() {
 void TForm1::changeDpi(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     scale_ = std::max(1, dpi_ / 96);
+    setIcons(Handle, scale_);
     placeControls();
     SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

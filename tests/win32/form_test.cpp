@@ -3,6 +3,7 @@
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
 #include "FileDialogs.h"
+#include "Icon.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
@@ -469,4 +470,28 @@ TEST(Win32Form, ANewCreditsImageAndTheTargetPalette) {
     EXPECT_EQ(shown.form->statusPart(1), L"The five target colours written to \"" +
                                              wide(displayName(here.dir / "five.act")) + L"\"");
     EXPECT_EQ(asked.front(), L"New credits image") << "the menu's first item";
+}
+
+// The icon is filled from the drawing the Linux window's comes from, at any size: its corners
+// rounded off, its rings and its green texel where the drawing has them.
+TEST(Win32Icon, DrawnFromTheSameDrawingAtAnySize) {
+    const std::string svg = readBytes(INVMAP_ICON_SVG);
+    for (const int size : {16, 32, 64}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint32_t> icon = drawIcon(svg, size);
+        const auto at = [&](double x, double y) { // in the drawing's 64 x 64 units
+            return icon[static_cast<std::size_t>(y * size / 64) * size +
+                        static_cast<std::size_t>(x * size / 64)];
+        };
+        EXPECT_LT(at(0, 0) >> 24, 128u) << "a rounded corner";
+        EXPECT_EQ(at(32, 32), 0xFF000000u) << "the black centre";
+        if (size >= 32) { // at 16 the ring is hardly a pixel wide: every pixel of it is mixed
+            EXPECT_EQ(at(32, 32 - 7), 0xFFFFFFFFu) << "the white ring";
+        }
+        EXPECT_EQ(at(32, 32 - 13), 0xFFFFAAAAu) << "the pink ring";
+        EXPECT_EQ(at(8, 8), 0xFF22AA44u) << "the green texel";
+        EXPECT_EQ(at(62, 32), 0xFF102060u) << "the navy ground";
+    }
+    EXPECT_THROW(drawIcon("<svg><path d=\"M0 0\"/></svg>", 16), std::invalid_argument);
+    EXPECT_NE(loadInvmapIcon(32), nullptr) << "the program carries the drawing";
 }
