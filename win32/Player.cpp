@@ -137,7 +137,14 @@ void Player::draw() {
         return; // drawn again when it is seen
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
-    setPicture(area_, framePicture(renderFrame(tables_, texture, state_.shown)), state_.zoom);
+    Picture32 picture = framePicture(renderFrame(tables_, texture, state_.shown));
+    if (state_.shown == comparedCounter_)
+        for (const DifferingPixel& d : marked_)
+            picture.pixels[static_cast<std::size_t>(d.y) * FrameWidth + d.x] =
+                static_cast<std::uint32_t>(redOf(DifferenceColour)) << 16 |
+                static_cast<std::uint32_t>(greenOf(DifferenceColour)) << 8 |
+                blueOf(DifferenceColour);
+    setPicture(area_, std::move(picture), state_.zoom);
     SetWindowTextW(line_, frameLine().c_str());
     explainPixel();
 }
@@ -155,6 +162,18 @@ void Player::goToCounter(const std::wstring& text) {
     draw();
     scheduleNextFrame();
     SetFocus(Handle); // the player's keys again
+}
+
+void Player::showComparison(const FrameMatch& match, const std::wstring& told) {
+    comparedCounter_ = match.counter;
+    marked_ = match.differing;
+    compared_ = told;
+    const std::chrono::nanoseconds now = clock_();
+    ::goTo(state_, match.counter, now);
+    if (state_.playing)
+        ::togglePlaying(state_, now); // paused there, as the logic pauses
+    draw();
+    scheduleNextFrame();
 }
 
 void Player::point(std::optional<POINT> pixel) {
@@ -180,8 +199,11 @@ std::wstring Player::pixelExplanation() const {
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
-        SetWindowTextW(inspector_,
-                       L"Point at a pixel to see where it comes from; right-click to pin it.");
+        SetWindowTextW(
+            inspector_,
+            !compared_.empty() && state_.shown == comparedCounter_
+                ? compared_.c_str()
+                : L"Point at a pixel to see where it comes from; right-click to pin it.");
         return;
     }
     const PixelSource source = pixelSource(tables_, state_.shown, pixel->x, pixel->y);

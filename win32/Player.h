@@ -5,6 +5,7 @@
 // runs; seen again, it shows the frame of that moment.
 
 #include "TImage.h"
+#include "compare.h"
 #include "frame.h"
 #include "player_clock.h"
 
@@ -45,6 +46,9 @@ public:
     void pin(std::optional<POINT> pixel);
     std::wstring pixelExplanation() const;
     void toggleFullScreen(); // F11
+    // A screenshot's comparison: paused at the counter found, the pixels that differ marked in
+    // magenta on that counter's frame, and the result told in the inspector's line.
+    void showComparison(const FrameMatch& match, const std::wstring& told);
     bool isFullScreen() const { return fullScreen_; }
 
 private:
@@ -65,6 +69,9 @@ private:
     HWND area_ = nullptr, line_ = nullptr, inspector_ = nullptr, keys_ = nullptr;
     HWND label_ = nullptr, field_ = nullptr;
     std::optional<POINT> pointed_, pinned_;
+    std::int32_t comparedCounter_ = 0;
+    std::vector<DifferingPixel> marked_; // on the frame of comparedCounter_
+    std::wstring compared_;              // what the comparison found
     bool fullScreen_ = false;
     WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;

@@ -8,9 +8,11 @@
 #include "TImage.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "compare.h"
 #include "credits_template.h"
 #include "file_error.h"
 #include "layout.h"
+#include "loop.h"
 #include "sample_copy.h"
 #include "target_palette.h"
 
@@ -29,6 +31,7 @@ enum MenuId {
     NewImageId = 100,
     OpenId,
     SavePaletteId,
+    CompareId,
     ReloadId,
     StartSampleId,
     ExportId,
@@ -221,6 +224,7 @@ void TForm1::createMenuAndStatusBar() {
     AppendMenuW(file, MF_STRING, StartSampleId, L"Start from the &sample\u2026");
     AppendMenuW(file, MF_STRING, ReloadId, L"&Reload\tF5");
     AppendMenuW(file, MF_STRING, ExportId, L"&Export preview\u2026\tCtrl+E");
+    AppendMenuW(file, MF_STRING, CompareId, L"&Compare with a screenshot\u2026");
     AppendMenuW(file, MF_STRING, SavePaletteId, L"Save the target &palette\u2026");
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, QuitId, L"&Quit\tCtrl+Q");
@@ -412,6 +416,9 @@ void TForm1::command(int id) {
     case SavePaletteId:
         SaveTargetPalette();
         break;
+    case CompareId:
+        CompareWithScreenshot();
+        break;
     case ReloadId:
         ReloadCreditsImage();
         break;
@@ -591,6 +598,36 @@ void TForm1::ExportPreview(const std::function<std::wstring(const std::filesyste
     } catch (const std::exception& error) {
         showError(error.what());
     }
+}
+
+// The screenshot's frame among the loop from the counter the player shows, or the window's:
+// shown in the player at the counter found, its differing pixels marked; told in the status bar.
+void TForm1::CompareWithScreenshot() {
+    const std::optional<FileAnswer> chosen =
+        askFile_({L"Compare with a screenshot",
+                  L"Screenshots (*.bmp;*.png)\0*.bmp;*.png\0Bitmaps (*.bmp)\0*.bmp\0PNG images "
+                  L"(*.png)\0*.png\0",
+                  absoluteFolder(place_.folder)});
+    if (!chosen)
+        return;
+    const std::int32_t first =
+        player_ && player_->isSeen() ? player_->state().shown : state_.frameCounter;
+    const int frames = seamlessLoopFrames(first);
+    std::optional<FrameMatch> match;
+    try {
+        const Bitmap shot = readBitmap(chosen->file, WholeImage);
+        match = findFrame(shot, state_.frameTables, state_.tables.codes, first, frames);
+    } catch (const std::exception& error) {
+        showError(error.what());
+        return;
+    }
+    const std::wstring told =
+        wide(match ? matchLine(*match) : noMatchLine(first, frames, displayName(chosen->file)));
+    SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(told.c_str()));
+    if (!match)
+        return;
+    Play();
+    player_->showComparison(*match, told);
 }
 
 void TForm1::Play() {

@@ -48,11 +48,12 @@ public:
     void FormCreate(void* sender);
     void Button1Click(void* sender);
     void Button2Click(void* sender);
-    void NewCreditsImage();    // Ctrl+N: a credits image to draw in, then the start-up on it
-    void OpenCreditsImage();   // Ctrl+O
-    void SaveTargetPalette();  // the five target colours as a paint program's palette file
-    void ReloadCreditsImage(); // F5
-    void StartFromSample();    // copies the sample beside the program into a chosen folder
+    void NewCreditsImage();       // Ctrl+N: a credits image to draw in, then the start-up on it
+    void OpenCreditsImage();      // Ctrl+O
+    void SaveTargetPalette();     // the five target colours as a paint program's palette file
+    void CompareWithScreenshot(); // finds the frame in a screenshot of the target, in the player
+    void ReloadCreditsImage();    // F5
+    void StartFromSample();       // copies the sample beside the program into a chosen folder
     void ChooseTablesFolder();
     void ReloadSavedImage();    // the image saved again: F5, but only once the new file reads
     void ReloadOnSave(bool on); // View > Reload on save, on or off

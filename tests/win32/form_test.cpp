@@ -9,6 +9,7 @@
 #include "TImage.h"
 #include "Text.h"
 #include "Unit1.h"
+#include "compare.h"
 #include "credits_template.h"
 #include "file_error.h"
 #include "layout.h"
@@ -16,6 +17,7 @@
 #include "support.h"
 #include "target_palette.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -494,4 +496,77 @@ TEST(Win32Icon, DrawnFromTheSameDrawingAtAnySize) {
     }
     EXPECT_THROW(drawIcon("<svg><path d=\"M0 0\"/></svg>", 16), std::invalid_argument);
     EXPECT_NE(loadInvmapIcon(32), nullptr) << "the program carries the drawing";
+}
+
+// File > Compare with a screenshot... finds the frame in a screenshot of the target and shows it
+// in the player, paused at that counter, exactly the pixels that differ in magenta.
+TEST(Win32Form, ComparesAScreenshotInThePlayer) {
+    WorkingDir here;
+    Shown shown;
+    const int zoom = 2;
+    const Frame frame = renderFrame(shown.state->frameTables,
+                                    targetColours(shown.state->tables.palette, 0x000000), 40);
+    Picture shot{FrameWidth * zoom + 7, FrameHeight * zoom + 5, {}};
+    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFF000000);
+    const auto paint = [&](int x, int y, Rgb32 colour) {
+        for (int dy = 0; dy < zoom; ++dy)
+            for (int dx = 0; dx < zoom; ++dx)
+                shot.pixels[static_cast<std::size_t>(5 + zoom * y + dy) * shot.width + 3 +
+                            zoom * x + dx] = colour;
+    };
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = frame.at(x, y);
+            paint(x, y, 0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b);
+        }
+    std::vector<POINT> changed;
+    for (const POINT pixel : {POINT{10, 3}, POINT{33, 10}, POINT{71, 20}, POINT{80, 32},
+                              POINT{120, 44}, POINT{150, 60}}) {
+        const int t = pixelSource(shown.state->frameTables, 40, pixel.x, pixel.y).texel;
+        const int code = texel(shown.state->tables.codes, t);
+        if (code == 0 || changed.size() == 3)
+            continue;
+        const TColor other = CodedColours[code % 5].colour;
+        paint(pixel.x, pixel.y,
+              0xFF000000 | Rgb32{redOf(other)} << 16 | Rgb32{greenOf(other)} << 8 | blueOf(other));
+        changed.push_back(pixel);
+    }
+    ASSERT_EQ(changed.size(), 3u);
+    writeBytes(here.dir / "shot.bmp", bitmapBytes(shot));
+    shown.form->setFileAsker([&](const FileQuestion&) {
+        return std::optional<FileAnswer>(FileAnswer{here.dir / "shot.bmp", 1});
+    });
+    shown.form->CompareWithScreenshot();
+    Player* player = shown.form->player();
+    ASSERT_NE(player, nullptr);
+    shown.pump();
+    EXPECT_EQ(player->state().shown, 40);
+    EXPECT_FALSE(player->state().playing);
+    EXPECT_EQ(utf8(shown.form->statusPart(1)).rfind("counter 40 at (3, 5), zoom 2: 3 of the ", 0),
+              0u)
+        << utf8(shown.form->statusPart(1));
+    EXPECT_EQ(player->pixelExplanation(), shown.form->statusPart(1));
+    const int z = player->state().zoom;
+    const std::vector<std::uint32_t> painted =
+        paintedPixels(player->frameArea(), FrameWidth * z, FrameHeight * z);
+    const Frame own = renderFrame(shown.state->frameTables, shown.state->tables.palette, 40);
+    std::vector<std::pair<int, int>> marked;
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = own.at(x, y);
+            const std::uint32_t at =
+                painted[static_cast<std::size_t>(y * z) * FrameWidth * z + x * z];
+            if (at == (static_cast<std::uint32_t>(p.r) << 16 |
+                       static_cast<std::uint32_t>(p.g) << 8 | p.b))
+                continue;
+            EXPECT_EQ(at, 0xFF00FFu) << x << "," << y;
+            marked.emplace_back(x, y);
+        }
+    std::vector<std::pair<int, int>> expected;
+    for (const POINT& p : changed)
+        expected.emplace_back(p.x, p.y);
+    std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
+    EXPECT_EQ(marked, expected);
 }
