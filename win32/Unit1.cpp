@@ -7,6 +7,7 @@
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
+#include "TextureView.h"
 #include "WindowClass.h"
 #include "compare.h"
 #include "credits_template.h"
@@ -38,6 +39,7 @@ enum MenuId {
     QuitId,
     ReloadOnSaveId,
     PlayId,
+    TextureId,
     ShortcutsId,
     AboutId,
 };
@@ -205,6 +207,7 @@ TForm1::~TForm1() {
 void TForm1::release() {
     watch_.reset(); // its thread ends before the window it tells
     player_.reset();
+    texture_.reset();
     if (Handle)
         DestroyWindow(Handle);
     Handle = nullptr;
@@ -232,6 +235,7 @@ void TForm1::createMenuAndStatusBar() {
     HMENU view = CreatePopupMenu();
     AppendMenuW(view, MF_STRING | MF_CHECKED, ReloadOnSaveId, L"Reload on &save");
     AppendMenuW(view, MF_STRING, PlayId, L"&Play\tCtrl+P");
+    AppendMenuW(view, MF_STRING, TextureId, L"&Texture\tCtrl+T");
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
     HMENU help = CreatePopupMenu();
     AppendMenuW(help, MF_STRING, ShortcutsId, L"&Keyboard shortcuts\tF1");
@@ -244,6 +248,7 @@ void TForm1::createMenuAndStatusBar() {
         {FVIRTKEY, VK_F5, ReloadId},
         {FVIRTKEY | FCONTROL, 'E', ExportId},
         {FVIRTKEY | FCONTROL, 'P', PlayId},
+        {FVIRTKEY | FCONTROL, 'T', TextureId},
         {FVIRTKEY | FCONTROL, 'Q', QuitId},
         {FVIRTKEY, VK_F1, ShortcutsId},
     };
@@ -434,6 +439,9 @@ void TForm1::command(int id) {
     case PlayId:
         Play();
         break;
+    case TextureId:
+        ShowTexture();
+        break;
     case ReloadOnSaveId:
         ReloadOnSave(!watch_->isEnabled());
         break;
@@ -442,7 +450,7 @@ void TForm1::command(int id) {
             Handle,
             L"Ctrl+N\tNew credits image\u2026\nCtrl+O\tOpen\u2026\nF5\tReload\nCtrl+E\tExport "
             L"preview\u2026\nCtrl+Q\tQuit\n"
-            L"Ctrl+P\tPlay\nF1\tKeyboard shortcuts\n"
+            L"Ctrl+P\tPlay\nCtrl+T\tTexture\nF1\tKeyboard shortcuts\n"
             L"Tab, Shift+Tab\tThe next or the previous control\n"
             L"Return, Space\tPresses the focused button",
             L"Keyboard shortcuts", MB_OK);
@@ -630,6 +638,22 @@ void TForm1::CompareWithScreenshot() {
     player_->showComparison(*match, told);
 }
 
+void TForm1::ShowTexture() {
+    if (!texture_)
+        texture_ = std::make_unique<TextureView>(Handle);
+    showTextureView();
+    ShowWindow(texture_->Handle, SW_SHOWNORMAL);
+    SetForegroundWindow(texture_->Handle);
+}
+
+void TForm1::showTextureView() {
+    if (!texture_)
+        return;
+    const bool read = lastStartUp_.imageRead;
+    texture_->showSamples(read ? textureSamples(state_.tables.credits) : TextureSamples{}, read,
+                          lastStartUp_.textureNotes);
+}
+
 void TForm1::Play() {
     if (!player_)
         player_ = std::make_unique<Player>(state_.frameTables, state_.tables.palette,
@@ -680,6 +704,8 @@ void TForm1::showStartUp(const StartUpOutcome& outcome) {
                      reinterpret_cast<LPARAM>(parts[part].c_str()));
     if (player_) // it goes on at its counter with the texture and tables just read
         player_->refresh();
+    lastStartUp_ = outcome;
+    showTextureView();
 }
 
 void TForm1::reportFailure(const StartUpOutcome& outcome) {

@@ -18,6 +18,7 @@ class CreditsWatch;
 struct FileAnswer;
 struct FileQuestion;
 class Player;
+class TextureView;
 #include <windows.h>
 
 // What the error report's box is answered with: the way on chosen, WayOn::None for Close.
@@ -59,6 +60,8 @@ public:
     void ReloadOnSave(bool on); // View > Reload on save, on or off
     void Play();                // Ctrl+P: the player, from the frame counter
     Player* player() const { return player_.get(); } // none until first opened
+    void ShowTexture(); // Ctrl+T: the texels enlarged, with the texture check in full
+    TextureView* textureView() const { return texture_.get(); } // none until first opened
     // Ctrl+E: the seamless loop from the player's counter at its zoom and in its colours, or
     // from the window's at 1:1, as the options dialog then shapes it; `chosen` answers the save
     // dialog and `whileOpen` the options (tests).
@@ -90,6 +93,7 @@ private:
     void command(int id);
     template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
     void showStartUp(const StartUpOutcome& outcome);
+    void showTextureView();
     void reportFailure(const StartUpOutcome& outcome);
     void showError(const std::string& text);
     void appendToMemo(const std::string& line);
@@ -103,6 +107,8 @@ private:
     HACCEL keys_ = nullptr;
     std::unique_ptr<CreditsWatch> watch_;
     std::unique_ptr<Player> player_;
+    std::unique_ptr<TextureView> texture_;
+    StartUpOutcome lastStartUp_; // what the texture view shows
     FileAsker askFile_;
     int dpi_ = 96;
     int scale_ = 1;

@@ -8,6 +8,7 @@
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
+#include "TextureView.h"
 #include "Unit1.h"
 #include "compare.h"
 #include "credits_template.h"
@@ -569,4 +570,40 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
         return std::pair(a.second, a.first) < std::pair(b.second, b.first);
     });
     EXPECT_EQ(marked, expected);
+}
+
+// View > Texture shows the texels enlarged in their colours, the check in full and every
+// marked texel by its pixel and colour; it follows the next start-up.
+TEST(Win32Form, TheTextureWindowShowsTheCheckInFull) {
+    WorkingDir here;
+    Shown shown;
+    shown.form->ShowTexture();
+    TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    shown.pump();
+    const TextureSamples samples = textureSamples(bitmapOf(asymmetricCredits(448, 320)));
+    std::string notes;
+    for (const std::string& note : textureNotes(samples))
+        notes += note + '.';
+    EXPECT_EQ(view->checkText(), wide(notes));
+    const std::wstring points = view->pointsText();
+    EXPECT_EQ(std::count(points.begin(), points.end(), L'\n'), 16) << "all 17, not eight";
+    EXPECT_EQ(points.substr(0, points.find(L'\r')), L"(16,0) #102060, code 0, nearest #000000");
+    RECT grid;
+    GetClientRect(view->grid(), &grid);
+    const std::vector<std::uint32_t> drawn = paintedPixels(view->grid(), grid.right, grid.bottom);
+    const int cell = grid.right / 8;
+    for (const int t : {0, 2, 27, 63}) {
+        const TColor colour = samples.points[t].colour;
+        EXPECT_EQ(drawn[static_cast<std::size_t>(t / 8 * cell + 5) * grid.right + t % 8 * cell +
+                        cell / 2],
+                  static_cast<std::uint32_t>(redOf(colour)) << 16 |
+                      static_cast<std::uint32_t>(greenOf(colour)) << 8 | blueOf(colour))
+            << t;
+    }
+    writeBytes(here.dir / "credits3.bmp",
+               bitmapBytes({64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
+    shown.form->ReloadCreditsImage();
+    EXPECT_EQ(view->checkText(), L"All 64 texels are target colours.");
+    EXPECT_EQ(view->pointsText(), L"");
 }

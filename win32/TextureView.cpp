@@ -1,0 +1,159 @@
+#include "TextureView.h"
+
+#include "Text.h"
+#include "WindowClass.h"
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t* const ViewClass = L"invmapTexture";
+const wchar_t* const GridClass = L"invmapTexels";
+constexpr COLORREF MarkColour = RGB(255, 0, 255);
+
+bool marked(const SamplePoint& point) {
+    return point.code == 0 || point.alpha != 255;
+}
+
+std::wstring textOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    text.resize(text.size() - 1);
+    return text;
+}
+
+} // namespace
+
+TextureView::TextureView(HWND owner) {
+    registerWindowClass(ViewClass, windowProc);
+    registerWindowClass(GridClass, gridProc);
+    const UINT dpi = GetDpiForWindow(owner);
+    const int scale = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
+    cell_ = 40 * scale;
+    const int side = cell_ * TextureSize;
+    Handle =
+        CreateWindowExW(0, ViewClass, L"Texture", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                        side + 60 * scale, side + 320 * scale, owner, nullptr, nullptr, this);
+    grid_ = CreateWindowExW(0, GridClass, nullptr, WS_CHILD | WS_VISIBLE, 20 * scale, 10 * scale,
+                            side, side, Handle, nullptr, nullptr, this);
+    check_ =
+        CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 20 * scale, side + 20 * scale,
+                        side, 130 * scale, Handle, nullptr, nullptr, nullptr);
+    points_ =
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 20 * scale,
+                        side + 155 * scale, side, 110 * scale, Handle, nullptr, nullptr, nullptr);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    for (HWND text : {check_, points_})
+        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+TextureView::~TextureView() {
+    if (Handle)
+        DestroyWindow(Handle);
+    if (font_)
+        DeleteObject(font_);
+}
+
+void TextureView::showSamples(const TextureSamples& samples, bool read,
+                              const std::vector<std::string>& notes) {
+    samples_ = samples;
+    read_ = read;
+    InvalidateRect(grid_, nullptr, FALSE);
+    std::string check;
+    for (const std::string& note : notes)
+        check += (check.empty() ? "" : "\n\n") + note + '.';
+    if (!read)
+        check = "No credits image read";
+    else if (notes.empty())
+        check = "All 64 texels are target colours.";
+    SetWindowTextW(check_, wide(check).c_str());
+    std::string points;
+    if (read)
+        for (const SamplePoint& point : samples.points)
+            if (marked(point))
+                points += (points.empty() ? "" : "\r\n") + samplePointText(point);
+    SetWindowTextW(points_, wide(points).c_str());
+}
+
+std::wstring TextureView::checkText() const {
+    return textOf(check_);
+}
+
+std::wstring TextureView::pointsText() const {
+    return textOf(points_);
+}
+
+// Each texel a square in its colour, its code in black or white, whichever stands out.
+void TextureView::paintGrid(HDC dc) const {
+    RECT all;
+    GetClientRect(grid_, &all);
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    if (!read_)
+        return;
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, font_);
+    for (int t = 0; t < TextureSize * TextureSize; ++t) {
+        const SamplePoint& point = samples_.points[t];
+        RECT cell{t % TextureSize * cell_, t / TextureSize * cell_, 0, 0};
+        cell.right = cell.left + cell_;
+        cell.bottom = cell.top + cell_;
+        const COLORREF colour =
+            RGB(redOf(point.colour), greenOf(point.colour), blueOf(point.colour));
+        HBRUSH fill = CreateSolidBrush(colour);
+        FillRect(dc, &cell, fill);
+        DeleteObject(fill);
+        const int grey =
+            (redOf(point.colour) * 11 + greenOf(point.colour) * 16 + blueOf(point.colour) * 5) / 32;
+        SetTextColor(dc, grey > 127 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        const std::wstring code = std::to_wstring(point.code);
+        DrawTextW(dc, code.c_str(), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (marked(point)) {
+            HPEN pen = CreatePen(PS_SOLID, 3, MarkColour);
+            HGDIOBJ old = SelectObject(dc, pen);
+            SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2);
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        }
+    }
+}
+
+LRESULT CALLBACK TextureView::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN &&
+        (wParam == VK_ESCAPE || (wParam == 'W' && GetKeyState(VK_CONTROL) < 0))) {
+        ShowWindow(window, SW_HIDE);
+        return 0;
+    }
+    if (message == WM_CLOSE) {
+        ShowWindow(window, SW_HIDE); // kept for the next View > Texture
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TextureView::gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    const auto* view =
+        reinterpret_cast<const TextureView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view && message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        view->paintGrid(dc);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    if (view && message == WM_PRINTCLIENT) {
+        view->paintGrid(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcW(window, message, wParam, lParam);
+}

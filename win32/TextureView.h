@@ -1,0 +1,38 @@
+#pragma once
+// View > Texture on Windows: the texture's 8 x 8 texels enlarged, each in its colour with its
+// code, those that code 0 or whose alpha was dropped framed in magenta, and under them the
+// texture check in full and each marked texel's pixel and colour. A window of its own; it
+// follows every start-up.
+
+#include "texture.h"
+
+#include <string>
+#include <vector>
+#include <windows.h>
+
+class TextureView {
+public:
+    explicit TextureView(HWND owner);
+    ~TextureView();
+    TextureView(const TextureView&) = delete;
+    TextureView& operator=(const TextureView&) = delete;
+
+    HWND Handle = nullptr;
+    // The texture read (`read` false: none, the grid empty) and the check's notes.
+    void showSamples(const TextureSamples& samples, bool read,
+                     const std::vector<std::string>& notes);
+    std::wstring checkText() const;  // the notes in full, or that every texel is a target colour
+    std::wstring pointsText() const; // each marked point, a line each
+    HWND grid() const { return grid_; }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void paintGrid(HDC dc) const;
+
+    HWND grid_ = nullptr, check_ = nullptr, points_ = nullptr;
+    HFONT font_ = nullptr;
+    TextureSamples samples_;
+    bool read_ = false;
+    int cell_ = 40; // device pixels a texel
+};
