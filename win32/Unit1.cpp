@@ -540,7 +540,7 @@ void TForm1::SaveTargetPalette() {
         writeTargetPalette(chosen->file);
         const std::wstring told =
             L"The five target colours written to \"" + wide(displayName(chosen->file)) + L"\"";
-        SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(told.c_str()));
+        showOutcome(told);
     } catch (const std::exception& error) {
         showError(error.what());
     }
@@ -586,8 +586,7 @@ void TForm1::ReloadSavedImage() {
     watch_->takeAsRead();
     const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
     if (!run.changed) {
-        SendMessageW(StatusBar, SB_SETTEXTW, 1,
-                     reinterpret_cast<LPARAM>(wide(outcomeText(run.outcome, place_)).c_str()));
+        showOutcome(wide(outcomeText(run.outcome, place_)));
         return;
     }
     showStartUp(run.outcome);
@@ -602,7 +601,7 @@ void TForm1::ExportPreview(const std::function<std::wstring(const std::filesyste
     try {
         const std::string told = exportPreview(Handle, state_.tables, choice, chosen, whileOpen);
         if (!told.empty())
-            SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wide(told).c_str()));
+            showOutcome(wide(told));
     } catch (const std::exception& error) {
         showError(error.what());
     }
@@ -631,7 +630,7 @@ void TForm1::CompareWithScreenshot() {
     }
     const std::wstring told =
         wide(match ? matchLine(*match) : noMatchLine(first, frames, displayName(chosen->file)));
-    SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(told.c_str()));
+    showOutcome(told);
     if (!match)
         return;
     Play();
@@ -709,8 +708,7 @@ void TForm1::showStartUp(const StartUpOutcome& outcome) {
 }
 
 void TForm1::reportFailure(const StartUpOutcome& outcome) {
-    SendMessageW(StatusBar, SB_SETTEXTW, 1,
-                 reinterpret_cast<LPARAM>(wide(outcomeText(outcome, place_)).c_str()));
+    showOutcome(wide(outcomeText(outcome, place_)));
     const std::optional<ErrorReport> report =
         errorReportFor(outcome, place_, !installedSample().empty());
     if (!report)
@@ -725,6 +723,11 @@ void TForm1::showError(const std::string& text) {
         answer_(report);
     else
         askWayOn(Handle, report);
+}
+
+// The status bar's middle part: how the last start-up, export or comparison ended.
+void TForm1::showOutcome(const std::wstring& text) {
+    SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 std::wstring TForm1::statusPart(int part) const {

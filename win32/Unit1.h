@@ -96,6 +96,7 @@ private:
     void showTextureView();
     void reportFailure(const StartUpOutcome& outcome);
     void showError(const std::string& text);
+    void showOutcome(const std::wstring& text);
     void appendToMemo(const std::string& line);
 
     GeneratorState& state_;
