@@ -385,14 +385,12 @@ bool Player::isSeen() const {
 }
 
 void Player::scheduleNextFrame() {
-    const std::chrono::nanoseconds now = clock_();
-    const std::optional<std::chrono::nanoseconds> next = nextFrameTime(state_, now);
-    if (!next || !isSeen()) {
+    const std::optional<std::chrono::milliseconds> wait = frameTimerWait(state_, clock_());
+    if (!wait || !isSeen()) {
         timer_.stop();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-    timer_.start(std::max(wait, std::chrono::milliseconds(1)));
+    timer_.start(*wait);
 }
 
 // A key's meaning is the window logic's; what it changes is drawn, and the timer follows it.

@@ -264,14 +264,12 @@ LRESULT CALLBACK Player::fieldProc(HWND field, UINT message, WPARAM wParam, LPAR
 }
 
 void Player::scheduleNextFrame() {
-    const std::chrono::nanoseconds now = clock_();
-    const std::optional<std::chrono::nanoseconds> next = nextFrameTime(state_, now);
-    if (!next || !isSeen()) {
+    const std::optional<std::chrono::milliseconds> wait = frameTimerWait(state_, clock_());
+    if (!wait || !isSeen()) {
         KillTimer(Handle, FrameTimer);
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-    SetTimer(Handle, FrameTimer, static_cast<UINT>(std::max<long long>(wait.count(), 1)), nullptr);
+    SetTimer(Handle, FrameTimer, static_cast<UINT>(wait->count()), nullptr);
 }
 
 // The picture centred in what the lines under it leave, the zoom following that area until the

@@ -96,6 +96,15 @@ std::optional<PlayerState::Time> nextFrameTime(const PlayerState& player, Player
     return player.start + std::max(frame, tick);
 }
 
+std::optional<std::chrono::milliseconds> frameTimerWait(const PlayerState& player,
+                                                        PlayerState::Time now) {
+    const std::optional<PlayerState::Time> next = nextFrameTime(player, now);
+    if (!next)
+        return std::nullopt;
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*next - now),
+                    std::chrono::milliseconds(1));
+}
+
 void togglePlaying(PlayerState& player, PlayerState::Time now) {
     player.playing = !player.playing;
     if (player.playing)

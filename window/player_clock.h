@@ -42,6 +42,10 @@ void playFrom(PlayerState& player, std::int32_t first, PlayerState::Time now);
 void advanceTo(PlayerState& player, PlayerState::Time now);
 // When the next frame is due after `now`; none while paused.
 std::optional<PlayerState::Time> nextFrameTime(const PlayerState& player, PlayerState::Time now);
+// How long a front-end's timer waits from `now` for that frame: whole milliseconds, rounded up
+// so that it never fires early, and at least one; none while paused.
+std::optional<std::chrono::milliseconds> frameTimerWait(const PlayerState& player,
+                                                        PlayerState::Time now);
 void togglePlaying(PlayerState& player, PlayerState::Time now); // on from the frame shown
 void step(PlayerState& player, int frames);                     // while paused
 void goHome(PlayerState& player, PlayerState::Time now);        // back to the counter played from

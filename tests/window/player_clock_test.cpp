@@ -50,8 +50,13 @@ TEST(PlayerClock, TheNextFrameIsDueAtItsOwnTime) {
     EXPECT_EQ(nextFrameTime(player, T0 + 19ms), T0 + 20ms);
     EXPECT_EQ(nextFrameTime(player, T0 + 20ms), T0 + 40ms);
     EXPECT_EQ(nextFrameTime(player, T0 + 1003ms), T0 + 1020ms);
+    // A timer waits whole milliseconds, never firing early, and at least one.
+    EXPECT_EQ(frameTimerWait(player, T0 + 1003ms), 17ms);
+    EXPECT_EQ(frameTimerWait(player, T0 + 19ms + 1ns), 1ms) << "rounded up";
+    EXPECT_EQ(frameTimerWait(player, T0 + 20ms), 20ms) << "on the frame: the next one's time";
     togglePlaying(player, T0 + 1003ms);
     EXPECT_FALSE(nextFrameTime(player, T0 + 1003ms));
+    EXPECT_FALSE(frameTimerWait(player, T0 + 1003ms));
 }
 
 TEST(PlayerClock, SpacePausesArrowsStepAndHomeGoesBack) {
