@@ -95,6 +95,23 @@ std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height) {
     return pixels;
 }
 
+// A frame pixel as a 32-bit bitmap holds it: 0x00RRGGBB.
+std::uint32_t packed(Rgb p) {
+    return static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
+}
+
+// Whether `area` paints `frame`, each pixel as zoom x zoom; fails at the first that differs.
+::testing::AssertionResult paintsFrame(HWND area, const Frame& frame, int zoom) {
+    const int width = FrameWidth * zoom, height = FrameHeight * zoom;
+    const std::vector<std::uint32_t> painted = paintedPixels(area, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (painted[static_cast<std::size_t>(y) * width + x] !=
+                packed(frame.at(x / zoom, y / zoom)))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(Win32Form, EachControlAtItsDesignedPlace) {
@@ -154,18 +171,10 @@ TEST(Win32Form, GenerateAndTest) {
     EXPECT_EQ(textOf(form.Memo1),
               wide(offsetsLine(frameOffsets(2)) + "\r\n" + offsetsLine(frameOffsets(3))));
     const Frame expected = renderFrame(shown.state->frameTables, shown.state->tables.palette, 3);
-    const std::vector<std::uint32_t> painted = paintedPixels(form.Image3, FrameWidth, FrameHeight);
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = expected.at(x, y);
-            ASSERT_EQ(painted[static_cast<std::size_t>(y) * FrameWidth + x],
-                      static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 |
-                          p.b)
-                << x << "," << y;
-        }
+    ASSERT_TRUE(paintsFrame(form.Image3, expected, 1));
     SendMessageW(form.Button2, BM_CLICK, 0, 0);
     EXPECT_EQ(shown.state->frameCounter, 5);
-    EXPECT_EQ(paintedPixels(form.Image3, FrameWidth, FrameHeight), painted) << "the frame stays";
+    EXPECT_TRUE(paintsFrame(form.Image3, expected, 1)) << "the frame stays";
 }
 
 // The files are the tables' own, byte for byte: the same steps as invmap-tables.
@@ -290,17 +299,9 @@ TEST(Win32Player, TheFramesFollowTheClockExactly) {
         const int zoom = player.state().zoom;
         const Palette texture = target ? targetColours(shown.state->tables.palette, 0xFF00FF)
                                        : shown.state->tables.palette;
-        const Frame frame = renderFrame(shown.state->frameTables, texture, counter);
-        const std::vector<std::uint32_t> painted =
-            paintedPixels(player.frameArea(), FrameWidth * zoom, FrameHeight * zoom);
-        for (int y = 0; y < FrameHeight * zoom; ++y)
-            for (int x = 0; x < FrameWidth * zoom; ++x) {
-                const Rgb p = frame.at(x / zoom, y / zoom);
-                ASSERT_EQ(painted[static_cast<std::size_t>(y) * FrameWidth * zoom + x],
-                          static_cast<std::uint32_t>(p.r) << 16 |
-                              static_cast<std::uint32_t>(p.g) << 8 | p.b)
-                    << counter << ": " << x << "," << y;
-            }
+        EXPECT_TRUE(paintsFrame(player.frameArea(),
+                                renderFrame(shown.state->frameTables, texture, counter), zoom))
+            << "counter " << counter;
         EXPECT_NE(player.frameLine().find(wide(offsetsLine(frameOffsets(counter)))),
                   std::wstring::npos);
     };
@@ -351,17 +352,9 @@ TEST(Win32Form, AMonitorOfAnotherDpiScalesEverything) {
                       (Rect{d.x * factor, d.y * factor, d.width * factor, d.height * factor}))
                 << designed.name;
         }
-        const Frame frame = renderFrame(shown.state->frameTables, shown.state->tables.palette, 0);
-        const int width = FrameWidth * factor, height = FrameHeight * factor;
-        const std::vector<std::uint32_t> painted = paintedPixels(form.Image3, width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Rgb p = frame.at(x / factor, y / factor);
-                ASSERT_EQ(painted[static_cast<std::size_t>(y) * width + x],
-                          static_cast<std::uint32_t>(p.r) << 16 |
-                              static_cast<std::uint32_t>(p.g) << 8 | p.b)
-                    << x << "," << y;
-            }
+        EXPECT_TRUE(paintsFrame(
+            form.Image3, renderFrame(shown.state->frameTables, shown.state->tables.palette, 0),
+            factor));
     }
 }
 
@@ -554,11 +547,9 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     std::vector<std::pair<int, int>> marked;
     for (int y = 0; y < FrameHeight; ++y)
         for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = own.at(x, y);
             const std::uint32_t at =
                 painted[static_cast<std::size_t>(y * z) * FrameWidth * z + x * z];
-            if (at == (static_cast<std::uint32_t>(p.r) << 16 |
-                       static_cast<std::uint32_t>(p.g) << 8 | p.b))
+            if (at == packed(own.at(x, y)))
                 continue;
             EXPECT_EQ(at, 0xFF00FFu) << x << "," << y;
             marked.emplace_back(x, y);
