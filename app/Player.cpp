@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -31,107 +33,161 @@ std::chrono::nanoseconds steadyNow() {
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-// The frame's pixels as the view draws them: its 24-bit scanlines are Qt's RGB888 rows, which
-// Qt converts to the screen's 32 bits in its vectorised loop.
-void copyFrame(const Frame& frame, QImage& picture) {
-    const QImage scanlines(frame.bytes(), FrameWidth, FrameHeight, Frame::BytesPerLine,
-                           QImage::Format_RGB888);
-    picture = scanlines.convertToFormat(QImage::Format_RGB32);
+// The frame's pixels in the 32-bit picture, a row of FrameWidth words after another.
+std::span<std::uint32_t, FrameWidth * FrameHeight> wordsOf(QImage& picture) {
+    return std::span<std::uint32_t, FrameWidth * FrameHeight>(
+        reinterpret_cast<std::uint32_t*>(picture.bits()), FrameWidth * FrameHeight);
+}
+std::span<const std::uint32_t, FrameWidth * FrameHeight> wordsOf(const QImage& picture) {
+    return std::span<const std::uint32_t, FrameWidth * FrameHeight>(
+        reinterpret_cast<const std::uint32_t*>(picture.constBits()), FrameWidth * FrameHeight);
 }
 
 } // namespace
 
-// The counter and offsets line, drawn from pieces drawn once: each run of text between the
+// The counter and offsets line, composed from pieces drawn once: each run of text between the
 // numbers, and each digit, is drawn into a picture of its own on the line's background the
-// first time it shows, and only copied after that; of the line, only the pieces that changed
-// from one line to the next are copied again. So a line that changes fifty times a second costs
-// no text layout, no glyph drawing and no allocation.
+// first time it shows. The line is one picture, in device pixels, into which the pieces that
+// changed from one line to the next are copied row by row; the widget paints only the span they
+// cover. So a line that changes fifty times a second costs no text layout, no glyph drawing, no
+// allocation and one copy onto the screen.
 class FrameLine : public QWidget {
 public:
     FrameLine(const QString& longest, QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_OpaquePaintEvent); // its own background: the window's is not drawn
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         longest_ = longest;
-        fitLongest();
+        followRatio();
     }
     QSize sizeHint() const override { return {minimumWidth(), fontMetrics().height()}; }
     void setText(const QString& text) {
         if (text == text_)
             return;
         text_ = text;
+        followRatio();
         layOut(text, next_);
-        update(changedArea());
         std::swap(placed_, next_);
+        update(compose(next_));
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        const QRegion& region = event->region();
-        int end = 0;
-        for (const Placed& placed : placed_) {
-            if (region.intersects(placed.area))
-                painter.drawImage(placed.area.topLeft(), *placed.piece);
-            end = placed.area.right() + 1;
-        }
-        const QRect tail(end, 0, width() - end, height());
-        if (region.intersects(tail))
-            painter.fillRect(tail, palette().window());
+    void paintEvent(QPaintEvent*) override {
+        followRatio();
+        if (line_.size() != deviceSize())
+            composeWhole();
+        // Device pixel for device pixel; the painter's clip keeps it to the area to repaint.
+        QPainter(this).drawImage(QPointF(0, 0), line_);
     }
-    void resizeEvent(QResizeEvent*) override { layOut(text_, placed_); }
+    void resizeEvent(QResizeEvent*) override { composeWhole(); }
     // Another font or palette: every piece is drawn again.
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
         if (event->type() != QEvent::FontChange && event->type() != QEvent::PaletteChange)
             return;
-        placed_.clear();
-        digits_ = {};
-        runs_.clear();
-        fitLongest();
-        layOut(text_, placed_);
+        ratio_ = 0;
+        followRatio();
         update();
     }
 
 private:
     struct Placed {
         const QImage* piece; // in digits_ or runs_, which never move one
-        QRect area;
+        int left;            // in device pixels
     };
+    // Pieces drawn at another pixel ratio (another screen, or none yet) are drawn again, and the
+    // line is composed whole when next painted.
+    void followRatio() {
+        if (ratio_ == devicePixelRatioF())
+            return;
+        ratio_ = devicePixelRatioF();
+        digits_ = {};
+        runs_.clear();
+        fitLongest();
+        layOut(text_, placed_);
+        line_ = QImage();
+    }
+    QSize deviceSize() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+    // The logical pixels that device columns [left, right) touch, the line's whole height.
+    QRect logicalSpan(int left, int right) const {
+        const qreal ratio = devicePixelRatioF();
+        return QRectF(left / ratio, 0, (right - left) / ratio, height()).toAlignedRect() & rect();
+    }
     // As wide as the longest line, so that the window never jumps as the line changes.
     void fitLongest() {
         layOut(longest_, next_);
-        setMinimumWidth(next_.empty() ? 0 : next_.back().area.right() + 1);
+        const int right = next_.empty() ? 0 : next_.back().left + next_.back().piece->width();
+        setMinimumWidth(static_cast<int>(std::ceil(right / devicePixelRatioF())));
+        next_.clear();
     }
     // The line's pieces where they are drawn: a run up to the next digit, or a digit alone.
     void layOut(const QString& text, std::vector<Placed>& placed) {
         placed.clear();
-        const int top = (height() - fontMetrics().height()) / 2;
-        int x = 0;
+        int left = 0;
         for (qsizetype at = 0; at < text.size();) {
             qsizetype end = at + 1;
             if (!text[at].isDigit())
                 while (end < text.size() && !text[end].isDigit())
                     ++end;
             const QImage& piece = pieceOf(QStringView(text).sliced(at, end - at));
-            const QRect area(QPoint(x, top), piece.deviceIndependentSize().toSize());
-            placed.push_back({&piece, area});
-            x += area.width();
+            placed.push_back({&piece, left});
+            left += piece.width();
             at = end;
         }
     }
-    // Where next_ differs from placed_: all of the line once a piece has moved, else the
-    // pieces that changed.
-    QRegion changedArea() const {
-        if (next_.size() != placed_.size())
-            return rect();
-        QRegion changed;
-        for (std::size_t i = 0; i < next_.size(); ++i) {
-            if (next_[i].area != placed_[i].area)
-                return rect();
-            if (next_[i].piece != placed_[i].piece)
-                changed += next_[i].area;
+    // Copies into the line what differs from `before`, the line drawn last, and gives the
+    // logical area that changed: the pieces that changed up to the first that moved, and from
+    // there to the end of the longer line, composed anew.
+    QRect compose(const std::vector<Placed>& before) {
+        if (line_.size() != deviceSize())
+            return rect(); // composed whole when painted
+        std::size_t kept = 0;
+        while (kept < placed_.size() && kept < before.size() &&
+               placed_[kept].left == before[kept].left)
+            ++kept;
+        int left = line_.width(), right = 0;
+        if (kept < placed_.size() || kept < before.size()) {
+            // Where the first piece moved, in either line; a piece before it may have grown over
+            // that place, so it is copied after the background.
+            left = std::min(kept < placed_.size() ? placed_[kept].left : line_.width(),
+                            kept < before.size() ? before[kept].left : line_.width());
+            composeFrom(left, kept);
+            right = std::max(before.empty() ? 0 : rightOf(before.back()),
+                             placed_.empty() ? 0 : rightOf(placed_.back()));
         }
-        return changed;
+        for (std::size_t i = 0; i < kept; ++i)
+            if (before[i].piece != placed_[i].piece) {
+                copyPiece(placed_[i]);
+                left = std::min(left, placed_[i].left);
+                right = std::max(right, rightOf(placed_[i]));
+            }
+        return left < right ? logicalSpan(left, right) : QRect();
+    }
+    static int rightOf(const Placed& placed) { return placed.left + placed.piece->width(); }
+    void composeWhole() {
+        if (line_.size() != deviceSize().expandedTo(QSize(1, 1))) {
+            line_ = QImage(deviceSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+            line_.setDevicePixelRatio(devicePixelRatioF());
+        }
+        composeFrom(0, 0);
+    }
+    // The line's background from device column `from` on, and pieces `first` on over it.
+    void composeFrom(int from, std::size_t first) {
+        const QRgb background = palette().window().color().rgb();
+        for (int y = 0; y < line_.height(); ++y)
+            std::fill(reinterpret_cast<QRgb*>(line_.scanLine(y)) + std::min(from, line_.width()),
+                      reinterpret_cast<QRgb*>(line_.scanLine(y)) + line_.width(), background);
+        for (std::size_t i = first; i < placed_.size(); ++i)
+            copyPiece(placed_[i]);
+    }
+    // The piece's rows into the line's, centred in its height; what lies beyond the line is cut.
+    void copyPiece(const Placed& placed) {
+        const QImage& piece = *placed.piece;
+        const int top = (line_.height() - piece.height()) / 2;
+        const int width = std::min(piece.width(), line_.width() - placed.left);
+        for (int y = std::max(0, -top); width > 0 && y < piece.height() && top + y < line_.height();
+             ++y)
+            std::memcpy(line_.scanLine(top + y) + placed.left * 4, piece.constScanLine(y),
+                        static_cast<std::size_t>(width) * 4);
     }
     const QImage& pieceOf(QStringView text) {
         if (text.size() == 1 && text[0].isDigit()) {
@@ -145,12 +201,14 @@ private:
                 return piece;
         return runs_.emplace_back(text.toString(), drawn(text.toString())).second;
     }
-    // The piece on the line's background, as wide as its advance, at the screen's pixel ratio.
+    // The piece on the line's background, as wide as its advance, in device pixels.
     QImage drawn(const QString& text) const {
         const QFontMetrics metrics = fontMetrics();
         const qreal ratio = devicePixelRatioF();
-        QImage piece(QSize(std::max(metrics.horizontalAdvance(text), 1), metrics.height()) * ratio,
-                     QImage::Format_RGB32);
+        QImage piece(
+            (QSizeF(std::max(metrics.horizontalAdvance(text), 1), metrics.height()) * ratio)
+                .toSize(),
+            QImage::Format_RGB32);
         piece.setDevicePixelRatio(ratio);
         piece.fill(palette().window().color());
         QPainter painter(&piece);
@@ -161,16 +219,19 @@ private:
     }
     QString longest_;
     QString text_;
-    std::vector<Placed> placed_, next_; // the line drawn, and the one about to be
+    std::vector<Placed> placed_, next_; // the line drawn, and the one before it
+    QImage line_;                       // the line in device pixels
+    qreal ratio_ = 0;                   // the pixel ratio the pieces are drawn at
     std::array<std::optional<QImage>, 10> digits_;
     std::deque<std::pair<QString, QImage>> runs_; // a dozen: the runs between numbers
 };
 
 // Draws the frame zoomed by whole device pixels, centred on the device pixel grid, over black:
-// the painter scales it by nearest neighbour, exactly, at any screen scaling, and only the
-// border it leaves is filled. It asks for the size of the frame at the zoom, drawn or not.
-// Pointing at a pixel of the frame is told as that pixel of the frame; a click pauses or
-// resumes, a right click pins the pixel; the wheel zooms.
+// the frame is enlarged into a picture it keeps, a block of device pixels a frame pixel, and
+// copied onto the screen as it stands, exactly at any screen scaling. A new frame repaints only
+// the picture; the border is filled where a repaint of the view needs it. It asks for the size
+// of the frame at the zoom, drawn or not. Pointing at a pixel of the frame is told as that pixel
+// of the frame; a click pauses or resumes, a right click pins the pixel; the wheel zooms.
 class FrameView : public QWidget {
 public:
     using PixelCall = std::function<void(std::optional<QPoint>)>;
@@ -198,6 +259,14 @@ public:
         const qreal top = std::floor((height() * ratio - device.height()) / 2);
         return {QPointF(left, top) / ratio, QSizeF(device) / ratio};
     }
+    // A new frame: enlarged, and the picture repainted; all of the view when the picture's size
+    // changed with it.
+    void showFrame() {
+        if (enlarge())
+            update();
+        else
+            update(pictureArea().toAlignedRect() & rect());
+    }
 
 protected:
     // The view's own size, which the lines under it may change after the window's.
@@ -206,6 +275,9 @@ protected:
         resized();
     }
     void paintEvent(QPaintEvent* event) override {
+        if (zoomed_.size() != frame_.size() * state_.zoom ||
+            zoomed_.devicePixelRatio() != devicePixelRatioF())
+            enlarge();
         QPainter painter(this);
         const QRectF picture = pictureArea();
         // The border around the whole logical pixels the picture covers, then the picture.
@@ -215,7 +287,7 @@ protected:
                                  static_cast<int>(std::floor(picture.bottom())) - 1));
         for (const QRect& part : event->region().subtracted(inner))
             painter.fillRect(part, Qt::black);
-        painter.drawImage(picture, frame_);
+        painter.drawImage(picture.topLeft(), zoomed_);
     }
     void mouseMoveEvent(QMouseEvent* event) override { pointed(pixelAt(event->position())); }
     void leaveEvent(QEvent*) override { pointed(std::nullopt); }
@@ -245,8 +317,25 @@ private:
                       std::min(static_cast<int>(inside.y()), FrameHeight - 1));
     }
 
-    const QImage& frame_;
+    // The frame into the enlarged picture, made anew when the zoom or the screen's pixel ratio
+    // changed its size, which it tells.
+    bool enlarge() {
+        const QSize device = frame_.size() * state_.zoom;
+        const qreal ratio = devicePixelRatioF();
+        const bool resized = zoomed_.size() != device || zoomed_.devicePixelRatio() != ratio;
+        if (resized) {
+            zoomed_ = QImage(device, QImage::Format_RGB32);
+            zoomed_.setDevicePixelRatio(ratio);
+        }
+        zoomFrameWords(wordsOf(frame_), state_.zoom,
+                       reinterpret_cast<std::uint32_t*>(zoomed_.bits()),
+                       zoomed_.bytesPerLine() / 4);
+        return resized;
+    }
+
+    const QImage& frame_; // 1:1
     const PlayerState& state_;
+    QImage zoomed_; // the frame at the zoom, in device pixels
     int wheel_ = 0;
 };
 
@@ -490,14 +579,14 @@ void Player::draw() {
     ++drawn_;
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
-    copyFrame(renderFrame(tables_, texture, state_.shown), frame_);
+    renderFrameWords(tables_, texture, state_.shown, wordsOf(frame_));
     if (state_.shown == comparedCounter_)
         for (const DifferingPixel& d : marked_)
             frame_.setPixel(
                 d.x, d.y,
                 qRgb(redOf(DifferenceColour), greenOf(DifferenceColour), blueOf(DifferenceColour)));
     line_->setText(frameLine());
-    view_->update();
+    view_->showFrame();
     if (pointed_ || pinned_)
         explainPixel();
 }

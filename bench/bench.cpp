@@ -260,6 +260,34 @@ void BM_RenderFrame(benchmark::State& bench) {
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 
+// The frame as the player's 32-bit words, and those words zoomed 4 times into a picture of
+// the player's kind: what the player does a frame besides painting.
+void BM_RenderFrameWords(benchmark::State& bench) {
+    const TableState& state = builtState();
+    const auto derived = std::make_unique<FrameTables>();
+    deriveFrameTables(state.inversion, *derived);
+    std::vector<std::uint32_t> words(FrameWidth * FrameHeight);
+    std::int32_t counter = 0;
+    for (auto _ : bench) {
+        renderFrameWords(*derived, state.palette, counter++,
+                         FrameWords(words.data(), words.size()));
+        benchmark::DoNotOptimize(words.data());
+    }
+}
+BENCHMARK(BM_RenderFrameWords)->Unit(benchmark::kMicrosecond);
+
+void BM_ZoomFrameWords(benchmark::State& bench) {
+    const int zoom = static_cast<int>(bench.range(0));
+    std::vector<std::uint32_t> words(FrameWidth * FrameHeight, 0xFF5500AA);
+    std::vector<std::uint32_t> zoomed(words.size() * zoom * zoom);
+    for (auto _ : bench) {
+        zoomFrameWords(FrameWords(words.data(), words.size()), zoom, zoomed.data(),
+                       FrameWidth * zoom);
+        benchmark::DoNotOptimize(zoomed.data());
+    }
+}
+BENCHMARK(BM_ZoomFrameWords)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
 // The frame tables, derived from the inversion tables.
 void BM_DeriveFrameTables(benchmark::State& bench) {
     const TableState& state = builtState();

@@ -31,17 +31,29 @@ TexelColours texelColours(const Palette& texture) {
     return colours;
 }
 
-// The computed half of row y: columns x with bit 1 clear, that is x = 4k and 4k + 1. The texel
-// indices of the whole row are summed first as bytes, in a loop the compiler vectorises: map
-// bytes add as 6-bit numbers, the column part carrying into the row part, and 64 divides 256.
-void computeRow(Rgb* line, const FrameTables& tables, const TexelColours& colours,
-                const FrameOffsets& o, int y, std::uint8_t scrollBias) {
+// The texel indices of row y, every column, summed as bytes in a loop the compiler vectorises:
+// map bytes add as 6-bit numbers, the column part carrying into the row part, and 64 divides
+// 256.
+using RowTexels = std::array<std::uint8_t, FrameWidth>;
+void sumRowTexels(RowTexels& texels, const FrameTables& tables, const FrameOffsets& o, int y,
+                  std::uint8_t scrollBias) {
     const std::uint8_t* first = &tables.forward[o.v10 + y][o.u10];
     // Column u20 - x of the second lookup, read forwards in the reversed row.
     const std::uint8_t* second = &tables.reversed[o.v20 - y][MapCols - 1 - o.u20];
-    std::array<std::uint8_t, FrameWidth> texels;
     for (int x = 0; x < FrameWidth; ++x)
         texels[x] = static_cast<std::uint8_t>((first[x] + second[x] + scrollBias) & 63);
+}
+
+// 64 - 8 * (counter mod 8): the scroll, as a byte that keeps the sum positive before the mask
+std::uint8_t scrollBiasOf(std::int32_t counter) {
+    return static_cast<std::uint8_t>(64 - 8 * scrollRow(counter));
+}
+
+// The computed half of row y: columns x with bit 1 clear, that is x = 4k and 4k + 1.
+void computeRow(Rgb* line, const FrameTables& tables, const TexelColours& colours,
+                const FrameOffsets& o, int y, std::uint8_t scrollBias) {
+    RowTexels texels;
+    sumRowTexels(texels, tables, o, y, scrollBias);
     auto* out = &line[0].r;
     for (int x = 0; x < FrameWidth; x += 4) {
         std::memcpy(out + 3 * x, colours[texels[x]].data(), 4);
@@ -55,6 +67,36 @@ void mirrorRow(Rgb* line, const Rgb* reflected) {
     for (int x = 2; x < FrameWidth; x += 4) {
         line[x] = reflected[FrameWidth - 1 - x];
         line[x + 1] = reflected[FrameWidth - 2 - x];
+    }
+}
+
+// One frame row as the first of its `zoom` rows: with the zoom known to the compiler, each
+// pixel's block row is one or two vector stores.
+template <int Zoom> void enlargeRow(const std::uint32_t* line, std::uint32_t* out) {
+    for (int x = 0; x < FrameWidth; ++x)
+        std::fill_n(out + x * Zoom, Zoom, line[x]);
+}
+void enlargeRow(const std::uint32_t* line, std::uint32_t* out, int zoom) {
+    switch (zoom) {
+    case 1:
+        return enlargeRow<1>(line, out);
+    case 2:
+        return enlargeRow<2>(line, out);
+    case 3:
+        return enlargeRow<3>(line, out);
+    case 4:
+        return enlargeRow<4>(line, out);
+    case 5:
+        return enlargeRow<5>(line, out);
+    case 6:
+        return enlargeRow<6>(line, out);
+    case 7:
+        return enlargeRow<7>(line, out);
+    case 8:
+        return enlargeRow<8>(line, out);
+    default:
+        for (int x = 0; x < FrameWidth; ++x)
+            std::fill_n(out + x * zoom, zoom, line[x]);
     }
 }
 
@@ -111,11 +153,39 @@ Frame renderFrame(const FrameTables& tables, const Palette& texture, std::int32_
     Frame frame;
     const FrameOffsets offsets = frameOffsets(counter);
     const TexelColours colours = texelColours(texture);
-    // 64 - 8 * (counter mod 8): the scroll, as a byte that keeps the sum positive before the mask
-    const auto scrollBias = static_cast<std::uint8_t>(64 - 8 * scrollRow(counter));
+    const std::uint8_t scrollBias = scrollBiasOf(counter);
     for (int y = 0; y < FrameHeight; ++y)
         computeRow(frame.rows[y].data(), tables, colours, offsets, y, scrollBias);
     for (int y = 0; y < FrameHeight; ++y)
         mirrorRow(frame.rows[y].data(), frame.rows[FrameHeight - 1 - y].data());
     return frame;
+}
+
+// Every pixel computed, which gives what the mirrored half holds: a pixel and its point
+// reflection read the same two cells.
+void renderFrameWords(const FrameTables& tables, const Palette& texture, std::int32_t counter,
+                      FrameWords words) {
+    std::array<std::uint32_t, 64> colours;
+    for (int t = 0; t < 64; ++t)
+        colours[t] = 0xFF000000u | rgb32FromTColor(texel(texture, t));
+    const FrameOffsets offsets = frameOffsets(counter);
+    const std::uint8_t scrollBias = scrollBiasOf(counter);
+    RowTexels texels;
+    for (int y = 0; y < FrameHeight; ++y) {
+        sumRowTexels(texels, tables, offsets, y, scrollBias);
+        std::uint32_t* line = words.data() + y * FrameWidth;
+        for (int x = 0; x < FrameWidth; ++x)
+            line[x] = colours[texels[x]];
+    }
+}
+
+void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, int zoom,
+                    std::uint32_t* zoomed, std::ptrdiff_t zoomedStride) {
+    const auto width = static_cast<std::size_t>(FrameWidth * zoom);
+    for (int y = 0; y < FrameHeight; ++y) {
+        std::uint32_t* first = zoomed + y * zoom * zoomedStride;
+        enlargeRow(words.data() + y * FrameWidth, first, zoom);
+        for (int copy = 1; copy < zoom; ++copy)
+            std::memcpy(first + copy * zoomedStride, first, width * sizeof(std::uint32_t));
+    }
 }

@@ -11,7 +11,9 @@
 #include "texture.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 constexpr int FrameWidth = 160;
@@ -90,3 +92,15 @@ std::string pixelLine(const PixelSource& source, const Palette& texture);
 Frame renderFrame(const FrameTables& tables, const Palette& texture, std::int32_t counter);
 // The same, deriving the frame tables first: for a single frame.
 Frame renderFrame(const InversionTables& tables, const Palette& texture, std::int32_t counter);
+
+// The frame as a window's 32-bit picture holds it, so that a player draws it without converting:
+// a word 0xFFRRGGBB a pixel, row by row from the top, FrameWidth words a row, the pixels of
+// renderFrame.
+using FrameWords = std::span<std::uint32_t, FrameWidth * FrameHeight>;
+void renderFrameWords(const FrameTables& tables, const Palette& texture, std::int32_t counter,
+                      FrameWords words);
+// Those words enlarged `zoom` times (1 or more), each pixel a zoom x zoom block, into the
+// (FrameWidth * zoom) x (FrameHeight * zoom) words at `zoomed`, whose rows lie `zoomedStride`
+// words apart.
+void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, int zoom,
+                    std::uint32_t* zoomed, std::ptrdiff_t zoomedStride);

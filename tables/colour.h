@@ -20,3 +20,7 @@ constexpr std::uint8_t blueOf(TColor c) {
 constexpr TColor tcolorFromRgb32(Rgb32 pixel) {
     return (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
 }
+// The other way: 0x00RRGGBB, the same swap of red and blue.
+constexpr Rgb32 rgb32FromTColor(TColor c) {
+    return tcolorFromRgb32(c);
+}

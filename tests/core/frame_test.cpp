@@ -104,6 +104,50 @@ TEST(RenderFrame, MirroredHalfEqualsComputingEveryPixel) {
     }
 }
 
+// The words a window draws are the frame's pixels, each channel in its place and opaque; the
+// texture's channels all differ, so a swap of red and blue shows.
+TEST(RenderFrameWords, HoldTheFramesPixels) {
+    Palette texture{};
+    for (int t = 0; t < 64; ++t)
+        texture[t / 8][t % 8] = static_cast<TColor>(0x010203 * t) ^ 0x5A3C0F;
+    const auto tables = std::make_unique<FrameTables>();
+    deriveFrameTables(computedTables(), *tables);
+    std::vector<std::uint32_t> words(FrameWidth * FrameHeight);
+    for (std::int32_t counter : {0, 1, 7, 24, 1000, Max, Min, -1}) {
+        SCOPED_TRACE(counter);
+        renderFrameWords(*tables, texture, counter, FrameWords(words.data(), words.size()));
+        const Frame frame = renderFrame(*tables, texture, counter);
+        for (int y = 0; y < FrameHeight; ++y)
+            for (int x = 0; x < FrameWidth; ++x) {
+                const Rgb p = frame.at(x, y);
+                ASSERT_EQ(words[y * FrameWidth + x],
+                          0xFF000000u | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b)
+                    << x << "," << y;
+            }
+    }
+}
+
+// Each pixel becomes a zoom x zoom block where its rows lie, and the words between one zoomed
+// row and the next stay as they were.
+TEST(ZoomFrameWords, EachPixelABlockAndNothingBesideIt) {
+    std::vector<std::uint32_t> words(FrameWidth * FrameHeight);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    for (const int zoom : {1, 3, 8, 9}) {
+        SCOPED_TRACE(zoom);
+        const int width = FrameWidth * zoom, stride = width + 5;
+        const std::uint32_t untouched = 0xDEADBEEF;
+        std::vector<std::uint32_t> zoomed(static_cast<std::size_t>(stride) * FrameHeight * zoom,
+                                          untouched);
+        zoomFrameWords(FrameWords(words.data(), words.size()), zoom, zoomed.data(), stride);
+        for (int y = 0; y < FrameHeight * zoom; ++y)
+            for (int x = 0; x < stride; ++x)
+                ASSERT_EQ(zoomed[static_cast<std::size_t>(y) * stride + x],
+                          x < width ? words[(y / zoom) * FrameWidth + x / zoom] : untouched)
+                    << x << "," << y;
+    }
+}
+
 TEST(RenderFrame, ZeroTablesAndPaletteDrawBlack) {
     const auto zero = std::make_unique<InversionTables>();
     const Frame black{};

@@ -55,6 +55,16 @@ QImage expectedPicture(const InversionTables& tables, const Palette& texture, st
     return picture;
 }
 
+// What the screen shows of `part` of the player, once the window's backing store is brought up
+// to date.
+QImage onScreen(const Player& player, const QWidget& part) {
+    QTest::qWait(5);
+    const QPoint at = part.mapTo(&player, QPoint(0, 0));
+    return player.screen()
+        ->grabWindow(player.winId(), at.x(), at.y(), part.width(), part.height())
+        .toImage();
+}
+
 struct Session {
     Session() {
         writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
@@ -130,8 +140,9 @@ TEST(Player, TheFrameShownFollowsTheClock) {
     }
 }
 
-// The line as the window shows it after each frame is the line drawn whole: the pieces drawn
-// again are all that changed, through numbers that gain or lose a digit too.
+// The line as the window shows it after each frame is the line drawn whole, from its text
+// alone (as after a change of font): the pieces drawn again are all that changed, through
+// numbers that gain or lose a digit and a sign, and the line's end where it grew shorter.
 TEST(Player, TheLineShownIsTheLineDrawnWhole) {
     Session s;
     const auto shown = s.player(-12);
@@ -139,18 +150,36 @@ TEST(Player, TheLineShownIsTheLineDrawnWhole) {
     QTest::keyClick(&player, Qt::Key_Space);
     QWidget* line = player.findChild<QWidget*>(QStringLiteral("frameLine"));
     ASSERT_NE(line, nullptr);
-    const auto onScreen = [&] {
-        QTest::qWait(5); // the window's backing store brought up to date
-        const QPoint at = line->mapTo(&player, QPoint(0, 0));
-        return player.screen()
-            ->grabWindow(player.winId(), at.x(), at.y(), line->width(), line->height())
-            .toImage();
-    };
     for (int frame = 0; frame < 25; ++frame) {
         QTest::keyClick(&player, Qt::Key_Right);
-        const QImage drawnInPieces = onScreen();
+        const QImage drawnInPieces = onScreen(player, *line);
+        QEvent fontChange(QEvent::FontChange);
+        QCoreApplication::sendEvent(line, &fontChange);
         line->repaint();
-        EXPECT_EQ(drawnInPieces, onScreen()) << "at counter " << player.counter();
+        EXPECT_EQ(drawnInPieces, onScreen(player, *line)) << "at counter " << player.counter();
+    }
+}
+
+// The same for the frame: what the view shows after frames and zooms, each repainting only
+// the picture where that is enough, is what it shows repainted whole. In a window that keeps
+// its size, a smaller zoom leaves a border that must be black again.
+TEST(Player, TheViewShownIsTheViewDrawnWhole) {
+    Session s;
+    const auto shown = s.player(-3);
+    Player& player = *shown;
+    player.setZoom(3);
+    player.setFixedSize(player.size() + QSize(30, 20));
+    QTest::qWait(20);
+    QTest::keyClick(&player, Qt::Key_Space);
+    QWidget* view = player.findChild<QWidget*>(QStringLiteral("frameView"));
+    ASSERT_NE(view, nullptr);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Minus, Qt::Key_Right, Qt::Key_Right,
+                              Qt::Key_Minus, Qt::Key_Plus, Qt::Key_Right, Qt::Key_Plus}) {
+        QTest::keyClick(&player, key);
+        const QImage drawnInParts = onScreen(player, *view);
+        view->repaint();
+        EXPECT_EQ(drawnInParts, onScreen(player, *view))
+            << "at counter " << player.counter() << ", zoom " << player.zoom();
     }
 }
 
