@@ -173,9 +173,11 @@ private:
     // The line's background from device column `from` on, and pieces `first` on over it.
     void composeFrom(int from, std::size_t first) {
         const QRgb background = palette().window().color().rgb();
-        for (int y = 0; y < line_.height(); ++y)
-            std::fill(reinterpret_cast<QRgb*>(line_.scanLine(y)) + std::min(from, line_.width()),
-                      reinterpret_cast<QRgb*>(line_.scanLine(y)) + line_.width(), background);
+        uchar* bits = line_.bits();
+        for (int y = 0; y < line_.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * line_.bytesPerLine());
+            std::fill(row + std::min(from, line_.width()), row + line_.width(), background);
+        }
         for (std::size_t i = first; i < placed_.size(); ++i)
             copyPiece(placed_[i]);
     }
@@ -184,9 +186,10 @@ private:
         const QImage& piece = *placed.piece;
         const int top = (line_.height() - piece.height()) / 2;
         const int width = std::min(piece.width(), line_.width() - placed.left);
-        for (int y = std::max(0, -top); width > 0 && y < piece.height() && top + y < line_.height();
-             ++y)
-            std::memcpy(line_.scanLine(top + y) + placed.left * 4, piece.constScanLine(y),
+        const int end = std::min(piece.height(), line_.height() - top);
+        uchar* left = line_.bits() + placed.left * 4;
+        for (int y = std::max(0, -top); width > 0 && y < end; ++y)
+            std::memcpy(left + (top + y) * line_.bytesPerLine(), piece.constScanLine(y),
                         static_cast<std::size_t>(width) * 4);
     }
     const QImage& pieceOf(QStringView text) {
@@ -227,11 +230,11 @@ private:
 };
 
 // Draws the frame zoomed by whole device pixels, centred on the device pixel grid, over black:
-// the frame is enlarged into a picture it keeps, a block of device pixels a frame pixel, and
-// copied onto the screen as it stands, exactly at any screen scaling. A new frame repaints only
-// the picture; the border is filled where a repaint of the view needs it. It asks for the size
-// of the frame at the zoom, drawn or not. Pointing at a pixel of the frame is told as that pixel
-// of the frame; a click pauses or resumes, a right click pins the pixel; the wheel zooms.
+// the frame is enlarged a band at a time into a picture it keeps, a block of device pixels a
+// frame pixel, and copied onto the screen as it stands, exactly at any screen scaling. A new frame
+// repaints only the picture; the border is filled where a repaint of the view needs it. It asks for
+// the size of the frame at the zoom, drawn or not. Pointing at a pixel of the frame is told as that
+// pixel of the frame; a click pauses or resumes, a right click pins the pixel; the wheel zooms.
 class FrameView : public QWidget {
 public:
     using PixelCall = std::function<void(std::optional<QPoint>)>;
@@ -259,13 +262,14 @@ public:
         const qreal top = std::floor((height() * ratio - device.height()) / 2);
         return {QPointF(left, top) / ratio, QSizeF(device) / ratio};
     }
-    // A new frame: enlarged, and the picture repainted; all of the view when the picture's size
-    // changed with it.
+    // A new frame: the picture repainted; all of the view when the picture's size changed, which
+    // leaves a border to draw.
     void showFrame() {
-        if (enlarge())
-            update();
-        else
-            update(pictureArea().toAlignedRect() & rect());
+        const QRectF picture = pictureArea();
+        if (picture.size() == shownSize_)
+            return update(picture.toAlignedRect() & rect());
+        shownSize_ = picture.size();
+        update();
     }
 
 protected:
@@ -275,9 +279,6 @@ protected:
         resized();
     }
     void paintEvent(QPaintEvent* event) override {
-        if (zoomed_.size() != frame_.size() * state_.zoom ||
-            zoomed_.devicePixelRatio() != devicePixelRatioF())
-            enlarge();
         QPainter painter(this);
         const QRectF picture = pictureArea();
         // The border around the whole logical pixels the picture covers, then the picture.
@@ -287,7 +288,7 @@ protected:
                                  static_cast<int>(std::floor(picture.bottom())) - 1));
         for (const QRect& part : event->region().subtracted(inner))
             painter.fillRect(part, Qt::black);
-        painter.drawImage(picture.topLeft(), zoomed_);
+        drawPicture(painter, picture, event->region());
     }
     void mouseMoveEvent(QMouseEvent* event) override { pointed(pixelAt(event->position())); }
     void leaveEvent(QEvent*) override { pointed(std::nullopt); }
@@ -317,25 +318,40 @@ private:
                       std::min(static_cast<int>(inside.y()), FrameHeight - 1));
     }
 
-    // The frame into the enlarged picture, made anew when the zoom or the screen's pixel ratio
-    // changed its size, which it tells.
-    bool enlarge() {
-        const QSize device = frame_.size() * state_.zoom;
+    // The picture a band of frame rows at a time, each band enlarged into one kept picture small
+    // enough to stay in the processor's cache from the enlarging to the copy onto the screen.
+    static constexpr int BandRows = 13;
+    static_assert(FrameHeight % BandRows == 0, "whole bands");
+    void drawPicture(QPainter& painter, const QRectF& picture, const QRegion& region) {
+        const int zoom = state_.zoom;
         const qreal ratio = devicePixelRatioF();
-        const bool resized = zoomed_.size() != device || zoomed_.devicePixelRatio() != ratio;
-        if (resized) {
-            zoomed_ = QImage(device, QImage::Format_RGB32);
-            zoomed_.setDevicePixelRatio(ratio);
+        if (zoom == 1) { // the frame as it is, a device pixel a pixel
+            QImage shown(frame_.constBits(), FrameWidth, FrameHeight, frame_.bytesPerLine(),
+                         frame_.format());
+            shown.setDevicePixelRatio(ratio);
+            return painter.drawImage(picture.topLeft(), shown);
         }
-        zoomFrameWords(wordsOf(frame_), state_.zoom,
-                       reinterpret_cast<std::uint32_t*>(zoomed_.bits()),
-                       zoomed_.bytesPerLine() / 4);
-        return resized;
+        if (band_.size() != QSize(FrameWidth, BandRows) * zoom ||
+            band_.devicePixelRatio() != ratio) {
+            band_ = QImage(QSize(FrameWidth, BandRows) * zoom, QImage::Format_RGB32);
+            band_.setDevicePixelRatio(ratio);
+        }
+        for (int first = 0; first < FrameHeight; first += BandRows) {
+            const QRectF area(picture.left(), picture.top() + first * zoom / ratio, picture.width(),
+                              BandRows * zoom / ratio);
+            if (!region.intersects(area.toAlignedRect()))
+                continue;
+            zoomFrameWords(wordsOf(frame_), {first, BandRows}, zoom,
+                           reinterpret_cast<std::uint32_t*>(band_.bits()),
+                           band_.bytesPerLine() / 4);
+            painter.drawImage(area.topLeft(), band_);
+        }
     }
 
     const QImage& frame_; // 1:1
     const PlayerState& state_;
-    QImage zoomed_; // the frame at the zoom, in device pixels
+    QImage band_;      // BandRows frame rows at the zoom, in device pixels
+    QSizeF shownSize_; // of the picture last shown
     int wheel_ = 0;
 };
 

@@ -281,8 +281,8 @@ void BM_ZoomFrameWords(benchmark::State& bench) {
     std::vector<std::uint32_t> words(FrameWidth * FrameHeight, 0xFF5500AA);
     std::vector<std::uint32_t> zoomed(words.size() * zoom * zoom);
     for (auto _ : bench) {
-        zoomFrameWords(FrameWords(words.data(), words.size()), zoom, zoomed.data(),
-                       FrameWidth * zoom);
+        zoomFrameWords(FrameWords(words.data(), words.size()), {0, FrameHeight}, zoom,
+                       zoomed.data(), FrameWidth * zoom);
         benchmark::DoNotOptimize(zoomed.data());
     }
 }

@@ -179,12 +179,12 @@ void renderFrameWords(const FrameTables& tables, const Palette& texture, std::in
     }
 }
 
-void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, int zoom,
-                    std::uint32_t* zoomed, std::ptrdiff_t zoomedStride) {
+void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, FrameRows rows,
+                    int zoom, std::uint32_t* zoomed, std::ptrdiff_t zoomedStride) {
     const auto width = static_cast<std::size_t>(FrameWidth * zoom);
-    for (int y = 0; y < FrameHeight; ++y) {
+    for (int y = 0; y < rows.count; ++y) {
         std::uint32_t* first = zoomed + y * zoom * zoomedStride;
-        enlargeRow(words.data() + y * FrameWidth, first, zoom);
+        enlargeRow(words.data() + (rows.first + y) * FrameWidth, first, zoom);
         for (int copy = 1; copy < zoom; ++copy)
             std::memcpy(first + copy * zoomedStride, first, width * sizeof(std::uint32_t));
     }

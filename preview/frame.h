@@ -99,8 +99,11 @@ Frame renderFrame(const InversionTables& tables, const Palette& texture, std::in
 using FrameWords = std::span<std::uint32_t, FrameWidth * FrameHeight>;
 void renderFrameWords(const FrameTables& tables, const Palette& texture, std::int32_t counter,
                       FrameWords words);
-// Those words enlarged `zoom` times (1 or more), each pixel a zoom x zoom block, into the
-// (FrameWidth * zoom) x (FrameHeight * zoom) words at `zoomed`, whose rows lie `zoomedStride`
-// words apart.
-void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, int zoom,
-                    std::uint32_t* zoomed, std::ptrdiff_t zoomedStride);
+// Rows [first, first + rows) of those words enlarged `zoom` times (1 or more), each pixel a
+// zoom x zoom block, into the (FrameWidth * zoom) x (rows * zoom) words at `zoomed`, whose rows
+// lie `zoomedStride` words apart.
+struct FrameRows {
+    int first, count;
+};
+void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, FrameRows rows,
+                    int zoom, std::uint32_t* zoomed, std::ptrdiff_t zoomedStride);

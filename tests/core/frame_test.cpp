@@ -127,24 +127,32 @@ TEST(RenderFrameWords, HoldTheFramesPixels) {
     }
 }
 
-// Each pixel becomes a zoom x zoom block where its rows lie, and the words between one zoomed
-// row and the next stay as they were.
+// Each pixel of the rows asked for becomes a zoom x zoom block where its rows lie, and the words
+// between one zoomed row and the next stay as they were.
 TEST(ZoomFrameWords, EachPixelABlockAndNothingBesideIt) {
     std::vector<std::uint32_t> words(FrameWidth * FrameHeight);
     for (std::size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<std::uint32_t>(i * 2654435761u);
-    for (const int zoom : {1, 3, 8, 9}) {
-        SCOPED_TRACE(zoom);
-        const int width = FrameWidth * zoom, stride = width + 5;
+    const struct {
+        int zoom;
+        FrameRows rows;
+    } cases[] = {{1, {0, FrameHeight}}, {3, {0, FrameHeight}}, {8, {13, 13}}, {9, {64, 1}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.zoom);
+        const int width = FrameWidth * k.zoom, stride = width + 5;
         const std::uint32_t untouched = 0xDEADBEEF;
-        std::vector<std::uint32_t> zoomed(static_cast<std::size_t>(stride) * FrameHeight * zoom,
-                                          untouched);
-        zoomFrameWords(FrameWords(words.data(), words.size()), zoom, zoomed.data(), stride);
-        for (int y = 0; y < FrameHeight * zoom; ++y)
-            for (int x = 0; x < stride; ++x)
+        std::vector<std::uint32_t> zoomed(
+            static_cast<std::size_t>(stride) * (k.rows.count + 1) * k.zoom, untouched);
+        zoomFrameWords(FrameWords(words.data(), words.size()), k.rows, k.zoom, zoomed.data(),
+                       stride);
+        for (int y = 0; y < (k.rows.count + 1) * k.zoom; ++y)
+            for (int x = 0; x < stride; ++x) {
+                const bool inside = x < width && y < k.rows.count * k.zoom;
+                const std::size_t frameRow = k.rows.first + y / k.zoom;
                 ASSERT_EQ(zoomed[static_cast<std::size_t>(y) * stride + x],
-                          x < width ? words[(y / zoom) * FrameWidth + x / zoom] : untouched)
+                          inside ? words[frameRow * FrameWidth + x / k.zoom] : untouched)
                     << x << "," << y;
+            }
     }
 }
 
