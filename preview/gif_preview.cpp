@@ -134,7 +134,11 @@ void putLooping(GifWriter& gif) {
 // that frames coded on their own, in any order, make the file one thread makes.
 struct CodedFrame {
     std::vector<std::uint8_t> bytes; // kept from frame to frame, so that its memory is reused
-    std::vector<std::uint8_t> line;  // one row of the frame's indices, enlarged
+};
+
+// What a coder codes with, kept from frame to frame.
+struct CoderScratch {
+    std::vector<std::uint8_t> line; // one row of the frame's indices, enlarged
     LzwTable table;
 };
 
@@ -144,7 +148,8 @@ void putLittleEndian16(std::vector<std::uint8_t>& out, int value) {
 }
 
 // The frame whose red channel holds colour-map indices, enlarged to scale x scale.
-void codeFrame(CodedFrame& coded, const Frame& indices, int scale, int colourBits) {
+void codeFrame(CodedFrame& coded, CoderScratch& scratch, const Frame& indices, int scale,
+               int colourBits) {
     const int width = FrameWidth * scale, height = FrameHeight * scale;
     std::vector<std::uint8_t>& out = coded.bytes;
     out.clear();
@@ -160,13 +165,14 @@ void codeFrame(CodedFrame& coded, const Frame& indices, int scale, int colourBit
     putLittleEndian16(out, width);
     putLittleEndian16(out, height);
     out.push_back(0);
-    LzwCoder coder(out, colourBits, coded.table);
-    coded.line.resize(static_cast<std::size_t>(width));
+    LzwCoder coder(out, colourBits, scratch.table);
+    std::vector<std::uint8_t>& line = scratch.line;
+    line.resize(static_cast<std::size_t>(width));
     for (int y = 0; y < FrameHeight; ++y) {
         for (int x = 0; x < FrameWidth; ++x)
-            std::fill_n(coded.line.begin() + x * scale, scale, indices.at(x, y).r);
+            std::fill_n(line.begin() + x * scale, scale, indices.at(x, y).r);
         for (int copy = 0; copy < scale; ++copy)
-            coder.add(coded.line);
+            coder.add(line);
     }
     coder.finish();
 }
@@ -189,6 +195,7 @@ PreviewSize gifPreviewSize(const InversionTables& tables, const Palette& texture
     const int samples = std::min(frames.count, Samples);
     std::uint64_t sampled = 0;
     CodedFrame coded;
+    CoderScratch scratch;
     for (int k = 0; k < samples; ++k) {
         // Spread over the frames, each k mod 8 frames further on, so that in a loop of a
         // multiple of 8 frames the samples do not all fall on the same step of every eight.
@@ -198,7 +205,8 @@ PreviewSize gifPreviewSize(const InversionTables& tables, const Palette& texture
                 : std::min(static_cast<int>(static_cast<std::int64_t>(k) * frames.count / samples) +
                                k % 8,
                            frames.count - 1);
-        codeFrame(coded, renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
+        codeFrame(coded, scratch,
+                  renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
                   frames.scale, bits);
         sampled += coded.bytes.size();
     }
@@ -217,8 +225,9 @@ void writePreviewGif(const InversionTables& tables, const Palette& texture,
     GifWriter gif(GifOutput{&pending.sink(), {}}, file);
     const int colourBits = putScreen(gif, map.colours, frames.scale);
     putLooping(gif);
-    const auto code = [&](int i, CodedFrame& coded) {
-        codeFrame(coded, renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
+    const auto code = [&](int i, CodedFrame& coded, CoderScratch& scratch) {
+        codeFrame(coded, scratch,
+                  renderFrame(*derived, map.indexTexture, advancedCounter(frames.first, i)),
                   frames.scale, colourBits);
     };
     // Each frame goes into the file between the screen and the trailer that giflib writes.
@@ -230,12 +239,13 @@ void writePreviewGif(const InversionTables& tables, const Palette& texture,
     threads = std::min(threads > 0 ? threads : previewThreads(), frames.count);
     if (threads <= 1) {
         CodedFrame coded;
+        CoderScratch scratch;
         for (int i = 0; i < frames.count; ++i) {
-            code(i, coded);
+            code(i, coded, scratch);
             write(i, coded);
         }
     } else {
-        codeInOrder<CodedFrame>(frames.count, threads, code, write);
+        codeInOrder<CodedFrame, CoderScratch>(frames.count, threads, code, write);
     }
     gif.close();
     pending.complete();

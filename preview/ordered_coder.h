@@ -1,8 +1,11 @@
 #pragma once
 // Frames coded on several threads and written in order: coder threads each take the next frame
 // not yet taken and code it into a slot of its own; the calling thread writes the slots in
-// frame order. At most two frames a coder run ahead of the writer, each slot's memory reused
-// for the frame `ahead` later, so that the memory held does not grow with the frame count.
+// frame order. At most FramesAheadPerCoder frames a coder run ahead of the writer, so that one
+// coder late with its frame does not stall the others, and each slot's memory is reused for the
+// frame `ahead` later, so that the memory held does not grow with the frame count. What a coder
+// works with from frame to frame (a code table, a line) is a Scratch of its own, which stays in
+// its core's cache, where a slot's memory comes back to it only every `ahead` frames.
 //
 // The first failure, a coder's or the writer's, stops every thread and is thrown. Where fewer
 // coder threads can be started than asked for, the export goes on with those it has; where none
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,7 +31,10 @@ struct StartCoderThread {
     }
 };
 
-template <typename Slot> class OrderedCoder {
+// For coders that keep nothing of their own.
+struct NoScratch {};
+
+template <typename Slot, typename Scratch> class OrderedCoder {
 public:
     OrderedCoder(int count, int threads)
         : count_(count), ahead_(FramesAheadPerCoder * threads),
@@ -53,11 +60,23 @@ public:
     }
 
 private:
-    struct Place {
+    // A cache line of its own: a coder writes its slot (a vector's end, byte by byte) while the
+    // coders of the frames beside it write theirs, and a line shared would pass between their
+    // cores at every write.
+    struct alignas(64) Place {
         Slot slot;
         bool ready = false;
     };
     Place& placeOf(int frame) { return places_[static_cast<std::size_t>(frame % ahead_)]; }
+
+    // `code(frame, slot, scratch)`, or `code(frame, slot)` for a coder with no scratch.
+    template <typename Code>
+    static void codeOne(const Code& code, int frame, Slot& slot, Scratch& scratch) {
+        if constexpr (std::is_invocable_v<const Code&, int, Slot&, Scratch&>)
+            code(frame, slot, scratch);
+        else
+            code(frame, slot);
+    }
 
     template <typename Code, typename Start>
     void startCoders(std::vector<std::jthread>& coders, const Code& code, const Start& start,
@@ -76,14 +95,16 @@ private:
     template <typename Code, typename Write>
     void codeAndWriteEach(const Code& code, const Write& write) {
         Slot& slot = places_.front().slot;
+        Scratch scratch;
         for (int frame = 0; frame < count_; ++frame) {
-            code(frame, slot);
+            codeOne(code, frame, slot, scratch);
             write(frame, slot);
         }
     }
 
     // A coder's loop: the next frame not yet taken, while its slot's frame - ahead is written.
     template <typename Code> void codeFrames(const Code& code) {
+        Scratch scratch;
         for (;;) {
             std::unique_lock lock(guard_);
             slotFreed_.wait(
@@ -93,7 +114,7 @@ private:
             const int frame = next_++;
             lock.unlock();
             try {
-                code(frame, placeOf(frame).slot);
+                codeOne(code, frame, placeOf(frame).slot, scratch);
                 lock.lock();
                 placeOf(frame).ready = true;
             } catch (...) {
@@ -145,10 +166,11 @@ private:
     std::exception_ptr failure_;
 };
 
-// Codes frames 0 .. count - 1 on `threads` coders (at least 1) into slots of type `Slot` and
-// writes them in order; see above.
-template <typename Slot, typename Code, typename Write, typename Start = StartCoderThread>
+// Codes frames 0 .. count - 1 on `threads` coders (at least 1) into slots of type `Slot`, each
+// coder with a `Scratch` of its own, and writes them in order; see above.
+template <typename Slot, typename Scratch = NoScratch, typename Code, typename Write,
+          typename Start = StartCoderThread>
 void codeInOrder(int count, int threads, const Code& code, const Write& write,
                  const Start& start = {}) {
-    OrderedCoder<Slot>(count, threads).run(code, write, start, threads);
+    OrderedCoder<Slot, Scratch>(count, threads).run(code, write, start, threads);
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -78,6 +80,36 @@ TEST(OrderedCoder, GoesOnWithTheThreadsThatStart) {
         const StartAtMost start{allowed};
         EXPECT_EQ(writtenWith(40, 4, start), upTo(40));
         EXPECT_EQ(start.started, allowed);
+    }
+}
+
+// Each coder codes with one scratch of its own, kept from frame to frame: never another thread's,
+// never a new one for a frame. Coding alone, the calling thread has one too.
+TEST(OrderedCoder, EachCoderKeepsAScratchOfItsOwn) {
+    struct Scratch {
+        std::thread::id owner;
+        int frames = 0;
+    };
+    for (const int allowed : {0, 3}) {
+        SCOPED_TRACE(allowed);
+        std::mutex guard;
+        std::map<const Scratch*, int> framesBy;
+        codeInOrder<Slot, Scratch>(
+            200, 3,
+            [&](int frame, Slot& slot, Scratch& scratch) {
+                if (scratch.frames++ == 0)
+                    scratch.owner = std::this_thread::get_id();
+                EXPECT_EQ(scratch.owner, std::this_thread::get_id());
+                slowEarly(frame, slot);
+                const std::lock_guard lock(guard);
+                framesBy[&scratch] = scratch.frames;
+            },
+            [](int, const Slot&) {}, StartAtMost{allowed});
+        EXPECT_LE(framesBy.size(), static_cast<std::size_t>(std::max(allowed, 1)));
+        int frames = 0;
+        for (const auto& [scratch, count] : framesBy)
+            frames += count;
+        EXPECT_EQ(frames, 200) << "each scratch counted every frame it coded";
     }
 }
 
