@@ -133,18 +133,19 @@ void BM_DecodeRleRunsPastTheRow(benchmark::State& bench) {
     stream.insert(stream.end(), {0, 1});
     const auto file = bitmapFile(8192, 1, 8, 1, 256, stream);
     for (auto _ : bench)
-        benchmark::DoNotOptimize(decodeBitmap(file));
+        benchmark::DoNotOptimize(decodeBitmap(file, WholeImage));
     bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
 }
 BENCHMARK(BM_DecodeRleRunsPastTheRow)->Unit(benchmark::kMillisecond);
 
-// The same size of 24-bit rows, the cheapest bytes there are.
+// The same size of 24-bit rows, the cheapest bytes there are, all of them kept (the corner alone
+// would leave the rows below it unread).
 void BM_DecodeRows24(benchmark::State& bench) {
     constexpr int Width = 8192, Height = HostileSize / (3 * Width);
     const auto file = bitmapFile(Width, Height, 24, 0, 0,
                                  std::vector<std::uint8_t>(std::size_t{3} * Width * Height, 7));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(decodeBitmap(file));
+        benchmark::DoNotOptimize(decodeBitmap(file, WholeImage));
     bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file.size()));
 }
 BENCHMARK(BM_DecodeRows24)->Unit(benchmark::kMillisecond);
@@ -184,11 +185,12 @@ std::vector<std::uint8_t> rle8Stream(int side) {
 
 constexpr int RleSide = 2048;
 
-// The product's RLE8 decoding of that stream, and the tight decoder it is measured against.
+// The product's RLE8 decoding of that stream, every pixel kept as the tight decoder it is
+// measured against keeps them.
 void BM_DecodeRle8(benchmark::State& bench) {
     const auto file = bitmapFile(RleSide, RleSide, 8, 1, 256, rle8Stream(RleSide));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(decodeBitmap(file));
+        benchmark::DoNotOptimize(decodeBitmap(file, WholeImage));
 }
 BENCHMARK(BM_DecodeRle8)->Unit(benchmark::kMillisecond);
 
@@ -196,7 +198,8 @@ void BM_YardstickRle8(benchmark::State& bench) {
     const auto stream = rle8Stream(RleSide);
     std::vector<std::uint8_t> indices(std::size_t{RleSide} * RleSide);
     // The yardstick counts only if it gives the product's indices.
-    const Bitmap decoded = decodeBitmap(bitmapFile(RleSide, RleSide, 8, 1, 256, stream));
+    const Bitmap decoded =
+        decodeBitmap(bitmapFile(RleSide, RleSide, 8, 1, 256, stream), WholeImage);
     yardstick::rle8(stream, RleSide, RleSide, indices.data());
     for (int y = 0; y < RleSide; ++y)
         if (std::memcmp(decoded.row(y), &indices[std::size_t{RleSide} * y], RleSide) != 0)

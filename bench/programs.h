@@ -29,12 +29,15 @@ inline std::vector<Program> programsFrom(int argc, char* argv[]) {
     return programs;
 }
 
-// Starts the program in `directory`; `quiet` sends its standard output to /dev/null.
+// Starts the program in `directory`; `quiet` sends its standard output and error to /dev/null
+// (invmap-tables notes on standard error what the sample's texels do not draw).
 inline pid_t startProgram(const Program& program, const char* directory, bool quiet = false) {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (const int null = quiet ? open("/dev/null", O_WRONLY) : -1; null >= 0)
+        if (const int null = quiet ? open("/dev/null", O_WRONLY) : -1; null >= 0) {
             dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         if (chdir(directory) != 0)
             _exit(126);
         execv(program.argv[0], program.argv.data());
