@@ -108,6 +108,6 @@ int main(int argc, char* argv[]) {
     std::printf("invmap-tables, median of %d runs each, taking turns:\n", runs);
     for (const Case& c : cases)
         std::printf("  %-14s %8.2f ms (%5.2f x the sample)   peak %6.1f MB\n", c.name.c_str(),
-                    median(c.ms), median(c.ms) / sample, c.peakKiB / 1024.0);
+                    median(c.ms), median(c.ms) / sample, static_cast<double>(c.peakKiB) / 1024);
     return 0;
 }

@@ -181,7 +181,7 @@ void renderFrameWords(const FrameTables& tables, const Palette& texture, std::in
 
 void zoomFrameWords(std::span<const std::uint32_t, FrameWidth * FrameHeight> words, FrameRows rows,
                     int zoom, std::uint32_t* zoomed, std::ptrdiff_t zoomedStride) {
-    const auto width = static_cast<std::size_t>(FrameWidth * zoom);
+    const std::size_t width = std::size_t{FrameWidth} * static_cast<std::size_t>(zoom);
     for (int y = 0; y < rows.count; ++y) {
         std::uint32_t* first = zoomed + y * zoom * zoomedStride;
         enlargeRow(words.data() + (rows.first + y) * FrameWidth, first, zoom);

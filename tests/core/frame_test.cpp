@@ -136,7 +136,9 @@ TEST(ZoomFrameWords, EachPixelABlockAndNothingBesideIt) {
     const struct {
         int zoom;
         FrameRows rows;
-    } cases[] = {{1, {0, FrameHeight}}, {3, {0, FrameHeight}}, {8, {13, 13}}, {9, {64, 1}}};
+    } cases[] = {{1, {0, FrameHeight}}, {2, {13, 13}}, {3, {0, FrameHeight}},
+                 {4, {26, 13}},         {5, {39, 13}}, {6, {52, 13}},
+                 {7, {0, FrameHeight}}, {8, {13, 13}}, {9, {64, 1}}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.zoom);
         const int width = FrameWidth * k.zoom, stride = width + 5;
