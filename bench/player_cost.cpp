@@ -3,8 +3,12 @@
 // times a second with one pixmap of the player's picture size: the least a Qt window that shows
 // 50 frames a second can do. Each runs in a process of its own, the two taking turns, so that
 // neither pays for the other's memory or threads and the machine's drift hits them alike.
+// With --unseen, the player's CPU time and frames drawn while seen, then while nobody can see
+// it: closed, minimized, covered whole by another window (minimizing needs a window manager,
+// covering a display that tells a window it is covered, as X does).
 // usage: player_cost SECONDS ROUNDS   (under the display platform Qt is given)
 //        player_cost --one player|bare ZOOM SECONDS   (one measurement, printed in ms)
+//        player_cost --unseen SECONDS
 #include "Player.h"
 #include "generator.h"
 #include "startup.h"
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +88,43 @@ int measureOne(const char* what, int zoom, int seconds) {
     return 0;
 }
 
+// The player's CPU time in ms a second and frames drawn a second in each state, each from half a
+// second after it was entered.
+int measureUnseen(int seconds) {
+    const auto state = std::make_unique<GeneratorState>();
+    state->tables.credits = loadCreditsFile(INVMAP_SAMPLE_IMAGE);
+    computeTables(state->tables);
+    deriveFrameTables(state->tables.inversion, state->frameTables);
+    Player playing(state->frameTables, state->tables.palette, 0);
+    playing.setZoom(1);
+    QWidget cover;
+    cover.setWindowTitle(QStringLiteral("cover"));
+    const auto measure = [&](const char* name, const std::function<void()>& enter) {
+        enter();
+        runFor(500);
+        const long frames = playing.framesDrawn();
+        const std::clock_t before = std::clock();
+        runFor(seconds * 1000);
+        const double ms =
+            1000.0 * static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC / seconds;
+        std::printf("  %-10s %6.1f ms %8.1f frames a second%s\n", name, ms,
+                    static_cast<double>(playing.framesDrawn() - frames) / seconds,
+                    playing.isSeen() ? "" : "   (not seen)");
+    };
+    std::printf("The player's CPU per second, at zoom 1, and the frames it draws:\n");
+    measure("seen", [&] { playing.show(); });
+    measure("closed", [&] { playing.close(); });
+    measure("minimized", [&] { playing.showMinimized(); });
+    measure("covered", [&] {
+        playing.showNormal();
+        runFor(300);
+        cover.setGeometry(playing.frameGeometry().adjusted(-40, -40, 40, 40));
+        cover.show();
+        cover.raise();
+    });
+    return 0;
+}
+
 struct Measurement {
     double ms;     // CPU time a second
     double frames; // frames drawn a second, the player's
@@ -109,6 +151,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
         return measureOne(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], "--unseen") == 0)
+        return measureUnseen(std::atoi(argv[2]));
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const QString self = QCoreApplication::applicationFilePath();
