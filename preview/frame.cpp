@@ -77,27 +77,14 @@ template <int Zoom> void enlargeRow(const std::uint32_t* line, std::uint32_t* ou
         std::fill_n(out + x * Zoom, Zoom, line[x]);
 }
 void enlargeRow(const std::uint32_t* line, std::uint32_t* out, int zoom) {
-    switch (zoom) {
-    case 1:
-        return enlargeRow<1>(line, out);
-    case 2:
-        return enlargeRow<2>(line, out);
-    case 3:
-        return enlargeRow<3>(line, out);
-    case 4:
-        return enlargeRow<4>(line, out);
-    case 5:
-        return enlargeRow<5>(line, out);
-    case 6:
-        return enlargeRow<6>(line, out);
-    case 7:
-        return enlargeRow<7>(line, out);
-    case 8:
-        return enlargeRow<8>(line, out);
-    default:
-        for (int x = 0; x < FrameWidth; ++x)
-            std::fill_n(out + x * zoom, zoom, line[x]);
-    }
+    using Enlarge = void (*)(const std::uint32_t*, std::uint32_t*);
+    static constexpr Enlarge byZoom[] = {enlargeRow<1>, enlargeRow<2>, enlargeRow<3>,
+                                         enlargeRow<4>, enlargeRow<5>, enlargeRow<6>,
+                                         enlargeRow<7>, enlargeRow<8>};
+    if (static_cast<unsigned>(zoom - 1) < std::size(byZoom))
+        return byZoom[zoom - 1](line, out);
+    for (int x = 0; x < FrameWidth; ++x)
+        std::fill_n(out + x * zoom, zoom, line[x]);
 }
 
 } // namespace
