@@ -186,9 +186,11 @@ private:
         const QImage& piece = *placed.piece;
         const int top = (line_.height() - piece.height()) / 2;
         const int width = std::min(piece.width(), line_.width() - placed.left);
+        if (width <= 0)
+            return;
         const int end = std::min(piece.height(), line_.height() - top);
         uchar* left = line_.bits() + placed.left * 4;
-        for (int y = std::max(0, -top); width > 0 && y < end; ++y)
+        for (int y = std::max(0, -top); y < end; ++y)
             std::memcpy(left + (top + y) * line_.bytesPerLine(), piece.constScanLine(y),
                         static_cast<std::size_t>(width) * 4);
     }
