@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "FrameView.h"
 #include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
@@ -61,7 +62,8 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     const UINT dpi = GetDpiForWindow(Handle);
     scale_ = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
     setIcons(Handle, scale_);
-    area_ = CreateWindowExW(0, TImageClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
+    registerFrameView();
+    area_ = CreateWindowExW(0, FrameViewClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
     line_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,
                             0, 0, Handle, nullptr, instance, nullptr);
@@ -137,14 +139,13 @@ void Player::draw() {
         return; // drawn again when it is seen
     const Palette texture =
         state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
-    Picture32 picture = framePicture(renderFrame(tables_, texture, state_.shown));
+    const FrameWords words = frameWordsOf(area_);
+    renderFrameWords(tables_, texture, state_.shown, words);
     if (state_.shown == comparedCounter_)
         for (const DifferingPixel& d : marked_)
-            picture.pixels[static_cast<std::size_t>(d.y) * FrameWidth + d.x] =
-                static_cast<std::uint32_t>(redOf(DifferenceColour)) << 16 |
-                static_cast<std::uint32_t>(greenOf(DifferenceColour)) << 8 |
-                blueOf(DifferenceColour);
-    setPicture(area_, std::move(picture), state_.zoom);
+            words[static_cast<std::size_t>(d.y) * FrameWidth + static_cast<std::size_t>(d.x)] =
+                0xFF000000u | rgb32FromTColor(DifferenceColour);
+    showFrameWords(area_, state_.zoom);
     SetWindowTextW(line_, frameLine().c_str());
     explainPixel();
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The player's frame on Windows: a child window that keeps one frame as the 32-bit words of a
+// top-down DIB (0xFFRRGGBB, what renderFrameWords writes) and paints it from its top-left
+// corner, each pixel a zoom x zoom block of device pixels, copied onto the device pixel for
+// pixel: at zoom 1 the words themselves, else a band of frame rows at a time enlarged into one
+// small kept picture, so that no stretching is done by GDI and no whole enlarged frame passes
+// through memory.
+
+#include "frame.h"
+
+#include <windows.h>
+
+// Registers the window class once; the view is made with CreateWindowExW(FrameViewClass).
+extern const wchar_t* const FrameViewClass;
+void registerFrameView();
+
+// The words the view shows, to be written whole (renderFrameWords) before showFrameWords.
+FrameWords frameWordsOf(HWND view);
+// Paints the words written at `zoom` (1 or more) from the next paint on.
+void showFrameWords(HWND view, int zoom);
