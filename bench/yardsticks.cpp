@@ -93,7 +93,9 @@ void lzw(std::span<const std::uint8_t> pixels, int colourBits, LzwTable& table,
          std::vector<std::uint8_t>& out) {
     const unsigned bits = static_cast<unsigned>(std::max(colourBits, 2));
     const unsigned clear = 1u << bits, end = clear + 1;
-    table.entries.resize(std::size_t{4096} * 256);
+    const std::size_t row = std::size_t{1} << bits;
+    table.codes.resize(std::size_t{4096} << bits);
+    std::uint16_t* const codes = table.codes.data();
     out.push_back(static_cast<std::uint8_t>(bits));
     std::size_t count = out.size();
     out.push_back(0);
@@ -114,24 +116,25 @@ void lzw(std::span<const std::uint8_t> pixels, int colourBits, LzwTable& table,
         if (next >= 1u << width)
             ++width;
     };
-    std::uint32_t stamp = ++table.generation << 12;
+    std::fill_n(codes, clear * row, 0); // the single pixels' rows
     put(clear);
     unsigned current = pixels[0];
     for (std::size_t i = 1; i < pixels.size(); ++i) {
-        std::uint32_t& entry = table.entries[std::size_t{current} << 8 | pixels[i]];
-        if ((entry & ~0xFFFu) == stamp) {
-            current = entry & 0xFFF;
+        std::uint16_t& entry = codes[current * row + pixels[i]];
+        if (entry != 0) {
+            current = entry;
             continue;
         }
         put(current);
         current = pixels[i];
         if (next >= 4095) {
             put(clear);
-            stamp = ++table.generation << 12;
+            std::fill_n(codes, clear * row, 0);
             next = end + 1;
             width = bits + 1;
         } else {
-            entry = stamp | next++;
+            std::fill_n(codes + next * row, row, 0);
+            entry = static_cast<std::uint16_t>(next++);
         }
     }
     put(current);

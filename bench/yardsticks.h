@@ -32,12 +32,13 @@ void frame(const MapBytes& map, const MapBytes& reversed,
 void rle8(std::span<const std::uint8_t> stream, int width, int height, std::uint8_t* out);
 
 // One GIF image's LZW-coded pixel data as giflib codes it, in the plainest tight form: the code
-// table indexed directly by code and pixel (16 MiB), each entry stamped with the table's
-// generation so that clearing it is one increment, and the codes packed straight into 255-byte
-// sub-blocks. `table` is kept from image to image.
+// table indexed directly by code and pixel, a row of 2^size entries for each of the 4096 codes,
+// where size is the GIF's minimum code size (16-bit entries: 32 KiB at size 2, 512 KiB at 6).
+// A code's row is cleared as the code is made, so that starting the table afresh clears only
+// the rows of the single pixels; the codes are packed straight into 255-byte sub-blocks.
+// `table` is kept from image to image.
 struct LzwTable {
-    std::vector<std::uint32_t> entries; // generation << 12 | code
-    std::uint32_t generation = 0;
+    std::vector<std::uint16_t> codes; // [code << size | pixel]: the longer string's code, or 0
 };
 void lzw(std::span<const std::uint8_t> pixels, int colourBits, LzwTable& table,
          std::vector<std::uint8_t>& out);
