@@ -5,17 +5,7 @@
 namespace {
 
 constexpr unsigned LargestCode = 4095; // 12 bits: where giflib clears the table instead
-constexpr unsigned SlotBits = 13;      // twice the codes a table holds: short probes
-constexpr std::uint32_t SlotMask = (1u << SlotBits) - 1;
-
-// The slot of the string `key` (a code and a pixel, plus one), or the free slot where it would
-// go.
-std::size_t slotOf(const LzwTable& table, std::uint32_t key) {
-    std::uint32_t slot = (key * 0x9E3779B1u) >> (32 - SlotBits);
-    while (table.entries[slot] != 0 && table.entries[slot] >> 12 != key)
-        slot = (slot + 1) & SlotMask;
-    return slot;
-}
+constexpr std::size_t Codes = LargestCode + 1;
 
 } // namespace
 
@@ -23,12 +13,13 @@ LzwCoder::LzwCoder(std::vector<std::uint8_t>& out, int colourBits, LzwTable& tab
     : out_(out), table_(table), bits_(std::max(colourBits, 2)), // giflib's smallest code size
       clearCode_(1u << bits_), endCode_(clearCode_ + 1) {
     out_.push_back(static_cast<std::uint8_t>(bits_));
+    table_.codes.resize(Codes << bits_);
     startTable();
     put(clearCode_);
 }
 
 void LzwCoder::startTable() {
-    table_.entries.assign(std::size_t{1} << SlotBits, 0);
+    std::fill_n(table_.codes.begin(), std::size_t{clearCode_} << bits_, 0); // the single pixels
     nextCode_ = endCode_ + 1;
     codeBits_ = static_cast<unsigned>(bits_) + 1;
     widerAt_ = 1u << codeBits_;
@@ -62,13 +53,14 @@ void LzwCoder::add(std::span<const std::uint8_t> pixels) {
         current_ = pixels[i++];
         started_ = true;
     }
+    std::uint16_t* const codes = table_.codes.data();
+    const std::size_t row = std::size_t{1} << bits_;
     unsigned current = current_;
     for (; i < pixels.size(); ++i) {
         const std::uint8_t pixel = pixels[i];
-        const std::uint32_t key = (current << 8 | pixel) + 1;
-        const std::size_t slot = slotOf(table_, key);
-        if (table_.entries[slot] != 0) {
-            current = table_.entries[slot] & LargestCode;
+        std::uint16_t& longer = codes[current * row + pixel];
+        if (longer != 0) {
+            current = longer;
             continue;
         }
         put(current);
@@ -77,7 +69,8 @@ void LzwCoder::add(std::span<const std::uint8_t> pixels) {
             put(clearCode_);
             startTable();
         } else {
-            table_.entries[slot] = key << 12 | nextCode_++;
+            std::fill_n(codes + nextCode_ * row, row, 0);
+            longer = static_cast<std::uint16_t>(nextCode_++);
         }
     }
     current_ = current;

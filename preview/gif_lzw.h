@@ -2,20 +2,21 @@
 // One GIF image's pixel data, coded byte for byte as giflib codes it (EGifSetupCompress,
 // EGifCompressLine): the minimum code size, a clear code, the LZW codes packed from the least
 // significant bit into sub-blocks of at most 255 bytes, the end code, and the empty block that
-// ends them. The code table is a small open-addressed hash, as giflib's is, but looked up in a
-// few instructions: the same codes, and so the same bytes, in less time, and small enough
-// (32 KiB) to stay in a core's cache, so that coders on every core do not contend for memory.
+// ends them. Where giflib hashes, the code table is indexed directly by a code and the next
+// pixel: the same codes, and so the same bytes, with one lookup a pixel.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// A coder's code table, kept from image to image so that its memory is reused. Each slot holds
-// a string (its code and the next pixel, plus one) in its top 20 bits and the code that stands
-// for it in the low 12; 0 is a free slot.
+// A coder's code table, kept from image to image so that its memory is reused: for each of the
+// 4096 codes a row of 2^size entries, one a pixel value, where size is the minimum code size
+// (32 KiB at 2 bits, 512 KiB for the 64 colours a texture may have); each entry is the code of
+// the string one pixel longer, or 0 where there is none yet. A code's row is cleared when the
+// code is made, so that a table started afresh clears only the rows of the single pixels.
 struct LzwTable {
-    std::vector<std::uint32_t> entries;
+    std::vector<std::uint16_t> codes; // [code << size | pixel]
 };
 
 // Codes one image into `out`, after what is there: its pixels, each below 2^colourBits (the
