@@ -123,3 +123,15 @@ void showFrameWords(HWND view, int zoom) {
     stateOf(view).zoom = std::max(zoom, 1);
     InvalidateRect(view, nullptr, FALSE);
 }
+
+void showText(HWND control, const std::wstring& text) {
+    const int length = GetWindowTextLengthW(control);
+    if (static_cast<std::size_t>(length) == text.size()) {
+        std::wstring shown(text.size() + 1, L'\0');
+        GetWindowTextW(control, shown.data(), length + 1);
+        shown.resize(text.size());
+        if (shown == text)
+            return;
+    }
+    SetWindowTextW(control, text.c_str());
+}

@@ -8,6 +8,7 @@
 
 #include "frame.h"
 
+#include <string>
 #include <windows.h>
 
 // Registers the window class once; the view is made with CreateWindowExW(FrameViewClass).
@@ -18,3 +19,7 @@ void registerFrameView();
 FrameWords frameWordsOf(HWND view);
 // Paints the words written at `zoom` (1 or more) from the next paint on.
 void showFrameWords(HWND view, int zoom);
+
+// Sets `control`'s text where it differs from the one it shows: a control set to the same text
+// repaints all the same, and the player sets its lines at every frame.
+void showText(HWND control, const std::wstring& text);

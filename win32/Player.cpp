@@ -146,7 +146,7 @@ void Player::draw() {
             words[static_cast<std::size_t>(d.y) * FrameWidth + static_cast<std::size_t>(d.x)] =
                 0xFF000000u | rgb32FromTColor(DifferenceColour);
     showFrameWords(area_, state_.zoom);
-    SetWindowTextW(line_, frameLine().c_str());
+    showText(line_, frameLine());
     explainPixel();
 }
 
@@ -200,17 +200,15 @@ std::wstring Player::pixelExplanation() const {
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
-        SetWindowTextW(
-            inspector_,
-            !compared_.empty() && state_.shown == comparedCounter_
-                ? compared_.c_str()
-                : L"Point at a pixel to see where it comes from; right-click to pin it.");
+        showText(inspector_,
+                 !compared_.empty() && state_.shown == comparedCounter_
+                     ? compared_
+                     : L"Point at a pixel to see where it comes from; right-click to pin it.");
         return;
     }
     const PixelSource source = pixelSource(tables_, state_.shown, pixel->x, pixel->y);
     const bool pinned = !pointed_;
-    SetWindowTextW(inspector_,
-                   ((pinned ? L"Pinned " : L"") + wide(pixelLine(source, palette_))).c_str());
+    showText(inspector_, (pinned ? L"Pinned " : L"") + wide(pixelLine(source, palette_)));
 }
 
 std::optional<POINT> Player::pixelAt(int x, int y) const {
