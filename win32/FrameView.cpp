@@ -1,7 +1,5 @@
 #include "FrameView.h"
 
-#include "WindowClass.h"
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -112,7 +110,16 @@ LRESULT CALLBACK viewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 } // namespace
 
 void registerFrameView() {
-    registerWindowClass(FrameViewClass, viewProc);
+    // A DC of its own, kept: it is drawn on at every frame.
+    WNDCLASSEXW kind{};
+    kind.cbSize = sizeof kind;
+    kind.style = CS_OWNDC;
+    kind.lpfnWndProc = viewProc;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    kind.lpszClassName = FrameViewClass;
+    RegisterClassExW(&kind);
 }
 
 FrameWords frameWordsOf(HWND view) {

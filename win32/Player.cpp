@@ -2,6 +2,7 @@
 
 #include "FrameView.h"
 #include "Icon.h"
+#include "PlayerLine.h"
 #include "Text.h"
 #include "WindowClass.h"
 #include "texture.h"
@@ -65,8 +66,9 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     registerFrameView();
     area_ = CreateWindowExW(0, FrameViewClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
-    line_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,
-                            0, 0, Handle, nullptr, instance, nullptr);
+    registerPlayerLine();
+    line_ = CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
+                            nullptr, instance, nullptr);
     inspector_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP,
                                  0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(), WS_CHILD | WS_VISIBLE,
@@ -146,7 +148,7 @@ void Player::draw() {
             words[static_cast<std::size_t>(d.y) * FrameWidth + static_cast<std::size_t>(d.x)] =
                 0xFF000000u | rgb32FromTColor(DifferenceColour);
     showFrameWords(area_, state_.zoom);
-    showText(line_, frameLine());
+    SetWindowTextW(line_, frameLine().c_str()); // repaints the characters that changed
     explainPixel();
 }
 

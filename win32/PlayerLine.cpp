@@ -1,0 +1,241 @@
+#include "PlayerLine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+const wchar_t* const PlayerLineClass = L"invmapPlayerLine";
+
+namespace {
+
+// One character as the font draws it on the dialog's colour, `advance` device pixels wide, the
+// line's height.
+struct Glyph {
+    int advance = 0;
+    std::vector<std::uint32_t> pixels; // advance x height, top row first
+};
+
+struct LineState {
+    std::wstring text;
+    HFONT font = nullptr;
+    int width = 0, height = 0;
+    std::map<wchar_t, Glyph> glyphs;    // drawn with `font` at `height`
+    std::vector<std::uint32_t> picture; // width x height, top row first
+};
+
+LineState& stateOf(HWND line) {
+    return *reinterpret_cast<LineState*>(GetWindowLongPtrW(line, GWLP_USERDATA));
+}
+
+BITMAPINFO topDownDib(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+std::uint32_t wordOf(COLORREF colour) {
+    return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(colour)) << 16 |
+           static_cast<std::uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+// `c` drawn once with the line's font into a DIB of its width and the line's height.
+Glyph drawGlyph(const LineState& state, wchar_t c) {
+    Glyph glyph;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ oldFont =
+        SelectObject(dc, state.font ? state.font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, &c, 1, &size);
+    glyph.advance = static_cast<int>(size.cx);
+    if (glyph.advance > 0 && state.height > 0) {
+        const BITMAPINFO info = topDownDib(glyph.advance, state.height);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap) {
+            const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            const RECT cell{0, 0, glyph.advance, state.height};
+            ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &cell, &c, 1, nullptr);
+            GdiFlush();
+            const auto* first = static_cast<const std::uint32_t*>(bits);
+            glyph.pixels.assign(first,
+                                first + static_cast<std::size_t>(glyph.advance) * state.height);
+            for (std::uint32_t& p : glyph.pixels)
+                p |= 0xFF000000u;
+            SelectObject(dc, oldBitmap);
+            DeleteObject(bitmap);
+        }
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    return glyph;
+}
+
+const Glyph& glyphOf(LineState& state, wchar_t c) {
+    const auto found = state.glyphs.find(c);
+    if (found != state.glyphs.end())
+        return found->second;
+    return state.glyphs.emplace(c, drawGlyph(state, c)).first->second;
+}
+
+// The line's picture composed again from its glyphs; the columns [left, right) that changed.
+std::pair<int, int> compose(LineState& state) {
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(state.width) * state.height,
+                                       wordOf(GetSysColor(COLOR_BTNFACE)));
+    int x = 0;
+    for (const wchar_t c : state.text) {
+        if (x >= state.width)
+            break;
+        const Glyph& glyph = glyphOf(state, c);
+        const int columns = std::min(glyph.advance, state.width - x);
+        for (int y = 0; y < state.height && columns > 0; ++y)
+            std::copy_n(glyph.pixels.begin() + static_cast<std::ptrdiff_t>(y) * glyph.advance,
+                        columns,
+                        picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + x);
+        x += glyph.advance;
+    }
+    int left = state.width, right = 0;
+    if (picture.size() != state.picture.size()) {
+        left = 0;
+        right = state.width;
+    } else {
+        for (int y = 0; y < state.height; ++y)
+            for (int c = 0; c < state.width; ++c) {
+                const std::size_t at = static_cast<std::size_t>(y) * state.width + c;
+                if (picture[at] != state.picture[at]) {
+                    left = std::min(left, c);
+                    right = std::max(right, c + 1);
+                }
+            }
+    }
+    state.picture = std::move(picture);
+    return {left, right};
+}
+
+// `picture`'s columns [left, right) onto the line's device.
+void copyOnto(HDC dc, const LineState& state, int left, int right) {
+    const BITMAPINFO info = topDownDib(state.width, state.height);
+    SetDIBitsToDevice(dc, left, 0, static_cast<DWORD>(right - left),
+                      static_cast<DWORD>(state.height), left, 0, 0, static_cast<UINT>(state.height),
+                      state.picture.data(), &info, DIB_RGB_COLORS);
+}
+
+// The characters that changed are copied onto the screen at once: a paint of their own would
+// cost a second round of painting at every frame.
+void recompose(HWND line) {
+    const auto [left, right] = compose(stateOf(line));
+    if (left >= right || !IsWindowVisible(line))
+        return;
+    HDC dc = GetDC(line);
+    copyOnto(dc, stateOf(line), left, right);
+    ReleaseDC(line, dc);
+}
+
+void paint(HWND line, HDC dc) {
+    const LineState& state = stateOf(line);
+    if (state.picture.empty())
+        return;
+    RECT clip;
+    if (GetClipBox(dc, &clip) == NULLREGION)
+        return;
+    const int left = std::clamp<int>(clip.left, 0, state.width);
+    copyOnto(dc, state, left, std::clamp<int>(clip.right, left, state.width));
+}
+
+LRESULT CALLBACK lineProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE: {
+        auto* state = new LineState;
+        if (const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam); create->lpszName)
+            state->text = create->lpszName;
+        SetWindowLongPtrW(line, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+        return TRUE;
+    }
+    case WM_NCDESTROY:
+        delete &stateOf(line);
+        SetWindowLongPtrW(line, GWLP_USERDATA, 0);
+        break;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT; // the mouse is the player's
+    case WM_SETTEXT: {
+        const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+        std::wstring& shown = stateOf(line).text;
+        if (shown != (text ? text : L"")) {
+            shown = text ? text : L"";
+            recompose(line);
+        }
+        return TRUE;
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(stateOf(line).text.size());
+    case WM_GETTEXT: {
+        const std::wstring& text = stateOf(line).text;
+        if (wParam == 0)
+            return 0;
+        const std::size_t n = std::min<std::size_t>(text.size(), wParam - 1);
+        auto* out = reinterpret_cast<wchar_t*>(lParam);
+        std::copy_n(text.begin(), n, out);
+        out[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_SETFONT:
+        stateOf(line).font = reinterpret_cast<HFONT>(wParam);
+        stateOf(line).glyphs.clear();
+        recompose(line);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(stateOf(line).font);
+    case WM_SIZE: {
+        LineState& state = stateOf(line);
+        state.width = LOWORD(lParam);
+        if (state.height != HIWORD(lParam))
+            state.glyphs.clear();
+        state.height = HIWORD(lParam);
+        recompose(line);
+        return 0;
+    }
+    case WM_SYSCOLORCHANGE:
+        stateOf(line).glyphs.clear();
+        stateOf(line).picture.clear();
+        recompose(line);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // painted whole in WM_PAINT
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(line, &ps);
+        paint(line, dc);
+        EndPaint(line, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paint(line, reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(line, message, wParam, lParam);
+}
+
+} // namespace
+
+void registerPlayerLine() {
+    // A DC of its own, kept: it is drawn on at every frame.
+    WNDCLASSEXW kind{};
+    kind.cbSize = sizeof kind;
+    kind.style = CS_OWNDC;
+    kind.lpfnWndProc = lineProc;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    kind.lpszClassName = PlayerLineClass;
+    RegisterClassExW(&kind);
+}
