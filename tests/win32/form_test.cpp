@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "Icon.h"
 #include "Player.h"
+#include "PlayerLine.h"
 #include "PreviewExport.h"
 #include "TImage.h"
 #include "Text.h"
@@ -110,6 +111,29 @@ std::uint32_t packed(Rgb p) {
                 packed(frame.at(x / zoom, y / zoom)))
                 return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
     return ::testing::AssertionSuccess();
+}
+
+// What `window` shows on the screen in its client rectangle `r`, read back from its DC.
+std::vector<std::uint32_t> shownPixels(HWND window, const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC from = GetDC(window);
+    HDC dc = CreateCompatibleDC(from);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, width, height, from, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(window, from);
+    for (std::uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
 }
 
 } // namespace
@@ -597,4 +621,126 @@ TEST(Win32Form, TheTextureWindowShowsTheCheckInFull) {
     shown.form->ReloadCreditsImage();
     EXPECT_EQ(view->checkText(), L"All 64 texels are target colours.");
     EXPECT_EQ(view->pointsText(), L"");
+}
+
+// At every zoom the player's frame area paints the frame exactly, each pixel a zoom x zoom
+// block, and shows on the screen what it paints: a band of rows enlarged at a time, each copied
+// where it belongs, the part the window shows of it.
+TEST(Win32Player, EveryZoomShowsTheExactFrame) {
+    WorkingDir here;
+    Shown shown;
+    std::chrono::nanoseconds now{0};
+    Player player(shown.state->frameTables, shown.state->tables.palette, 37, shown.form->Handle,
+                  [&now] { return now; });
+    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    player.press(PlayerKey::Space);
+    while (player.state().zoom > 1)
+        player.press(PlayerKey::Minus);
+    const Frame frame = renderFrame(shown.state->frameTables, shown.state->tables.palette, 37);
+    for (int zoom = 1; zoom <= MaxPlayerZoom; ++zoom) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        ASSERT_EQ(player.state().zoom, zoom);
+        shown.pump();
+        EXPECT_TRUE(paintsFrame(player.frameArea(), frame, zoom));
+        // The visible part of the area, in its client coordinates.
+        HDC dc = GetDC(player.frameArea());
+        RECT seen;
+        const int region = GetClipBox(dc, &seen);
+        ReleaseDC(player.frameArea(), dc);
+        ASSERT_NE(region, NULLREGION);
+        seen.right = std::min<LONG>(seen.right, FrameWidth * zoom);
+        seen.bottom = std::min<LONG>(seen.bottom, FrameHeight * zoom);
+        if (zoom == 1) {
+            EXPECT_TRUE((seen.right == FrameWidth && seen.bottom == FrameHeight)) << "seen whole";
+        }
+        const auto differingIn = [&](const RECT& r) {
+            const std::vector<std::uint32_t> onScreen = shownPixels(player.frameArea(), r);
+            int differing = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    differing += onScreen[static_cast<std::size_t>(y - r.top) * (r.right - r.left) +
+                                          (x - r.left)] != packed(frame.at(x / zoom, y / zoom));
+            return differing;
+        };
+        EXPECT_EQ(differingIn(seen), 0);
+        // Blacked out, then a part across the first two bands shown again: painted there.
+        HDC area = GetDC(player.frameArea());
+        FillRect(area, &seen, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(player.frameArea(), area);
+        const RECT part{seen.left, std::min<LONG>(seen.bottom, 10 * zoom), seen.right,
+                        std::min<LONG>(seen.bottom, 20 * zoom)};
+        InvalidateRect(player.frameArea(), &part, FALSE);
+        UpdateWindow(player.frameArea());
+        EXPECT_EQ(differingIn(part), 0) << "a part shown again";
+        player.press(PlayerKey::Plus);
+    }
+}
+
+// The player's counter line holds the text it is given and shows it on the screen as GDI draws
+// that text at once, after any run of changes; what does not fit is cut off.
+TEST(Win32Player, TheCounterLineShowsItsTextAsGdiDrawsIt) {
+    registerPlayerLine();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"line", WS_POPUP | WS_VISIBLE, 0, 0, 400, 40,
+                                 nullptr, nullptr, instance, nullptr);
+    HWND line = CreateWindowExW(0, PlayerLineClass, L"first", WS_CHILD | WS_VISIBLE, 0, 0, 300, 20,
+                                owner, nullptr, instance, nullptr);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    UpdateWindow(owner);
+    // The text drawn whole with the same font and colours, as GDI draws a line of text.
+    const auto drawnAtOnce = [&](const std::wstring& text) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof info.bmiHeader, 300, -20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        const RECT all{0, 0, 300, 20};
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &all, text.c_str(),
+                    static_cast<UINT>(text.size()), nullptr);
+        GdiFlush();
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        std::vector<std::uint32_t> pixels(first, first + 300 * 20);
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        for (std::uint32_t& p : pixels)
+            p &= 0xFFFFFF;
+        return pixels;
+    };
+    const RECT all{0, 0, 300, 20};
+    const std::wstring texts[] = {
+        L"counter 24    v10=8, u10=1, v20=72, u20=160    Zoom 4\u00d7",
+        L"counter 25    v10=9, u10=1, v20=73, u20=160    Zoom 4\u00d7",
+        L"counter 1000    v10=71, u10=62, v20=135, u20=221    Zoom 8\u00d7    Speed \u00bd\u00d7   "
+        L" "
+        L"paused, and much more than the line can hold",
+        L"",
+        L"counter -2147483648",
+    };
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(utf8(text));
+        SetWindowTextW(line, text.c_str());
+        {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+        EXPECT_EQ(textOf(line), text);
+        const std::vector<std::uint32_t> expected = drawnAtOnce(text);
+        EXPECT_EQ(paintedPixels(line, 300, 20), expected);
+        EXPECT_EQ(shownPixels(line, all), expected);
+    }
+    DestroyWindow(owner);
+    DeleteObject(font);
 }
