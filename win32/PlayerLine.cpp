@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 const wchar_t* const PlayerLineClass = L"invmapPlayerLine";
@@ -86,38 +87,42 @@ const Glyph& glyphOf(LineState& state, wchar_t c) {
     return state.glyphs.emplace(c, drawGlyph(state, c)).first->second;
 }
 
-// The line's picture composed again from its glyphs; the columns [left, right) that changed.
-std::pair<int, int> compose(LineState& state) {
-    std::vector<std::uint32_t> picture(static_cast<std::size_t>(state.width) * state.height,
-                                       wordOf(GetSysColor(COLOR_BTNFACE)));
+int widthOf(LineState& state, std::wstring_view text) {
+    int width = 0;
+    for (const wchar_t c : text)
+        width += glyphOf(state, c).advance;
+    return width;
+}
+
+// Columns [left, right) of the line's picture drawn again from its text's glyphs.
+void drawColumns(LineState& state, int left, int right) {
+    right = std::min(right, state.width);
+    const std::uint32_t face = wordOf(GetSysColor(COLOR_BTNFACE));
+    for (int y = 0; y < state.height; ++y)
+        std::fill(state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + left,
+                  state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + right,
+                  face);
     int x = 0;
     for (const wchar_t c : state.text) {
-        if (x >= state.width)
+        if (x >= right)
             break;
         const Glyph& glyph = glyphOf(state, c);
-        const int columns = std::min(glyph.advance, state.width - x);
-        for (int y = 0; y < state.height && columns > 0; ++y)
-            std::copy_n(glyph.pixels.begin() + static_cast<std::ptrdiff_t>(y) * glyph.advance,
-                        columns,
-                        picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + x);
+        const int from = std::max(x, left), to = std::min(x + glyph.advance, right);
+        for (int y = 0; y < state.height && from < to; ++y)
+            std::copy(
+                glyph.pixels.begin() + static_cast<std::ptrdiff_t>(y) * glyph.advance + (from - x),
+                glyph.pixels.begin() + static_cast<std::ptrdiff_t>(y) * glyph.advance + (to - x),
+                state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + from);
         x += glyph.advance;
     }
-    int left = state.width, right = 0;
-    if (picture.size() != state.picture.size()) {
-        left = 0;
-        right = state.width;
-    } else {
-        for (int y = 0; y < state.height; ++y)
-            for (int c = 0; c < state.width; ++c) {
-                const std::size_t at = static_cast<std::size_t>(y) * state.width + c;
-                if (picture[at] != state.picture[at]) {
-                    left = std::min(left, c);
-                    right = std::max(right, c + 1);
-                }
-            }
-    }
-    state.picture = std::move(picture);
-    return {left, right};
+}
+
+// The whole picture again, for a new size, font or colours, painted as any window is.
+void redraw(HWND line) {
+    LineState& state = stateOf(line);
+    state.picture.resize(static_cast<std::size_t>(state.width) * state.height);
+    drawColumns(state, 0, state.width);
+    InvalidateRect(line, nullptr, FALSE);
 }
 
 // `picture`'s columns [left, right) onto the line's device.
@@ -128,14 +133,42 @@ void copyOnto(HDC dc, const LineState& state, int left, int right) {
                       state.picture.data(), &info, DIB_RGB_COLORS);
 }
 
-// The characters that changed are copied onto the screen at once: a paint of their own would
-// cost a second round of painting at every frame.
-void recompose(HWND line) {
-    const auto [left, right] = compose(stateOf(line));
-    if (left >= right || !IsWindowVisible(line))
+// The columns that differ between the line drawn from `before` and from `after`: from the first
+// character that differs to the end of the last, or to the end of the longer line where the
+// characters after them move.
+std::pair<int, int> changedColumns(LineState& state, std::wstring_view before,
+                                   std::wstring_view after) {
+    const std::size_t first = static_cast<std::size_t>(
+        std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
+        before.begin());
+    std::size_t same = 0; // characters alike at the ends, after the first that differs
+    while (first + same < before.size() && first + same < after.size() &&
+           before[before.size() - 1 - same] == after[after.size() - 1 - same])
+        ++same;
+    const int left = widthOf(state, before.substr(0, first));
+    const int beforeEnd = left + widthOf(state, before.substr(first, before.size() - same - first));
+    const int afterEnd = left + widthOf(state, after.substr(first, after.size() - same - first));
+    const int right =
+        beforeEnd == afterEnd
+            ? afterEnd
+            : std::max(beforeEnd + widthOf(state, before.substr(before.size() - same)),
+                       afterEnd + widthOf(state, after.substr(after.size() - same)));
+    return {std::min(left, state.width), std::min(right, state.width)};
+}
+
+// The characters that changed are drawn and copied onto the screen at once: a paint of their
+// own would cost a second round of painting at every frame.
+void setText(HWND line, std::wstring text) {
+    LineState& state = stateOf(line);
+    const auto [left, right] = changedColumns(state, state.text, text);
+    state.text = std::move(text);
+    if (left >= right)
+        return;
+    drawColumns(state, left, right);
+    if (!IsWindowVisible(line))
         return;
     HDC dc = GetDC(line);
-    copyOnto(dc, stateOf(line), left, right);
+    copyOnto(dc, state, left, right);
     ReleaseDC(line, dc);
 }
 
@@ -167,11 +200,7 @@ LRESULT CALLBACK lineProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam)
         return HTTRANSPARENT; // the mouse is the player's
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const wchar_t*>(lParam);
-        std::wstring& shown = stateOf(line).text;
-        if (shown != (text ? text : L"")) {
-            shown = text ? text : L"";
-            recompose(line);
-        }
+        setText(line, text ? text : L"");
         return TRUE;
     }
     case WM_GETTEXTLENGTH:
@@ -189,7 +218,7 @@ LRESULT CALLBACK lineProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         stateOf(line).font = reinterpret_cast<HFONT>(wParam);
         stateOf(line).glyphs.clear();
-        recompose(line);
+        redraw(line);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(stateOf(line).font);
@@ -199,13 +228,12 @@ LRESULT CALLBACK lineProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam)
         if (state.height != HIWORD(lParam))
             state.glyphs.clear();
         state.height = HIWORD(lParam);
-        recompose(line);
+        redraw(line);
         return 0;
     }
     case WM_SYSCOLORCHANGE:
         stateOf(line).glyphs.clear();
-        stateOf(line).picture.clear();
-        recompose(line);
+        redraw(line);
         return 0;
     case WM_ERASEBKGND:
         return 1; // painted whole in WM_PAINT
