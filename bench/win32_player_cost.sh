@@ -2,7 +2,8 @@
 # The Windows player's cost under Wine: the CPU time for each second of playing of invmap.exe's
 # player and of a bare Win32 window that a 20 ms timer repaints with one DIB of the same size
 # (bench/win32/player_cost.cpp), each in a process of its own, the two taking turns, at zoom 1,
-# 4 and 8, on a fresh Xvfb with a Wine prefix and server of their own. Each measurement gives
+# 4 and 8, each zoom on a fresh Xvfb on which the player opens at that zoom, with a Wine prefix
+# and server of their own. Each measurement gives
 # the program's CPU time and, separately, the Wine server's and the X server's over the same
 # seconds (the time each spent on a core, from /proc/PID/task/*/schedstat). Everything runs
 # pinned to CPUS.
@@ -19,27 +20,31 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 mkdir -p "$HOME" "$work/run"
 cp "$sample" "$work/run/credits3.bmp"
 server="" xvfb=""
-cleanup() {
+stop_display() {
     [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
     [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
-    rm -rf "$work"
+    server="" xvfb=""
 }
-trap cleanup EXIT
+trap 'stop_display; rm -rf "$work"' EXIT
 
-# A screen large enough for the player's window at zoom 8.
-taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp \
-    3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
-wine wineboot -i >/dev/null 2>&1 # the prefix, made once
-wineserver -w
-# The server in the foreground and persistent, so that its process is known and lasts.
-taskset -c "$cpus" wineserver -f -p &
-server=$!
+# A fresh Xvfb of the size on which the player opens at zoom $1 (its window made for that
+# zoom, as a user sees it first), and a Wine server of its own, in the foreground and
+# persistent so that its process is known and lasts.
+start_display() {
+    local zoom=$1
+    rm -f "$work/display"
+    taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 $((160 * zoom + 144))x$((65 * zoom + 264))x24 \
+        -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(cat "$work/display")"
+    [ -d "$WINEPREFIX" ] || { wine wineboot -i >/dev/null 2>&1; wineserver -w; } # made once
+    taskset -c "$cpus" wineserver -f -p &
+    server=$!
+}
 
 # Nanoseconds process $1 has spent on a core, all its threads.
 on_core() {
@@ -74,11 +79,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "CPU per second of playing under Wine on Xvfb, median of $rounds rounds of $seconds s, pinned to $cpus:"
 echo "  zoom | player | bare window | ratio | player+server+X | bare+server+X | ratio | paints a second"
 for zoom in ${ZOOMS:-1 4 8}; do
+    start_display "$zoom"
     : >"$work/player" && : >"$work/bare"
     for _ in $(seq "$rounds"); do
         measure player "$zoom" >>"$work/player"
         measure bare "$zoom" >>"$work/bare"
     done
+    stop_display
     p=$(cut -d' ' -f1 "$work/player" | median) b=$(cut -d' ' -f1 "$work/bare" | median)
     pa=$(awk '{ print $1 + $2 + $3 }' "$work/player" | median)
     ba=$(awk '{ print $1 + $2 + $3 }' "$work/bare" | median)

@@ -17,6 +17,7 @@ struct ViewState {
     std::array<std::uint32_t, FrameWidth * FrameHeight> words{};
     int zoom = 0; // 0: nothing shown yet
     std::vector<std::uint32_t> band;
+    long painted = 0;
 };
 
 ViewState& stateOf(HWND view) {
@@ -96,6 +97,7 @@ LRESULT CALLBACK viewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
         HDC dc = BeginPaint(view, &ps);
         paint(view, dc);
         EndPaint(view, &ps);
+        ++stateOf(view).painted;
         return 0;
     }
     case WM_PRINTCLIENT:
@@ -129,6 +131,10 @@ FrameWords frameWordsOf(HWND view) {
 void showFrameWords(HWND view, int zoom) {
     stateOf(view).zoom = std::max(zoom, 1);
     InvalidateRect(view, nullptr, FALSE);
+}
+
+long framesPainted(HWND view) {
+    return stateOf(view).painted;
 }
 
 void showText(HWND control, const std::wstring& text) {

@@ -19,6 +19,8 @@ void registerFrameView();
 FrameWords frameWordsOf(HWND view);
 // Paints the words written at `zoom` (1 or more) from the next paint on.
 void showFrameWords(HWND view, int zoom);
+// The frames painted onto the screen so far, for measuring what playing costs.
+long framesPainted(HWND view);
 
 // Sets `control`'s text where it differs from the one it shows: a control set to the same text
 // repaints all the same, and the player sets its lines at every frame.

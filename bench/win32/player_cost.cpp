@@ -7,11 +7,11 @@
 // comes on its input, so that whoever measures it reads its CPU time, the Wine server's and the
 // X server's at both marks (bench/win32_player_cost.sh).
 // usage: win32_player_cost player|bare ZOOM SECONDS
+#include "FrameView.h"
 #include "Player.h"
 #include "generator.h"
 #include "startup.h"
 
-#include <commctrl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +21,12 @@
 
 namespace {
 
-long paints = 0; // of the picture, the player's or the bare window's
+long paints = 0; // the bare window's
+HWND playerFrame = nullptr;
+
+long paintsSoFar() {
+    return playerFrame ? framesPainted(playerFrame) : paints;
+}
 
 // The bare window: its client area the picture's size, painted whole from one DIB.
 struct Bare {
@@ -76,14 +81,6 @@ HWND showBare(Bare& bare, int zoom) {
     return window;
 }
 
-// Counts the paints of the player's picture.
-LRESULT CALLBACK countPaints(HWND view, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                             DWORD_PTR) {
-    if (message == WM_PAINT)
-        ++paints;
-    return DefSubclassProc(view, message, wParam, lParam);
-}
-
 // Runs the message loop for `ms`.
 void runFor(DWORD ms) {
     const ULONGLONG end = GetTickCount64() + ms;
@@ -102,11 +99,11 @@ void runFor(DWORD ms) {
 
 void measure(int seconds) {
     runFor(500);
-    const long before = paints;
+    const long before = paintsSoFar();
     std::printf("start\n");
     std::fflush(stdout);
     runFor(static_cast<DWORD>(seconds) * 1000);
-    std::printf("end %.1f\n", static_cast<double>(paints - before) / seconds);
+    std::printf("end %.1f\n", static_cast<double>(paintsSoFar() - before) / seconds);
     std::fflush(stdout);
     char line[8];
     if (!std::fgets(line, sizeof line, stdin))
@@ -138,9 +135,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the player does not take zoom %d\n", zoom);
         return 1;
     }
-    SetWindowSubclass(player.frameArea(), countPaints, 1, 0);
+    playerFrame = player.frameArea();
     ShowWindow(player.Handle, SW_SHOWNORMAL);
     measure(seconds);
-    RemoveWindowSubclass(player.frameArea(), countPaints, 1);
     return 0;
 }
