@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Windows player's cost under Wine: the CPU time for each second of playing of invmap.exe's
-# player and of a bare Win32 window that a 20 ms timer repaints with one DIB of the same size
-# (bench/win32/player_cost.cpp), each in a process of its own, the two taking turns, at zoom 1,
-# 4 and 8, each zoom on a fresh Xvfb on which the player opens at that zoom, with a Wine prefix
-# and server of their own. Each measurement gives
-# the program's CPU time and, separately, the Wine server's and the X server's over the same
-# seconds (the time each spent on a core, from /proc/PID/task/*/schedstat). Everything runs
-# pinned to CPUS.
+# player and of a bare Win32 window that a 20 ms timer has copy one DIB of the same size onto
+# the window, through its own DC or through WM_PAINT (bench/win32/player_cost.cpp), each in a
+# process of its own, the three taking turns, at zoom 1, 4 and 8, each zoom on a fresh Xvfb on
+# which the player opens at that zoom, with a Wine prefix and server of their own. Each
+# measurement gives the program's CPU time and, separately, the Wine server's and the X
+# server's over the same seconds (the time each spent on a core, from
+# /proc/PID/task/*/schedstat). Everything runs pinned to CPUS.
 # usage: bench/win32_player_cost.sh SECONDS ROUNDS [CPUS]   (BUILD_WINDOWS: the Windows build,
 #        build-windows by default, with the target win32_player_cost built; BUILD: the native
 #        build, for its sample credits3.bmp; ZOOMS: the zooms, "1 4 8" by default)
@@ -76,21 +76,29 @@ measure() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-echo "CPU per second of playing under Wine on Xvfb, median of $rounds rounds of $seconds s, pinned to $cpus:"
-echo "  zoom | player | bare window | ratio | player+server+X | bare+server+X | ratio | paints a second"
+echo "CPU per second of playing under Wine on Xvfb, median of $rounds rounds of $seconds s, pinned to $cpus,"
+echo "the program alone, then with the Wine server and the X server (bare: through its own DC;"
+echo "painted: through WM_PAINT):"
+echo "  zoom | player | bare | ratio | painted | ratio || player+ | bare+ | ratio | painted+ | ratio | frames a second"
 for zoom in ${ZOOMS:-1 4 8}; do
     start_display "$zoom"
-    : >"$work/player" && : >"$work/bare"
+    : >"$work/player" && : >"$work/bare" && : >"$work/bare-painted"
     for _ in $(seq "$rounds"); do
-        measure player "$zoom" >>"$work/player"
-        measure bare "$zoom" >>"$work/bare"
+        for what in player bare bare-painted; do
+            measure "$what" "$zoom" >>"$work/$what"
+        done
     done
     stop_display
-    p=$(cut -d' ' -f1 "$work/player" | median) b=$(cut -d' ' -f1 "$work/bare" | median)
-    pa=$(awk '{ print $1 + $2 + $3 }' "$work/player" | median)
-    ba=$(awk '{ print $1 + $2 + $3 }' "$work/bare" | median)
-    pf=$(cut -d' ' -f4 "$work/player" | median) bf=$(cut -d' ' -f4 "$work/bare" | median)
-    awk -v z="$zoom" -v p="$p" -v b="$b" -v pa="$pa" -v ba="$ba" -v pf="$pf" -v bf="$bf" 'BEGIN {
-        printf "  %4d | %6.2f ms | %6.2f ms | %5.2f | %6.2f ms | %6.2f ms | %5.2f | %s, %s\n",
-            z, p, b, p / b, pa, ba, pa / ba, pf, bf }'
+    row=()
+    for what in player bare bare-painted; do
+        row+=("$(cut -d' ' -f1 "$work/$what" | median)")
+    done
+    for what in player bare bare-painted; do
+        row+=("$(awk '{ print $1 + $2 + $3 }' "$work/$what" | median)")
+    done
+    frames=$(cut -d' ' -f4 "$work/player" | median)
+    awk -v z="$zoom" -v f="$frames" -v r="${row[*]}" 'BEGIN {
+        split(r, v, " ")
+        printf "  %4d | %5.2f ms | %5.2f ms | %4.2f | %5.2f ms | %4.2f || %5.2f ms | %5.2f ms | %4.2f | %5.2f ms | %4.2f | %s\n",
+            z, v[1], v[2], v[1] / v[2], v[3], v[1] / v[3], v[4], v[5], v[4] / v[5], v[6], v[4] / v[6], f }'
 done

@@ -128,9 +128,20 @@ FrameWords frameWordsOf(HWND view) {
     return FrameWords(stateOf(view).words);
 }
 
+// Copied onto the screen at once, through the view's own DC: a paint of its own at every frame
+// would cost the rounds of invalidating, a paint message and its region.
 void showFrameWords(HWND view, int zoom) {
-    stateOf(view).zoom = std::max(zoom, 1);
-    InvalidateRect(view, nullptr, FALSE);
+    ViewState& state = stateOf(view);
+    const bool sameZoom = state.zoom == std::max(zoom, 1);
+    state.zoom = std::max(zoom, 1);
+    if (!sameZoom || !IsWindowVisible(view)) {
+        InvalidateRect(view, nullptr, FALSE);
+        return;
+    }
+    HDC dc = GetDC(view);
+    paint(view, dc);
+    ReleaseDC(view, dc);
+    ++state.painted;
 }
 
 long framesPainted(HWND view) {

@@ -147,8 +147,9 @@ void Player::draw() {
         for (const DifferingPixel& d : marked_)
             words[static_cast<std::size_t>(d.y) * FrameWidth + static_cast<std::size_t>(d.x)] =
                 0xFF000000u | rgb32FromTColor(DifferenceColour);
-    showFrameWords(area_, state_.zoom);
+    // The line first: where a zoom larger than the window lays the frame over it, the frame shows.
     SetWindowTextW(line_, frameLine().c_str()); // repaints the characters that changed
+    showFrameWords(area_, state_.zoom);
     explainPixel();
 }
 

@@ -1,12 +1,13 @@
 // The Windows player's cost, one measurement: invmap.exe's player (the Player of win32/, on the
-// tables of credits3.bmp in the working folder) or a bare window that a 20 ms timer repaints
-// with one DIB of the player's picture size, copied onto the window as it is: the least a Win32
-// window that shows 50 frames a second can do. It shows the window, lets half a second pass
-// (showing a window costs once what fonts, layout and a first paint cost), prints "start",
-// plays for SECONDS, prints "end" and the paints of the picture a second, and exits once a line
-// comes on its input, so that whoever measures it reads its CPU time, the Wine server's and the
-// X server's at both marks (bench/win32_player_cost.sh).
-// usage: win32_player_cost player|bare ZOOM SECONDS
+// tables of credits3.bmp in the working folder) or a bare window that a 20 ms timer has copy
+// one DIB of the player's picture size onto the window as it is: through the window's own DC at
+// once (bare), the least a Win32 window that shows 50 frames a second can do, or invalidating
+// the window for WM_PAINT to copy it (bare-painted), the textbook way. It shows the window, lets
+// half a second pass (showing a window costs once what fonts, layout and a first paint cost),
+// prints "start", plays for SECONDS, prints "end" and the paints of the picture a second, and exits
+// once a line comes on its input, so that whoever measures it reads its CPU time, the Wine server's
+// and the X server's at both marks (bench/win32_player_cost.sh). usage: win32_player_cost
+// player|bare|bare-painted ZOOM SECONDS
 #include "FrameView.h"
 #include "Player.h"
 #include "generator.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -28,31 +30,49 @@ long paintsSoFar() {
     return playerFrame ? framesPainted(playerFrame) : paints;
 }
 
-// The bare window: its client area the picture's size, painted whole from one DIB.
+// The bare window: its client area the picture's size, a DC of its own, drawn whole from one
+// DIB.
 struct Bare {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+    bool painted = false; // drawn in WM_PAINT at each tick, not through its DC at once
 };
 
+// Copies the DIB onto the window at (0, 0), pixel for pixel.
+void blit(HDC dc, const Bare& bare) {
+    BITMAPINFO info{};
+    info.bmiHeader = {
+        sizeof info.bmiHeader, bare.width, -bare.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(bare.width), static_cast<DWORD>(bare.height), 0,
+                      0, 0, static_cast<UINT>(bare.height), bare.pixels.data(), &info,
+                      DIB_RGB_COLORS);
+}
+
+// At each tick the DIB is copied onto the window through its own DC, as the player copies its
+// frame, or, painted, the window is invalidated and WM_PAINT copies it; WM_PAINT paints what was
+// covered.
 LRESULT CALLBACK bareProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* bare = reinterpret_cast<Bare*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
-    case WM_TIMER:
-        InvalidateRect(window, nullptr, FALSE);
+    case WM_TIMER: {
+        if (bare->painted) {
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        HDC dc = GetDC(window);
+        blit(dc, *bare);
+        ReleaseDC(window, dc);
+        ++paints;
         return 0;
+    }
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        BITMAPINFO info{};
-        info.bmiHeader = {
-            sizeof info.bmiHeader, bare->width, -bare->height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        SetDIBitsToDevice(
-            dc, 0, 0, static_cast<DWORD>(bare->width), static_cast<DWORD>(bare->height), 0, 0, 0,
-            static_cast<UINT>(bare->height), bare->pixels.data(), &info, DIB_RGB_COLORS);
+        blit(dc, *bare);
         EndPaint(window, &ps);
-        ++paints;
+        paints += bare->painted;
         return 0;
     }
     default:
@@ -65,6 +85,7 @@ HWND showBare(Bare& bare, int zoom) {
     bare.height = FrameHeight * zoom;
     bare.pixels.assign(static_cast<std::size_t>(bare.width) * bare.height, 0xFF800080u);
     WNDCLASSW type{};
+    type.style = CS_OWNDC;
     type.lpfnWndProc = bareProc;
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -113,13 +134,15 @@ void measure(int seconds) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 4 || (std::strcmp(argv[1], "player") != 0 && std::strcmp(argv[1], "bare") != 0)) {
-        std::fprintf(stderr, "usage: win32_player_cost player|bare ZOOM SECONDS\n");
+    const std::string what = argc == 4 ? argv[1] : "";
+    if (what != "player" && what != "bare" && what != "bare-painted") {
+        std::fprintf(stderr, "usage: win32_player_cost player|bare|bare-painted ZOOM SECONDS\n");
         return 2;
     }
     const int zoom = std::atoi(argv[2]), seconds = std::atoi(argv[3]);
-    if (std::strcmp(argv[1], "bare") == 0) {
+    if (what != "player") {
         Bare bare;
+        bare.painted = what == "bare-painted";
         showBare(bare, zoom);
         measure(seconds);
         return 0;

@@ -625,7 +625,7 @@ TEST(Win32Form, TheTextureWindowShowsTheCheckInFull) {
 
 // At every zoom the player's frame area paints the frame exactly, each pixel a zoom x zoom
 // block, and shows on the screen what it paints: a band of rows enlarged at a time, each copied
-// where it belongs, the part the window shows of it.
+// where it belongs, the part the window shows of it; the next frame is on the screen at once.
 TEST(Win32Player, EveryZoomShowsTheExactFrame) {
     WorkingDir here;
     Shown shown;
@@ -636,9 +636,10 @@ TEST(Win32Player, EveryZoomShowsTheExactFrame) {
     player.press(PlayerKey::Space);
     while (player.state().zoom > 1)
         player.press(PlayerKey::Minus);
-    const Frame frame = renderFrame(shown.state->frameTables, shown.state->tables.palette, 37);
     for (int zoom = 1; zoom <= MaxPlayerZoom; ++zoom) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
+        Frame frame = renderFrame(shown.state->frameTables, shown.state->tables.palette,
+                                  player.state().shown);
         ASSERT_EQ(player.state().zoom, zoom);
         shown.pump();
         EXPECT_TRUE(paintsFrame(player.frameArea(), frame, zoom));
@@ -672,6 +673,10 @@ TEST(Win32Player, EveryZoomShowsTheExactFrame) {
         InvalidateRect(player.frameArea(), &part, FALSE);
         UpdateWindow(player.frameArea());
         EXPECT_EQ(differingIn(part), 0) << "a part shown again";
+        player.press(PlayerKey::Right); // the next frame, drawn without a paint message
+        frame = renderFrame(shown.state->frameTables, shown.state->tables.palette,
+                            player.state().shown);
+        EXPECT_EQ(differingIn(seen), 0) << "the next frame";
         player.press(PlayerKey::Plus);
     }
 }
