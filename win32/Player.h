@@ -75,5 +75,6 @@ private:
     bool fullScreen_ = false;
     WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;
-    int scale_ = 1; // device pixels a designed pixel
+    int scale_ = 1;      // device pixels a designed pixel
+    UINT timerWait_ = 0; // the frame timer's period in ms while it runs, else 0
 };

@@ -3,6 +3,7 @@
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
 #include "FileDialogs.h"
+#include "FrameView.h"
 #include "Icon.h"
 #include "Player.h"
 #include "PlayerLine.h"
@@ -748,4 +749,36 @@ TEST(Win32Player, TheCounterLineShowsItsTextAsGdiDrawsIt) {
     }
     DestroyWindow(owner);
     DeleteObject(font);
+}
+
+// Playing, the player draws on its own timer, also after it was hidden and shown again and
+// after a pause, and hidden it draws nothing. The clock stands still 1 ms after a frame's time,
+// so that the timer's wait is the same each time it is set.
+TEST(Win32Player, ItsTimerRunsWhileItIsSeen) {
+    WorkingDir here;
+    Shown shown;
+    Player player(shown.state->frameTables, shown.state->tables.palette, 0, shown.form->Handle,
+                  [] { return std::chrono::nanoseconds(std::chrono::milliseconds(1)); });
+    const auto playFor = [&](int ms) {
+        const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+        while (GetTickCount64() < end) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            shown.pump();
+        }
+    };
+    const auto drawnWhilePlaying = [&] {
+        const long before = framesPainted(player.frameArea());
+        playFor(300);
+        return framesPainted(player.frameArea()) - before;
+    };
+    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    EXPECT_GT(drawnWhilePlaying(), 5);
+    ShowWindow(player.Handle, SW_HIDE);
+    EXPECT_EQ(drawnWhilePlaying(), 0) << "hidden";
+    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    EXPECT_GT(drawnWhilePlaying(), 5) << "shown again";
+    player.press(PlayerKey::Space);
+    EXPECT_LE(drawnWhilePlaying(), 1) << "paused";
+    player.press(PlayerKey::Space);
+    EXPECT_GT(drawnWhilePlaying(), 5) << "after a pause";
 }
