@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
             throw fileError(argv[1]);
         const std::vector<std::uint8_t> icon = iconFile(svg.str(), IconSizes);
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(icon.data()), static_cast<std::streamsize>(icon.size()));
+        out.write(reinterpret_cast<const char*>(icon.data()),
+                  static_cast<std::streamsize>(icon.size()));
         out.close();
         if (!out)
             throw fileError(argv[2]);

@@ -133,10 +133,16 @@ std::vector<std::uint8_t> iconImage(std::string_view svg, int size) {
     const std::vector<std::uint32_t> pixels = drawIcon(svg, size);
     const int maskRow = (size + 31) / 32 * 4;
     std::vector<std::uint8_t> image;
-    for (const auto& [value, bytes] : {std::pair{40, 4}, {size, 4}, {2 * size, 4}, {1, 2}, {32, 2},
-                                      {0, 4}, {size * size * 4 + size * maskRow, 4}, {0, 4},
-                                      {0, 4}, {0, 4}, {0, 4}})
-        put(image, static_cast<std::uint32_t>(value), bytes);
+    const auto side = static_cast<std::uint32_t>(size);
+    put(image, 40, 4); // the header's size
+    put(image, side, 4);
+    put(image, 2 * side, 4); // the colours, then the mask
+    put(image, 1, 2);        // planes
+    put(image, 32, 2);       // bits a pixel
+    put(image, 0, 4);        // BI_RGB
+    put(image, side * side * 4 + side * static_cast<std::uint32_t>(maskRow), 4);
+    for (int field = 0; field < 4; ++field) // resolution, colours used and important: none
+        put(image, 0, 4);
     for (int y = size - 1; y >= 0; --y)
         for (int x = 0; x < size; ++x)
             put(image, pixels[static_cast<std::size_t>(y) * size + x], 4);

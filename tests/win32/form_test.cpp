@@ -527,12 +527,12 @@ TEST(Win32Icon, TheIconResourceHoldsTheDrawingAtEverySize) {
         std::size_t differing = 0;
         for (std::size_t y = 0; y < static_cast<std::size_t>(size); ++y)
             for (std::size_t x = 0; x < static_cast<std::size_t>(size); ++x) // bottom-up
-                differing += number(image, 40 + 4 * ((size - 1 - y) * size + x), 4) !=
-                             drawn[y * size + x];
+                differing +=
+                    number(image, 40 + 4 * ((size - 1 - y) * size + x), 4) != drawn[y * size + x];
         EXPECT_EQ(differing, 0u);
-        HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                                   MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
-                                                   size, size, LR_DEFAULTCOLOR));
+        HICON icon =
+            static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IconResource),
+                                          IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
         EXPECT_NE(icon, nullptr);
         DestroyIcon(icon);
     }
