@@ -15,6 +15,7 @@
 #include "file_error.h"
 #include "layout.h"
 #include "loop.h"
+#include "sample_copy.h"
 #include "support.h"
 #include "target_palette.h"
 
@@ -490,6 +491,21 @@ TEST(Win32Icon, DrawnFromTheSameDrawingAtAnySize) {
     }
     EXPECT_THROW(drawIcon("<svg><path d=\"M0 0\"/></svg>", 16), std::invalid_argument);
     EXPECT_NE(loadInvmapIcon(32), nullptr) << "the program carries the drawing";
+}
+
+// Windows names the user's Documents, within the user's profile: started in its own folder under
+// Program Files, as from the Start menu, invmap offers the sample's copy there.
+TEST(Win32Form, TheSampleIsOfferedIntoTheUsersDocuments) {
+    const std::filesystem::path documents = knownFolder(FOLDERID_Documents),
+                                profile = knownFolder(FOLDERID_Profile),
+                                programs = knownFolder(FOLDERID_ProgramFiles) / "invmap";
+    ASSERT_FALSE(documents.empty());
+    std::error_code unknown;
+    EXPECT_TRUE(std::filesystem::is_directory(documents, unknown)) << documents.string();
+    EXPECT_TRUE(isUsersFolder(documents, profile, programs / "credits3.bmp"));
+    EXPECT_FALSE(isUsersFolder(programs, profile, programs / "credits3.bmp"));
+    EXPECT_EQ(sampleFolderOffered(programs, profile, documents, programs / "credits3.bmp"),
+              documents);
 }
 
 // The icon resource Explorer, the taskbar and shortcuts show: one image at each size Windows asks
