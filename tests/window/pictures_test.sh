@@ -8,7 +8,7 @@ source=$1 build=$2
 work=$(mktemp -d -t invmap-pictures-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 status=0
-"$source/scripts/make-pictures" "$build" "$work" || status=$?
+"$source/scripts/make-pictures" --out="$work" "$build" || status=$?
 [ "$status" -ne 77 ] || { echo "SKIP: no mount namespace for the pictures' folder"; exit 77; }
 [ "$status" -eq 0 ] || { echo "FAIL: the pictures could not be drawn"; exit 1; }
 for picture in screenshot.png player.png; do
