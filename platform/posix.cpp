@@ -51,10 +51,6 @@ char pendingName[PATH_MAX]; // the name a signal removes, as the handler needs i
 
 namespace system {
 
-std::string reasonOf(int error) {
-    return std::generic_category().message(error);
-}
-
 std::span<const int> cleanedSignals() {
     return CleanedSignals;
 }
@@ -164,7 +160,7 @@ std::filesystem::path followLinks(const std::filesystem::path& path,
 
 int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path& shown) {
     failIfInjected(Call::OpenUnnamed, shown);
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__) // Emscripten's files have no unnamed ones
     // An unnamed file takes its name through /proc, which a chroot or container may not have.
     if (!unnamedFilesAllowed() || ::access("/proc/self/fd", F_OK) != 0)
         return -1;
