@@ -16,12 +16,14 @@ set(invmap_emscripten_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_C_LINKER_LAUNCHER ${invmap_emscripten_env})
 set(CMAKE_CXX_LINKER_LAUNCHER ${invmap_emscripten_env})
 
-# Errors are exceptions (Emscripten catches none unless told), for the compiler and the linker.
+# Errors are exceptions (Emscripten catches none unless told), for the compiler and the linker;
+# vector instructions, which every browser of the last years runs, as native code has SSE2.
 # No pthreads: a browser allows them only on a cross-origin isolated page, so a coder thread
 # cannot start and the GIF's frames are coded on the calling thread, one after another.
-set(CMAKE_C_FLAGS_INIT -fexceptions)
-set(CMAKE_CXX_FLAGS_INIT -fexceptions)
-# Programs for Node.js: the host's files as they are, memory as the tests' images need, and the
-# exit status and the last of standard output kept when main returns.
+set(CMAKE_C_FLAGS_INIT "-fexceptions -msimd128")
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions -msimd128")
+# Programs for Node.js: the host's files and environment as they are, memory as the tests'
+# images need, and the exit status and the last of standard output kept when main returns.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sEXIT_RUNTIME=1")
+    "-fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sEXIT_RUNTIME=1 \
+--pre-js ${CMAKE_CURRENT_LIST_DIR}/wasm32-emscripten-node.js")
