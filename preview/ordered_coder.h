@@ -28,8 +28,7 @@ constexpr int FramesAheadPerCoder = 16;
 // 14's) lacks.
 class CoderThread {
 public:
-    template <typename Function>
-    explicit CoderThread(Function&& function) : thread_(std::forward<Function>(function)) {}
+    explicit CoderThread(std::thread thread) : thread_(std::move(thread)) {}
     CoderThread(CoderThread&&) noexcept = default;
     CoderThread& operator=(CoderThread&&) = delete;
     ~CoderThread() {
@@ -44,7 +43,7 @@ private:
 // Starts a coder thread; throws (std::system_error) where the system cannot start one.
 struct StartCoderThread {
     template <typename Function> CoderThread operator()(Function&& function) const {
-        return CoderThread(std::forward<Function>(function));
+        return CoderThread(std::thread(std::forward<Function>(function)));
     }
 };
 

@@ -59,7 +59,7 @@ struct StartAtMost {
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         ++started;
-        return CoderThread(std::forward<Function>(function));
+        return CoderThread(std::thread(std::forward<Function>(function)));
     }
 };
 
