@@ -28,8 +28,8 @@ std::uint32_t canvasWord(std::uint32_t argb) {
     return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
 }
 
-const char* handed(std::string value) {
-    text = std::move(value);
+const char* handed(const std::string& value) {
+    text = value;
     return text.c_str();
 }
 
