@@ -41,6 +41,11 @@ function startBrowser() {
         stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
         env: Object.assign({}, process.env, { HOME: work }), // the browser's files in the check's
     });
+    browser.on('error', function (error) {
+        console.error('FAIL: the browser did not start: ' + error.message);
+        fs.rmSync(work, { recursive: true, force: true });
+        process.exit(1);
+    });
     let next = 1, received = '';
     const waiting = new Map();
     browser.stdio[4].on('data', function (chunk) {
