@@ -17,7 +17,8 @@ void registerFrameView();
 
 // The words the view shows, to be written whole (renderFrameWords) before showFrameWords.
 FrameWords frameWordsOf(HWND view);
-// Paints the words written at `zoom` (1 or more) from the next paint on.
+// Shows the words written at `zoom` (1 or more): copied onto the screen at once while the view
+// is seen at the zoom it had, else painted when the system asks.
 void showFrameWords(HWND view, int zoom);
 // The frames painted onto the screen so far, for measuring what playing costs.
 long framesPainted(HWND view);
