@@ -269,15 +269,9 @@ void Player::scheduleNextFrame() {
     const std::optional<std::chrono::milliseconds> wait = frameTimerWait(state_, clock_());
     if (!wait || !isSeen()) {
         KillTimer(Handle, FrameTimer);
-        timerWait_ = 0;
         return;
     }
-    // A timer goes on ticking at its period: set again only for another wait, as each setting
-    // costs a round to the system's window server.
-    const auto ms = static_cast<UINT>(wait->count());
-    if (ms != timerWait_)
-        SetTimer(Handle, FrameTimer, ms, nullptr);
-    timerWait_ = ms;
+    SetTimer(Handle, FrameTimer, static_cast<UINT>(wait->count()), nullptr);
 }
 
 // The picture centred in what the lines under it leave, the zoom following that area until the
@@ -369,17 +363,14 @@ LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
         if (wParam)
             PostMessageW(Handle, WM_TIMER, FrameTimer, 0);
-        else {
+        else
             KillTimer(Handle, FrameTimer);
-            timerWait_ = 0;
-        }
         break;
     case WM_CLOSE:
         ShowWindow(Handle, SW_HIDE); // kept for the next View > Play
         return 0;
     case WM_DESTROY:
         KillTimer(Handle, FrameTimer);
-        timerWait_ = 0;
         RemoveWindowSubclass(field_, fieldProc, 1);
         Handle = nullptr;
         return 0;

@@ -75,6 +75,5 @@ private:
     bool fullScreen_ = false;
     WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;
-    int scale_ = 1;      // device pixels a designed pixel
-    UINT timerWait_ = 0; // the frame timer's period in ms while it runs, else 0
+    int scale_ = 1; // device pixels a designed pixel
 };
