@@ -181,10 +181,17 @@ TEST(TextureCheck, ListsEightPointsThenCountsTheRest) {
             points[t] = {t, 0xFF102030};
         return notesOf(bitmapOf(withSamplePoints(points))).at(0);
     };
-    const std::string eight = off(8), ten = off(10);
-    EXPECT_EQ(eight.substr(eight.rfind("; ")), "; (56,0) #102030, nearest #000000");
-    EXPECT_EQ(ten.substr(ten.rfind("; ")), "; (56,0) #102030, nearest #000000 and 2 more");
-    EXPECT_EQ(ten.substr(0, 3), "10 ");
+    const struct {
+        int off;
+        const char* end; // after the eighth point
+    } cases[] = {{8, ""}, {9, " and 1 more"}, {10, " and 2 more"}, {64, " and 56 more"}};
+    for (const auto& k : cases) {
+        const std::string note = off(k.off);
+        EXPECT_EQ(note.substr(note.rfind("; ")),
+                  std::string("; (56,0) #102030, nearest #000000") + k.end)
+            << k.off;
+        EXPECT_EQ(note.substr(0, note.find(' ')), std::to_string(k.off));
+    }
 }
 
 // An image smaller than the texture's reach: the note says so and how the texture is read, and
