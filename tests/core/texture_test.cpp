@@ -1,8 +1,10 @@
+#include "failing_allocation.h"
 #include "png_fixture.h"
 #include "support.h"
 #include "texture.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <set>
 
 using namespace testing_support;
@@ -280,4 +282,34 @@ TEST(TextureCheck, EachPointAsTheTextureViewNamesIt) {
     };
     for (const auto& k : cases)
         EXPECT_EQ(samplePointText(k.point), k.text);
+}
+
+// Out of memory while the check is written is std::bad_alloc, at whichever allocation it comes,
+// copying the three notes into the list among them: never a note lost or cut short.
+TEST(TextureCheck, OutOfMemoryWhileWritingTheNotesIsBadAlloc) {
+    const Picture eight{8, 8, std::vector<Rgb32>(64, 0xFFFFAAAB)};
+    const TextureSamples samples = textureSamples(decodeBitmap(pngOf(eight, PNG_FORMAT_RGBA, 128)));
+    const std::vector<std::string> notes = textureNotes(samples);
+    ASSERT_EQ(notes.size(), 3u) << "beyond the image, off the target colours, not opaque";
+    long failures = 0;
+    for (long skip = 0;; ++skip) {
+        std::vector<std::string> written;
+        bool failed = false, happened = false;
+        {
+            const FailingAllocation fault(skip, FailingAllocation::In::AnyThread);
+            try {
+                written = textureNotes(samples);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            happened = FailingAllocation::happened();
+        }
+        EXPECT_EQ(failed, happened) << "after " << skip << " allocations";
+        if (!happened) {
+            EXPECT_EQ(written, notes);
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GE(failures, 4) << "the list and its three copies at least";
 }

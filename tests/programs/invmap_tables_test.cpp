@@ -1228,12 +1228,13 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     EXPECT_TRUE(WIFEXITED(shortRun.status) && WEXITSTATUS(shortRun.status) == 0);
 
     // Cut short by a file-size limit once the line shows: the line is cleared before the error.
-    // The limit is set on the running export, at the size written so far, however fast the
-    // machine codes.
+    // The limit is set on the running export, once the line shows, however fast the machine
+    // codes: 1 MiB, which the preview has passed or soon will, and which leaves room for the
+    // counts a coverage build writes at the end, each file under 200 kB.
     const std::string error = "invmap-tables: \"o.gif\": File too large\r\n";
     const TerminalRun failed =
         runOnTerminal(dir, LongExport, " of 100000", [](pid_t child, const std::function<void()>&) {
-            const rlimit limit{1, 1};
+            const rlimit limit{1 << 20, 1 << 20};
             EXPECT_EQ(::prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
         });
     EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
