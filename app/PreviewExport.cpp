@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QProgressDialog>
@@ -81,33 +80,14 @@ void ExportDialog::showSize() {
     size_->setText(text);
 }
 
-QString exportPreview(QWidget* parent, const TableState& tables, const ExportChoice& choice) {
-    QString filter;
-    const QString name = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export preview"), qtPath(choice.request.file),
-        QStringLiteral("GIF animations (*.gif);;PNG images (*.png)"), &filter);
-    if (name.isEmpty())
-        return {};
-    ExportChoice named = choice;
-    named.request.file =
-        withPreviewEnding(localPath(name), filter.startsWith(QStringLiteral("PNG")));
-    ExportDialog options(parent, tables, named);
-    if (options.exec() != QDialog::Accepted)
-        return {};
-    return writeExport(parent, tables, options.choice());
-}
-
-QString writeExport(QWidget* parent, const TableState& tables, const ExportChoice& choice) {
-    if (previewKindOf(choice.request.file) != PreviewKind::Gif)
-        return qtText(::writeExport(tables, choice));
-    QProgressDialog progress(
-        QStringLiteral("Writing %1\u2026").arg(qtPath(choice.request.file.filename())),
-        QStringLiteral("Cancel"), 0, previewFramesOf(choice.request).count, parent);
+std::string showingProgress(QWidget* parent, const QString& text, int steps,
+                            const WindowView::Work& work) {
+    QProgressDialog progress(text, QStringLiteral("Cancel"), 0, steps, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    return qtText(::writeExport(tables, choice, [&progress](int written) {
-        progress.setValue(written); // runs the events: the Cancel button, the player
+    return work([&progress](int done) {
+        progress.setValue(done); // runs the events: the Cancel button, the player
         if (progress.wasCanceled())
             throw ExportCancelled{};
-    }));
+    });
 }

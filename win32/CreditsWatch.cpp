@@ -38,7 +38,8 @@ void CreditsWatch::startWatching(const std::filesystem::path& folder) {
     HANDLE change = FindFirstChangeNotificationW(
         folder.c_str(), FALSE,
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    if (change == INVALID_HANDLE_VALUE)
+    polling_ = change == INVALID_HANDLE_VALUE;
+    if (polling_)
         return; // the poll alone sees the saves
     ResetEvent(stop_);
     thread_ = std::thread([change, stop = stop_, window = window_] {

@@ -28,6 +28,7 @@ public:
     void takeAsRead() { rule_.takeAsRead(); }
     void setEnabled(bool enabled);
     bool isEnabled() const { return rule_.isEnabled(); }
+    bool isPolling() const { return polling_; } // the folder not watched: the poll alone sees
 
     // A change told, or a timer's tick: whether the image is to be read again now.
     bool handle(UINT message, WPARAM timer);
@@ -42,4 +43,5 @@ private:
     ReloadRule rule_;
     HANDLE stop_;
     std::thread thread_;
+    bool polling_ = false;
 };

@@ -18,13 +18,13 @@ const wchar_t* const ProgressClass = L"invmapProgress";
 // its messages taken between frames.
 class ProgressWindow {
 public:
-    ProgressWindow(HWND owner, const std::wstring& name, int frames) : owner_(owner) {
+    ProgressWindow(HWND owner, const std::wstring& text, int frames) : owner_(owner) {
         registerWindowClass(ProgressClass, proc);
         window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, ProgressClass, L"Export preview",
                                   WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   320, 130, owner, nullptr, nullptr, this);
-        CreateWindowExW(0, L"STATIC", (L"Writing " + name + L"\u2026").c_str(),
-                        WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, window_, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, window_,
+                        nullptr, nullptr, nullptr);
         bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 290, 18,
                                window_, nullptr, nullptr, nullptr);
         SendMessageW(bar_, PBM_SETRANGE32, 0, frames);
@@ -52,7 +52,6 @@ public:
         }
         return cancelled_;
     }
-    HWND cancelButton() const { return cancel_; }
 
 private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -223,35 +222,11 @@ std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& table
     return options.run();
 }
 
-std::string exportPreview(HWND owner, const TableState& tables, const ExportChoice& choice,
-                          const NameChooser& chosen, const DialogHand& whileOpen) {
-    std::optional<FileAnswer> answer;
-    if (chosen)
-        answer = FileAnswer{std::filesystem::path(chosen(choice.request.file)), 1};
-    else
-        answer = askForFile(owner, {L"Export preview",
-                                    L"GIF animations (*.gif)\0*.gif\0PNG images (*.png)\0*.png\0",
-                                    choice.request.file, true});
-    if (!answer || answer->file.empty())
-        return {};
-    ExportChoice named = choice;
-    named.request.file = withPreviewEnding(answer->file, answer->filter == 2);
-    const std::optional<ExportChoice> shaped = askExportOptions(owner, tables, named, whileOpen);
-    if (!shaped)
-        return {};
-    return writeExportShowingProgress(owner, tables, *shaped);
-}
-
-std::string writeExportShowingProgress(HWND owner, const TableState& tables,
-                                       const ExportChoice& choice, int cancelAt) {
-    if (previewKindOf(choice.request.file) != PreviewKind::Gif)
-        return writeExport(tables, choice);
-    ProgressWindow progress(owner, choice.request.file.filename().wstring(),
-                            previewFramesOf(choice.request).count);
-    return writeExport(tables, choice, [&progress, cancelAt](int written) {
-        if (written == cancelAt)
-            SendMessageW(progress.cancelButton(), BM_CLICK, 0, 0);
-        if (progress.show(written))
+std::string showingProgress(HWND owner, const std::wstring& text, int steps,
+                            const WindowView::Work& work) {
+    ProgressWindow progress(owner, text, steps);
+    return work([&progress](int done) {
+        if (progress.show(done))
             throw ExportCancelled{};
     });
 }

@@ -9,13 +9,8 @@
 #include "Text.h"
 #include "TextureView.h"
 #include "WindowClass.h"
-#include "compare.h"
-#include "credits_template.h"
-#include "file_error.h"
 #include "layout.h"
-#include "loop.h"
 #include "sample_copy.h"
-#include "target_palette.h"
 
 #include <commctrl.h>
 #include <exception>
@@ -171,9 +166,8 @@ WayOn askWayOn(HWND owner, const ErrorReport& report) {
 
 } // namespace
 
-TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, ReportAnswerer answer)
-    : state_(state), start_(std::move(start)), instance_(instance), answer_(std::move(answer)),
-      askFile_([this](const FileQuestion& question) { return askForFile(Handle, question); }) {
+TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance)
+    : state_(state), actions_(state, std::move(start), *this), instance_(instance) {
     INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
     registerTImage();
@@ -197,7 +191,6 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance, Rep
         throw;
     }
     fitToScreen();
-    FormCreate(this);
 }
 
 TForm1::~TForm1() {
@@ -253,8 +246,9 @@ void TForm1::createMenuAndStatusBar() {
         {FVIRTKEY, VK_F1, ShortcutsId},
     };
     keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
-    StatusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                Handle, nullptr, instance_, nullptr);
+    StatusBar =
+        CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS, 0, 0,
+                        0, 0, Handle, nullptr, instance_, nullptr);
     if (!StatusBar)
         throw windowsError("The status bar");
 }
@@ -341,14 +335,9 @@ LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LP
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
     // No exception may cross the message loop: whatever a handler throws ends that handler.
-    try {
-        return form->handle(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        form->showError(error.what());
-    } catch (...) {
-        form->showError("Unknown error");
-    }
-    return 0;
+    LRESULT result = 0;
+    form->actions_.guarded([&] { result = form->handle(message, wParam, lParam); });
+    return result;
 }
 
 LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -375,7 +364,7 @@ LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         DragFinish(drop);
         name.resize(name.size() - 1);
         const std::filesystem::path dropped(name);
-        startUpGuarded([this, &dropped] { place_ = creditsPlace(dropped); });
+        actions_.guarded([this, &dropped] { actions_.open(dropped); });
         return 0;
     }
     case WM_CLOSE:
@@ -473,195 +462,49 @@ bool TForm1::takeKey(MSG& message) {
 }
 
 void TForm1::FormCreate(void*) {
-    startUpGuarded([this] { place_ = placeToWorkIn(start_); });
+    actions_.guarded([this] { actions_.startUp(); });
 }
 
+// The handlers run inside the window procedure, whose guard reports what they throw.
 void TForm1::Button1Click(void*) {
-    appendToMemo(generateFrame(state_));
-    setPicture(Image3, framePicture(*state_.framePicture), scale_);
+    actions_.generate();
 }
-
 void TForm1::Button2Click(void*) {
-    advanceFrameCounter(state_);
+    actions_.test();
 }
-
-// The program's lines are no edit of the user's: appended without an undo step.
-void TForm1::appendToMemo(const std::string& line) {
-    const int length = GetWindowTextLengthW(Memo1);
-    const std::wstring text = (length > 0 ? L"\r\n" : L"") + wide(line);
-    SendMessageW(Memo1, EM_SETSEL, length, length);
-    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
 void TForm1::OpenCreditsImage() {
-    const std::optional<FileAnswer> chosen =
-        askFile_({L"Open credits image",
-                  L"Credits images (*.bmp;*.png)\0*.bmp;*.png\0Bitmaps (*.bmp)\0*.bmp\0"
-                  L"PNG images (*.png)\0*.png\0",
-                  absoluteFolder(place_.folder)});
-    if (!chosen)
-        return; // cancelled: nothing changes
-    startUpGuarded([this, &chosen] { place_ = creditsPlace(chosen->file); });
+    actions_.openCreditsImage();
 }
-
-// A credits image to draw in, beside the one worked on by default; invmap then works on it. The
-// dialog asks before a file of the name is replaced; a name without an ending becomes a bitmap,
-// which replaces nothing.
 void TForm1::NewCreditsImage() {
-    const std::optional<FileAnswer> chosen =
-        askFile_({L"New credits image", L"Bitmaps (*.bmp)\0*.bmp\0PNG images (*.png)\0*.png\0",
-                  absoluteFolder(place_.image.parent_path()) / "credits.bmp", true});
-    if (!chosen)
-        return;
-    std::filesystem::path file = chosen->file;
-    const bool asked = templateFormatOf(file) != TemplateFormat::None;
-    if (!asked)
-        file += chosen->filter == 2 ? ".png" : ".bmp";
-    try {
-        writeCreditsTemplate(file, asked);
-    } catch (const std::exception& error) {
-        showError(error.what());
-        return;
-    }
-    startUpGuarded([this, &file] { place_ = creditsPlace(file); });
+    actions_.newCreditsImage();
 }
-
-// The five target colours for the artist's paint program, beside the credits image by default.
 void TForm1::SaveTargetPalette() {
-    const std::optional<FileAnswer> chosen =
-        askFile_({L"Save the target palette",
-                  L"GIMP, Krita, Inkscape and Aseprite palettes (*.gpl)\0*.gpl\0JASC palettes "
-                  L"(*.pal)\0*.pal\0Photoshop colour tables (*.act)\0*.act\0",
-                  absoluteFolder(place_.folder) / "invmap-target.gpl", true});
-    if (!chosen)
-        return;
-    try {
-        refuseCreditsImage(chosen->file, place_.image);
-        writeTargetPalette(chosen->file);
-        const std::wstring told =
-            L"The five target colours written to \"" + wide(displayName(chosen->file)) + L"\"";
-        showOutcome(told);
-    } catch (const std::exception& error) {
-        showError(error.what());
-    }
+    actions_.saveTargetPalette();
 }
-
 void TForm1::ReloadCreditsImage() {
-    startUpGuarded([] {});
+    actions_.reload();
 }
-
 void TForm1::StartFromSample() {
-    const std::filesystem::path sample = installedSample();
-    if (sample.empty()) {
-        showError(FileError(CreditsFileName, "No sample is installed with invmap").what());
-        return;
-    }
-    const std::optional<std::filesystem::path> folder =
-        askForFolder(Handle, L"Choose a folder for the sample");
-    if (!folder)
-        return;
-    const std::filesystem::path copy = sampleCopyIn(*folder);
-    std::error_code unknown;
-    if (std::filesystem::exists(copy, unknown) &&
-        !std::filesystem::equivalent(copy, sample, unknown) &&
-        MessageBoxW(Handle,
-                    (folder->wstring() + L" already holds a credits3.bmp. Replace it "
-                                         L"with the sample?")
-                        .c_str(),
-                    L"Replace credits3.bmp?", MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
-    try {
-        if (!std::filesystem::equivalent(copy, sample, unknown))
-            copySample(sample, copy);
-    } catch (const std::exception& error) {
-        showError(error.what());
-        return;
-    }
-    startUpGuarded([this, &copy] { place_ = creditsPlace(copy); });
+    actions_.startFromSample();
 }
-
-// Never a box: the save may be half done, and the next one is picked up by itself. A file that
-// does not read changes nothing.
 void TForm1::ReloadSavedImage() {
     watch_->takeAsRead();
-    const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
-    if (!run.changed) {
-        showOutcome(wide(outcomeText(run.outcome, place_)));
-        return;
-    }
-    showStartUp(run.outcome);
+    actions_.reloadSavedImage();
 }
-
-void TForm1::ExportPreview(const std::function<std::wstring(const std::filesystem::path&)>& chosen,
-                           const std::function<void(HWND)>& whileOpen) {
-    const bool playing = player_ && player_->isSeen();
-    const ExportChoice choice =
-        exportChoice(suggestedExportName(place_), playing ? &player_->state() : nullptr,
-                     state_.frameCounter, place_);
-    try {
-        const std::string told = exportPreview(Handle, state_.tables, choice, chosen, whileOpen);
-        if (!told.empty())
-            showOutcome(wide(told));
-    } catch (const std::exception& error) {
-        showError(error.what());
-    }
+void TForm1::ExportPreview() {
+    actions_.exportPreview();
 }
-
-// The screenshot's frame among the loop from the counter the player shows, or the window's:
-// shown in the player at the counter found, its differing pixels marked; told in the status bar.
 void TForm1::CompareWithScreenshot() {
-    const std::optional<FileAnswer> chosen =
-        askFile_({L"Compare with a screenshot",
-                  L"Screenshots (*.bmp;*.png)\0*.bmp;*.png\0Bitmaps (*.bmp)\0*.bmp\0PNG images "
-                  L"(*.png)\0*.png\0",
-                  absoluteFolder(place_.folder)});
-    if (!chosen)
-        return;
-    const std::int32_t first =
-        player_ && player_->isSeen() ? player_->state().shown : state_.frameCounter;
-    const int frames = seamlessLoopFrames(first);
-    std::optional<FrameMatch> match;
-    try {
-        const Bitmap shot = readBitmap(chosen->file, WholeImage);
-        match = findFrame(shot, state_.frameTables, state_.tables.codes, first, frames);
-    } catch (const std::exception& error) {
-        showError(error.what());
-        return;
-    }
-    const std::wstring told =
-        wide(match ? matchLine(*match) : noMatchLine(first, frames, displayName(chosen->file)));
-    showOutcome(told);
-    if (!match)
-        return;
-    Play();
-    player_->showComparison(*match, told);
+    actions_.compareWithScreenshot();
 }
-
 void TForm1::ShowTexture() {
-    if (!texture_)
-        texture_ = std::make_unique<TextureView>(Handle);
-    showTextureView();
-    ShowWindow(texture_->Handle, SW_SHOWNORMAL);
-    SetForegroundWindow(texture_->Handle);
+    actions_.showTexture();
 }
-
-void TForm1::showTextureView() {
-    if (!texture_)
-        return;
-    const bool read = lastStartUp_.imageRead;
-    texture_->showSamples(read ? textureSamples(state_.tables.credits) : TextureSamples{}, read,
-                          lastStartUp_.textureNotes);
-}
-
 void TForm1::Play() {
-    if (!player_)
-        player_ = std::make_unique<Player>(state_.frameTables, state_.tables.palette,
-                                           state_.frameCounter, Handle);
-    else
-        player_->playFrom(state_.frameCounter);
-    ShowWindow(player_->Handle, SW_SHOWNORMAL);
-    SetForegroundWindow(player_->Handle);
-    player_->refresh();
+    actions_.play();
+}
+void TForm1::ChooseTablesFolder() {
+    actions_.chooseTablesFolder();
 }
 
 void TForm1::ReloadOnSave(bool on) {
@@ -669,65 +512,105 @@ void TForm1::ReloadOnSave(bool on) {
     CheckMenuItem(GetMenu(Handle), ReloadOnSaveId, on ? MF_CHECKED : MF_UNCHECKED);
 }
 
-void TForm1::ChooseTablesFolder() {
-    if (const std::optional<std::filesystem::path> folder =
-            askForFolder(Handle, L"Choose a folder for map, mapodd and tex"))
-        startUpGuarded([this, &folder] { place_.folder = *folder; });
+std::optional<FileAnswer> TForm1::askForFile(const FileQuestion& question) {
+    return ::askForFile(Handle, question);
 }
 
-// The start-up sequence after `chooseFolder`, which settles where it reads and writes. Its
-// failure is shown in the status bar and reported in a box with the ways on.
-template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder chooseFolder) {
-    try {
-        chooseFolder();
-    } catch (const std::exception& error) {
-        reportFailure(placeNotSettled(state_, error));
-        return;
-    }
-    watch_->watch(place_.image); // before reading: a save from now on is seen
-    const StartUpOutcome outcome = runStartUp(state_, place_, installedSample());
-    showStartUp(outcome);
-    if (!outcome.succeeded())
-        reportFailure(outcome);
+std::optional<std::filesystem::path> TForm1::askForFolder(const std::string& title) {
+    return ::askForFolder(Handle, wide(title).c_str());
 }
 
-void TForm1::showStartUp(const StartUpOutcome& outcome) {
-    setPicture(Image2, outcome.imageRead ? creditsPicture(state_.tables.credits) : Picture32{},
-               scale_);
-    setPicture(Image3, state_.framePicture ? framePicture(*state_.framePicture) : Picture32{},
-               scale_);
-    const std::wstring parts[] = {wide(placeText(place_)), wide(outcomeText(outcome, place_)),
-                                  wide(outcome.textureCheck)};
-    for (int part = 0; part < 3; ++part)
-        SendMessageW(StatusBar, SB_SETTEXTW, static_cast<WPARAM>(part),
-                     reinterpret_cast<LPARAM>(parts[part].c_str()));
-    if (player_) // it goes on at its counter with the texture and tables just read
-        player_->refresh();
-    lastStartUp_ = outcome;
-    showTextureView();
+bool TForm1::askYesNo(const std::string& title, const std::string& question) {
+    return MessageBoxW(Handle, wide(question).c_str(), wide(title).c_str(),
+                       MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
-void TForm1::reportFailure(const StartUpOutcome& outcome) {
-    showOutcome(wide(outcomeText(outcome, place_)));
-    const std::optional<ErrorReport> report =
-        errorReportFor(outcome, place_, !installedSample().empty());
-    if (!report)
-        return;
-    const WayOn way = answer_ ? answer_(*report) : askWayOn(Handle, *report);
-    takeWayOn(*this, way);
+WayOn TForm1::report(const ErrorReport& report) {
+    return askWayOn(Handle, report);
 }
 
-void TForm1::showError(const std::string& text) {
-    const ErrorReport report{text, {}, {}};
-    if (answer_)
-        answer_(report);
+std::optional<ExportChoice> TForm1::askExportOptions(const TableState& tables,
+                                                     const ExportChoice& offered) {
+    return ::askExportOptions(Handle, tables, offered);
+}
+
+std::string TForm1::withProgress(const std::string& text, int steps, const Work& work) {
+    return showingProgress(Handle, wide(text), steps, work);
+}
+
+void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {
+    const auto index = static_cast<WPARAM>(part);
+    SendMessageW(StatusBar, SB_SETTEXTW, index, reinterpret_cast<LPARAM>(wide(text).c_str()));
+    // Shown where the part cuts its text.
+    SendMessageW(StatusBar, SB_SETTIPTEXTW, index, reinterpret_cast<LPARAM>(wide(full).c_str()));
+}
+
+void TForm1::showCredits(const Bitmap* credits) {
+    setPicture(Image2, credits ? creditsPicture(*credits) : Picture32{}, scale_);
+}
+
+void TForm1::showFrame(const Frame* frame) {
+    setPicture(Image3, frame ? framePicture(*frame) : Picture32{}, scale_);
+}
+
+// The program's lines are no edit of the user's: appended without an undo step.
+void TForm1::appendLine(const std::string& line) {
+    const int length = GetWindowTextLengthW(Memo1);
+    const std::wstring text = (length > 0 ? L"\r\n" : L"") + wide(line);
+    SendMessageW(Memo1, EM_SETSEL, length, length);
+    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+const PlayerState* TForm1::shownPlayer() const {
+    return player_ && IsWindowVisible(player_->Handle) && !IsIconic(player_->Handle)
+               ? &player_->state()
+               : nullptr;
+}
+
+void TForm1::openPlayer(std::int32_t first) {
+    if (!player_)
+        player_ =
+            std::make_unique<Player>(state_.frameTables, state_.tables.palette, first, Handle);
     else
-        askWayOn(Handle, report);
+        player_->playFrom(first);
+    ShowWindow(player_->Handle, SW_SHOWNORMAL);
+    SetForegroundWindow(player_->Handle);
+    player_->refresh();
 }
 
-// The status bar's middle part: how the last start-up, export or comparison ended.
-void TForm1::showOutcome(const std::wstring& text) {
-    SendMessageW(StatusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
+void TForm1::refreshPlayer() {
+    if (player_)
+        player_->refresh();
+}
+
+void TForm1::showComparison(const FrameMatch& match, const std::string& told) {
+    if (player_)
+        player_->showComparison(match, wide(told));
+}
+
+void TForm1::openTextureView() {
+    if (!texture_)
+        texture_ = std::make_unique<TextureView>(Handle);
+    ShowWindow(texture_->Handle, SW_SHOWNORMAL);
+    SetForegroundWindow(texture_->Handle);
+}
+
+void TForm1::showTextureSamples(const TextureSamples& samples, bool read,
+                                const std::vector<std::string>& notes) {
+    if (texture_)
+        texture_->showSamples(samples, read, notes);
+}
+
+void TForm1::watch(const std::filesystem::path& image) {
+    watch_->watch(image);
+}
+
+bool TForm1::pollsAlone() const {
+    return watch_->isPolling();
+}
+
+std::filesystem::path TForm1::installedSample() const {
+    return ::installedSample();
 }
 
 std::wstring TForm1::statusPart(int part) const {
@@ -735,6 +618,14 @@ std::wstring TForm1::statusPart(int part) const {
     std::wstring text(length + 1u, L'\0');
     SendMessageW(StatusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
     text.resize(length);
+    return text;
+}
+
+std::wstring TForm1::statusTip(int part) const {
+    std::wstring text(4096, L'\0');
+    SendMessageW(StatusBar, SB_GETTIPTEXTW, MAKEWPARAM(part, text.size()),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
     return text;
 }
 

@@ -40,14 +40,40 @@ struct WorkingDir {
     std::filesystem::path before;
 };
 
-// A form on its own state, shown, every report it makes kept.
+// The window, its questions answered as the test says: each file dialog with the next of
+// `files` (none left: cancelled), the options dialog handed to `options` as a user's hand
+// (none: as offered), every report kept and closed.
+struct AnsweredForm : TForm1 {
+    using TForm1::TForm1;
+    std::optional<FileAnswer> askForFile(const FileQuestion& question) override {
+        asked.push_back(question);
+        if (files.empty())
+            return std::nullopt;
+        FileAnswer answer = files.front();
+        files.erase(files.begin());
+        return answer;
+    }
+    WayOn report(const ErrorReport& report) override {
+        reports.push_back(report);
+        return WayOn::None;
+    }
+    std::optional<ExportChoice> askExportOptions(const TableState& tables,
+                                                 const ExportChoice& offered) override {
+        if (!options)
+            return offered;
+        return ::askExportOptions(Handle, tables, offered, options);
+    }
+    std::vector<FileAnswer> files;
+    DialogHand options;
+    std::vector<FileQuestion> asked;
+    std::vector<ErrorReport> reports;
+};
+
+// A form on its own state, started and shown, every report it makes kept.
 struct Shown {
     explicit Shown(StartFolder start = {}) {
-        form = std::make_unique<TForm1>(*state, std::move(start), GetModuleHandleW(nullptr),
-                                        [this](const ErrorReport& report) {
-                                            reports.push_back(report);
-                                            return WayOn::None;
-                                        });
+        form = std::make_unique<AnsweredForm>(*state, std::move(start), GetModuleHandleW(nullptr));
+        form->FormCreate(nullptr);
         ShowWindow(form->Handle, SW_SHOWNORMAL);
         UpdateWindow(form->Handle);
         pump();
@@ -62,8 +88,8 @@ struct Shown {
             }
     }
     std::unique_ptr<GeneratorState> state = std::make_unique<GeneratorState>();
-    std::vector<ErrorReport> reports;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<AnsweredForm> form;
+    std::vector<ErrorReport>& reports() const { return form->reports; }
 };
 
 std::wstring textOf(HWND control) {
@@ -194,8 +220,8 @@ TEST(Win32Form, WritesTheTablesOfTheStartUp) {
 TEST(Win32Form, NoImageOffersToOpenOne) {
     WorkingDir here(false);
     Shown shown;
-    ASSERT_EQ(shown.reports.size(), 1u);
-    const ErrorReport& report = shown.reports[0];
+    ASSERT_EQ(shown.reports().size(), 1u);
+    const ErrorReport& report = shown.reports()[0];
     EXPECT_EQ(report.text.rfind("\"credits3.bmp\": No such file or directory", 0), 0u)
         << report.text;
     ASSERT_FALSE(report.ways.empty());
@@ -262,12 +288,12 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
         SendMessageW(shown.form->Button2, BM_CLICK, 0, 0);
     for (const char* name : {"window.gif", "window.png"}) {
         SCOPED_TRACE(name);
-        shown.form->ExportPreview(
-            [&](const std::filesystem::path& suggested) {
-                EXPECT_EQ(suggested.filename(), "preview.gif");
-                return (here.dir / name).wstring();
-            },
-            [](HWND options) { SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0); });
+        shown.form->files = {{here.dir / name, 1}};
+        shown.form->options = [](HWND options) {
+            SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
+        };
+        shown.form->ExportPreview();
+        EXPECT_EQ(shown.form->asked.back().start.filename(), "preview.gif");
         const std::string own =
             std::string("own") + (std::string(name).ends_with(".gif") ? ".gif" : ".png");
         writePreviewFile(shown.state->tables.inversion, shown.state->tables.palette,
@@ -276,9 +302,18 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
     }
     EXPECT_EQ(shown.form->statusPart(1), L"window.png written");
     writeBytes(here.dir / "old.gif", std::string("older"));
-    const std::string told =
-        writeExportShowingProgress(shown.form->Handle, shown.state->tables,
-                                   {{here.dir / "old.gif", 0, 1000, 4, {}}, false}, 3);
+    const ExportChoice old{{here.dir / "old.gif", 0, 1000, 4, {}}, false};
+    // Cancel pressed on the progress window once three frames are written, as a user would.
+    const std::string told = showingProgress(
+        shown.form->Handle, L"Writing old.gif\u2026", 1000, [&](const FrameProgress& progress) {
+            return writeExport(shown.state->tables, old, [&progress](int written) {
+                if (written == 3)
+                    SendMessageW(FindWindowExW(FindWindowW(L"invmapProgress", nullptr), nullptr,
+                                               L"BUTTON", L"Cancel"),
+                                 BM_CLICK, 0, 0);
+                progress(written);
+            });
+        });
     EXPECT_EQ(told, "Export cancelled: nothing written");
     EXPECT_EQ(readBytes(here.dir / "old.gif"), "older");
     EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
@@ -366,30 +401,31 @@ TEST(Win32Form, TheExportCanBeShaped) {
     Shown shown;
     std::wstring sizeShown;
     const auto textIn = [](HWND dialog, int id) { return textOf(GetDlgItem(dialog, id)); };
-    shown.form->ExportPreview(
-        [&](const std::filesystem::path&) { return (here.dir / "s.gif").wstring(); },
-        [&](HWND options) {
-            EXPECT_EQ(textIn(options, ExportOption::Scale), L"1");
-            EXPECT_EQ(textIn(options, ExportOption::Frames),
-                      std::to_wstring(seamlessLoopFrames(0)));
-            SetDlgItemInt(options, ExportOption::Scale, 3, FALSE);
-            SetDlgItemInt(options, ExportOption::Frames, 5, FALSE);
-            HWND colours = GetDlgItem(options, ExportOption::Colours);
-            SendMessageW(colours, CB_SETCURSEL, 1, 0);
-            SendMessageW(options, WM_COMMAND, MAKEWPARAM(ExportOption::Colours, CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(colours));
-            sizeShown = textIn(options, ExportOption::Size);
-            SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
-        });
+    shown.form->files = {{here.dir / "s.gif", 1}};
+    shown.form->options = [&](HWND options) {
+        EXPECT_EQ(textIn(options, ExportOption::Scale), L"1");
+        EXPECT_EQ(textIn(options, ExportOption::Frames), std::to_wstring(seamlessLoopFrames(0)));
+        SetDlgItemInt(options, ExportOption::Scale, 3, FALSE);
+        SetDlgItemInt(options, ExportOption::Frames, 5, FALSE);
+        HWND colours = GetDlgItem(options, ExportOption::Colours);
+        SendMessageW(colours, CB_SETCURSEL, 1, 0);
+        SendMessageW(options, WM_COMMAND, MAKEWPARAM(ExportOption::Colours, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(colours));
+        sizeShown = textIn(options, ExportOption::Size);
+        SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
+    };
+    shown.form->ExportPreview();
     writePreviewFile(shown.state->tables.inversion,
                      targetColours(shown.state->tables.palette, 0xFF00FF),
                      {here.dir / "own.gif", 0, 5, 3, {}});
     EXPECT_EQ(readBytes(here.dir / "s.gif"), readBytes(here.dir / "own.gif"));
     EXPECT_EQ(sizeShown, wide(sizeText({std::filesystem::file_size(here.dir / "own.gif"), true}) +
                               ", 480 \u00d7 195 pixels, 5 frames"));
-    shown.form->ExportPreview(
-        [&](const std::filesystem::path&) { return (here.dir / "none.png").wstring(); },
-        [](HWND options) { SendMessageW(GetDlgItem(options, IDCANCEL), BM_CLICK, 0, 0); });
+    shown.form->files = {{here.dir / "none.png", 1}};
+    shown.form->options = [](HWND options) {
+        SendMessageW(GetDlgItem(options, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    shown.form->ExportPreview();
     EXPECT_FALSE(std::filesystem::exists(here.dir / "none.png"));
 }
 
@@ -447,25 +483,19 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
 TEST(Win32Form, ANewCreditsImageAndTheTargetPalette) {
     WorkingDir here;
     Shown shown;
-    std::vector<std::wstring> asked;
-    std::filesystem::path answer;
-    shown.form->setFileAsker([&](const FileQuestion& question) {
-        asked.emplace_back(question.title);
-        return std::optional<FileAnswer>(FileAnswer{answer, 1});
-    });
-    answer = here.dir / "art";
+    shown.form->files = {{here.dir / "art", 1}};
     SendMessageW(shown.form->Handle, WM_COMMAND, MAKEWPARAM(100, 0), 0); // File > New
     EXPECT_EQ(readBytes(here.dir / "art.bmp"), templateBitmapBytes());
     EXPECT_EQ(shown.form->placeInUse().image.filename(), "art.bmp");
     EXPECT_EQ(shown.form->statusPart(2), L"All 64 texels are target colours");
     for (const char* name : {"five.gpl", "five.pal", "five.act"}) {
-        answer = here.dir / name;
+        shown.form->files = {{here.dir / name, 1}};
         shown.form->SaveTargetPalette();
         EXPECT_EQ(readBytes(here.dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
     }
     EXPECT_EQ(shown.form->statusPart(1), L"The five target colours written to \"" +
                                              wide(displayName(here.dir / "five.act")) + L"\"");
-    EXPECT_EQ(asked.front(), L"New credits image") << "the menu's first item";
+    EXPECT_EQ(shown.form->asked.front().title, "New credits image") << "the menu's first item";
 }
 
 // The icon is filled from the drawing the Linux window's comes from, at any size: its corners
@@ -527,9 +557,7 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     }
     ASSERT_EQ(changed.size(), 3u);
     writeBytes(here.dir / "shot.bmp", bitmapBytes(shot));
-    shown.form->setFileAsker([&](const FileQuestion&) {
-        return std::optional<FileAnswer>(FileAnswer{here.dir / "shot.bmp", 1});
-    });
+    shown.form->files = {{here.dir / "shot.bmp", 1}};
     shown.form->CompareWithScreenshot();
     Player* player = shown.form->player();
     ASSERT_NE(player, nullptr);

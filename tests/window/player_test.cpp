@@ -456,7 +456,7 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
     const QByteArray credits = readQBytes(s.dir / "credits3.bmp");
     const PreviewRequest request{s.dir / "linked.gif", 0, 0, 1, s.dir / "credits3.bmp"};
     try {
-        writeExport(&s.run->form, s.run->state->tables, ExportChoice{request, false});
+        writeExport(s.run->state->tables, ExportChoice{request, false});
         ADD_FAILURE() << "written over the credits image";
     } catch (const FileError& error) {
         EXPECT_EQ(error.reason(), "Is the credits image itself");
@@ -476,8 +476,12 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
                           }},
                           true);
     const PreviewRequest request{s.dir / "old.gif", 0, 100000, 8, s.dir / "credits3.bmp"};
+    const ExportChoice choice{request, false};
     const QString told =
-        writeExport(&s.run->form, s.run->state->tables, ExportChoice{request, false});
+        qtText(showingProgress(&s.run->form, QStringLiteral("Writing old.gif\u2026"),
+                               previewFramesOf(request).count, [&](const FrameProgress& progress) {
+                                   return writeExport(s.run->state->tables, choice, progress);
+                               }));
     EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
