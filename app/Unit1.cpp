@@ -84,7 +84,9 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
     createClientArea();
     createControls();
     watcher_ = new CreditsWatcher(this);
-    menu_ = addMainMenu(this);
+    menu_ = addMainMenu(this, [this](MenuCommand command, bool on) {
+        actions_.guarded([this, command, on] { actions_.run(command, on); });
+    });
     status_ = std::make_unique<StatusReport>(statusBar());
     connectEvents();
     fitToScreen();
@@ -178,7 +180,7 @@ void TForm1::ReloadSavedImage() {
     actions_.guarded([this] { actions_.reloadSavedImage(); });
 }
 void TForm1::ReloadOnSave(bool on) {
-    watcher_->setEnabled(on);
+    actions_.guarded([this, on] { actions_.run(MenuCommand::ReloadOnSave, on); });
 }
 void TForm1::Play() {
     actions_.guarded([this] { actions_.play(); });
@@ -317,4 +319,21 @@ bool TForm1::pollsAlone() const {
 
 std::filesystem::path TForm1::installedSample() const {
     return ::installedSample();
+}
+
+void TForm1::showKeys(const std::vector<KeyRow>& rows) {
+    showKeyboardShortcuts(this, rows);
+}
+
+void TForm1::showAbout(const std::vector<std::string>& paragraphs) {
+    ::showAbout(this, paragraphs);
+}
+
+void TForm1::quit() {
+    close();
+}
+
+void TForm1::setReloadOnSave(bool on) {
+    watcher_->setEnabled(on);
+    menu_.reloadOnSave->setChecked(on);
 }

@@ -102,6 +102,10 @@ private:
     void watch(const std::filesystem::path& image) override;
     bool pollsAlone() const override;
     std::filesystem::path installedSample() const override;
+    void showKeys(const std::vector<KeyRow>& rows) override;
+    void showAbout(const std::vector<std::string>& paragraphs) override;
+    void quit() override;
+    void setReloadOnSave(bool on) override;
 
     GeneratorState& state_;
     WindowActions actions_;

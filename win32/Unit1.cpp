@@ -3,6 +3,7 @@
 #include "CreditsWatch.h"
 #include "FileDialogs.h"
 #include "Icon.h"
+#include "KeyTable.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
@@ -23,21 +24,7 @@ namespace {
 
 const wchar_t* const FormClass = L"TForm1";
 
-enum MenuId {
-    NewImageId = 100,
-    OpenId,
-    SavePaletteId,
-    CompareId,
-    ReloadId,
-    StartSampleId,
-    ExportId,
-    QuitId,
-    ReloadOnSaveId,
-    PlayId,
-    TextureId,
-    ShortcutsId,
-    AboutId,
-};
+constexpr int MenuIdBase = 100;   // + the item's index in MenuItems
 constexpr int ControlIdBase = 10; // + the control's index in Controls
 
 // The form's handle of each control, in the order of Controls.
@@ -214,38 +201,28 @@ void TForm1::release() {
 
 void TForm1::createMenuAndStatusBar() {
     HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, NewImageId, L"&New credits image\u2026\tCtrl+N");
-    AppendMenuW(file, MF_STRING, OpenId, L"&Open\u2026\tCtrl+O");
-    AppendMenuW(file, MF_STRING, StartSampleId, L"Start from the &sample\u2026");
-    AppendMenuW(file, MF_STRING, ReloadId, L"&Reload\tF5");
-    AppendMenuW(file, MF_STRING, ExportId, L"&Export preview\u2026\tCtrl+E");
-    AppendMenuW(file, MF_STRING, CompareId, L"&Compare with a screenshot\u2026");
-    AppendMenuW(file, MF_STRING, SavePaletteId, L"Save the target &palette\u2026");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(file, MF_STRING, QuitId, L"&Quit\tCtrl+Q");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-    HMENU view = CreatePopupMenu();
-    AppendMenuW(view, MF_STRING | MF_CHECKED, ReloadOnSaveId, L"Reload on &save");
-    AppendMenuW(view, MF_STRING, PlayId, L"&Play\tCtrl+P");
-    AppendMenuW(view, MF_STRING, TextureId, L"&Texture\tCtrl+T");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-    HMENU help = CreatePopupMenu();
-    AppendMenuW(help, MF_STRING, ShortcutsId, L"&Keyboard shortcuts\tF1");
-    AppendMenuW(help, MF_STRING, AboutId, L"&About invmap");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    std::vector<ACCEL> keys;
+    for (const char* name : menuNames()) {
+        HMENU menu = CreatePopupMenu();
+        for (std::size_t i = 0; i < MenuItems.size(); ++i) {
+            const MenuItem& item = MenuItems[i];
+            if (std::string_view(item.menu) != name)
+                continue;
+            const auto id = static_cast<WORD>(MenuIdBase + i);
+            if (item.separatorBefore)
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            const std::string key = keyName(item.key);
+            AppendMenuW(menu, MF_STRING | (item.checkable ? MF_CHECKED : 0), id,
+                        wide(item.label + (key.empty() ? "" : "\t" + key)).c_str());
+            if (item.key.ctrlLetter)
+                keys.push_back({FVIRTKEY | FCONTROL, static_cast<WORD>(item.key.ctrlLetter), id});
+            else if (item.key.function)
+                keys.push_back({FVIRTKEY, static_cast<WORD>(VK_F1 + item.key.function - 1), id});
+        }
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), wide(name).c_str());
+    }
     SetMenu(Handle, bar);
-    ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'N', NewImageId},
-        {FVIRTKEY | FCONTROL, 'O', OpenId},
-        {FVIRTKEY, VK_F5, ReloadId},
-        {FVIRTKEY | FCONTROL, 'E', ExportId},
-        {FVIRTKEY | FCONTROL, 'P', PlayId},
-        {FVIRTKEY | FCONTROL, 'T', TextureId},
-        {FVIRTKEY | FCONTROL, 'Q', QuitId},
-        {FVIRTKEY, VK_F1, ShortcutsId},
-    };
-    keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    keys_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
     StatusBar =
         CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS, 0, 0,
                         0, 0, Handle, nullptr, instance_, nullptr);
@@ -401,56 +378,12 @@ void TForm1::command(int id) {
         if (HWND focused = GetFocus(); focused == Button1 || focused == Button2)
             SendMessageW(focused, BM_CLICK, 0, 0);
         break;
-    case NewImageId:
-        NewCreditsImage();
-        break;
-    case OpenId:
-        OpenCreditsImage();
-        break;
-    case SavePaletteId:
-        SaveTargetPalette();
-        break;
-    case CompareId:
-        CompareWithScreenshot();
-        break;
-    case ReloadId:
-        ReloadCreditsImage();
-        break;
-    case StartSampleId:
-        StartFromSample();
-        break;
-    case QuitId:
-        PostMessageW(Handle, WM_CLOSE, 0, 0);
-        break;
-    case ExportId:
-        ExportPreview();
-        break;
-    case PlayId:
-        Play();
-        break;
-    case TextureId:
-        ShowTexture();
-        break;
-    case ReloadOnSaveId:
-        ReloadOnSave(!watch_->isEnabled());
-        break;
-    case ShortcutsId:
-        MessageBoxW(
-            Handle,
-            L"Ctrl+N\tNew credits image\u2026\nCtrl+O\tOpen\u2026\nF5\tReload\nCtrl+E\tExport "
-            L"preview\u2026\nCtrl+Q\tQuit\n"
-            L"Ctrl+P\tPlay\nCtrl+T\tTexture\nF1\tKeyboard shortcuts\n"
-            L"Tab, Shift+Tab\tThe next or the previous control\n"
-            L"Return, Space\tPresses the focused button",
-            L"Keyboard shortcuts", MB_OK);
-        break;
-    case AboutId:
-        MessageBoxW(Handle,
-                    L"invmap prepares the lookup tables of the plane-inversion texture effect "
-                    L"and previews it.",
-                    L"About invmap", MB_OK);
-        break;
     default:
+        if (id >= MenuIdBase && id < MenuIdBase + static_cast<int>(MenuItems.size())) {
+            const MenuItem& item = MenuItems[static_cast<std::size_t>(id - MenuIdBase)];
+            const UINT state = GetMenuState(GetMenu(Handle), static_cast<UINT>(id), MF_BYCOMMAND);
+            actions_.run(item.command, item.checkable && !(state & MF_CHECKED));
+        }
         break;
     }
 }
@@ -508,8 +441,29 @@ void TForm1::ChooseTablesFolder() {
 }
 
 void TForm1::ReloadOnSave(bool on) {
+    actions_.run(MenuCommand::ReloadOnSave, on);
+}
+
+void TForm1::setReloadOnSave(bool on) {
     watch_->setEnabled(on);
-    CheckMenuItem(GetMenu(Handle), ReloadOnSaveId, on ? MF_CHECKED : MF_UNCHECKED);
+    const auto id =
+        MenuIdBase + static_cast<UINT>(&menuItem(MenuCommand::ReloadOnSave) - MenuItems.data());
+    CheckMenuItem(GetMenu(Handle), id, on ? MF_CHECKED : MF_UNCHECKED);
+}
+
+void TForm1::showKeys(const std::vector<KeyRow>& rows) {
+    showKeyTable(Handle, L"Keyboard shortcuts", rows);
+}
+
+void TForm1::showAbout(const std::vector<std::string>& paragraphs) {
+    std::string text;
+    for (const std::string& paragraph : paragraphs)
+        text += (text.empty() ? "" : "\n\n") + paragraph;
+    MessageBoxW(Handle, wide(text).c_str(), L"About invmap", MB_OK);
+}
+
+void TForm1::quit() {
+    PostMessageW(Handle, WM_CLOSE, 0, 0);
 }
 
 std::optional<FileAnswer> TForm1::askForFile(const FileQuestion& question) {

@@ -66,6 +66,7 @@ public:
     // Takes the window's keys (the menu's and the dialog keys: Tab, Return, Space); whether
     // the message was one of them.
     bool takeKey(MSG& message);
+    HACCEL accelerators() const { return keys_; } // the menu's keys
     const CreditsPlace& placeInUse() const { return actions_.place(); }
     std::wstring statusPart(int part) const; // 0 the place, 1 the outcome, 2 the texture check
     std::wstring statusTip(int part) const;  // what the part holds in full
@@ -98,6 +99,10 @@ private:
     void watch(const std::filesystem::path& image) override;
     bool pollsAlone() const override;
     std::filesystem::path installedSample() const override;
+    void showKeys(const std::vector<KeyRow>& rows) override;
+    void showAbout(const std::vector<std::string>& paragraphs) override;
+    void quit() override;
+    void setReloadOnSave(bool on) override;
 
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);

@@ -116,6 +116,37 @@ void WindowActions::takeWayOn(WayOn way) {
     }
 }
 
+void WindowActions::run(MenuCommand command, bool on) {
+    switch (command) {
+    case MenuCommand::NewImage:
+        return newCreditsImage();
+    case MenuCommand::Open:
+        return openCreditsImage();
+    case MenuCommand::StartSample:
+        return startFromSample();
+    case MenuCommand::Reload:
+        return reload();
+    case MenuCommand::ExportPreview:
+        return exportPreview();
+    case MenuCommand::Compare:
+        return compareWithScreenshot();
+    case MenuCommand::SavePalette:
+        return saveTargetPalette();
+    case MenuCommand::Quit:
+        return view_.quit();
+    case MenuCommand::ReloadOnSave:
+        return view_.setReloadOnSave(on);
+    case MenuCommand::Play:
+        return play();
+    case MenuCommand::Texture:
+        return showTexture();
+    case MenuCommand::Shortcuts:
+        return view_.showKeys(keyboardShortcuts());
+    case MenuCommand::About:
+        return view_.showAbout(aboutParagraphs());
+    }
+}
+
 void WindowActions::startUp() {
     startUpAfter([this] { place_ = placeToWorkIn(start_); });
 }

@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "generator.h"
+#include "menu_table.h"
 #include "startup_run.h"
 #include "window_view.h"
 
@@ -42,6 +43,9 @@ public:
     void compareWithScreenshot(); // the screenshot's frame found, shown in the player
     void saveTargetPalette();     // the five target colours as a paint program's palette
     void showPlace();             // the place part again: the poll alone sees saves, or not
+
+    // The menu item of `command` chosen; `on`: whether an item that is on or off now is.
+    void run(MenuCommand command, bool on = false);
 
     // The way on chosen in an error report.
     void takeWayOn(WayOn way);

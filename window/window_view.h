@@ -5,6 +5,7 @@
 #include "compare.h"
 #include "export_request.h"
 #include "frame.h"
+#include "menu_table.h"
 #include "preview_writer.h"
 #include "startup_run.h"
 #include "texture.h"
@@ -81,6 +82,14 @@ public:
     virtual void showTextureSamples(const TextureSamples& samples, bool read,
                                     const std::vector<std::string>& notes) = 0;
 
+    // Help > Keyboard shortcuts and Help > About invmap, in a box each.
+    virtual void showKeys(const std::vector<KeyRow>& rows) = 0;
+    virtual void showAbout(const std::vector<std::string>& paragraphs) = 0;
+    // File > Quit: the window closes, and the program ends.
+    virtual void quit() = 0;
+
+    // Reload on save turned on or off, its item checked or not.
+    virtual void setReloadOnSave(bool on) = 0;
     // Reload on save: watches `image` from now on, its present file taken as read.
     virtual void watch(const std::filesystem::path& image) = 0;
     // Whether the system can watch no more files, so that the poll alone sees saves.

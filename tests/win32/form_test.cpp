@@ -4,6 +4,7 @@
 // advancing the counter alone, the start-up's files and the error box's offers.
 #include "FileDialogs.h"
 #include "Icon.h"
+#include "KeyTable.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
@@ -15,6 +16,7 @@
 #include "file_error.h"
 #include "layout.h"
 #include "loop.h"
+#include "menu_table.h"
 #include "support.h"
 #include "target_palette.h"
 
@@ -496,6 +498,98 @@ TEST(Win32Form, ANewCreditsImageAndTheTargetPalette) {
     EXPECT_EQ(shown.form->statusPart(1), L"The five target colours written to \"" +
                                              wide(displayName(here.dir / "five.act")) + L"\"");
     EXPECT_EQ(shown.form->asked.front().title, "New credits image") << "the menu's first item";
+}
+
+// The menu bar and its keys are the menu's table: each item in its menu and order, its label
+// with its mnemonic and its key, checked where the table says, after a separator where it
+// does, and its key's accelerator the item's command.
+TEST(Win32Form, TheMenuIsTheMenusTable) {
+    WorkingDir here;
+    Shown shown;
+    HMENU bar = GetMenu(shown.form->Handle);
+    const std::vector<const char*> menus = menuNames();
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(menus.size()));
+    const auto textAt = [](HMENU menu, int at) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION);
+        return std::wstring(text);
+    };
+    std::vector<UINT> ids;
+    for (int m = 0; m < static_cast<int>(menus.size()); ++m) {
+        EXPECT_EQ(textAt(bar, m), wide(menus[m]));
+        HMENU menu = GetSubMenu(bar, m);
+        bool separated = false;
+        for (int at = 0; at < GetMenuItemCount(menu); ++at) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+            ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(at), TRUE, &info));
+            if (info.fType & MFT_SEPARATOR) {
+                separated = true;
+                continue;
+            }
+            ASSERT_LT(ids.size(), MenuItems.size());
+            const MenuItem& item = MenuItems[ids.size()];
+            SCOPED_TRACE(item.label);
+            EXPECT_EQ(std::string(item.menu), menus[m]);
+            const std::string key = keyName(item.key);
+            EXPECT_EQ(textAt(menu, at), wide(item.label + (key.empty() ? "" : "\t" + key)));
+            EXPECT_EQ((info.fState & MFS_CHECKED) != 0, item.checkable);
+            EXPECT_EQ(separated, item.separatorBefore);
+            separated = false;
+            ids.push_back(info.wID);
+        }
+    }
+    ASSERT_EQ(ids.size(), MenuItems.size());
+    std::vector<ACCEL> keys(
+        static_cast<std::size_t>(CopyAcceleratorTableW(shown.form->accelerators(), nullptr, 0)));
+    CopyAcceleratorTableW(shown.form->accelerators(), keys.data(), static_cast<int>(keys.size()));
+    std::size_t keyed = 0;
+    for (std::size_t i = 0; i < MenuItems.size(); ++i) {
+        const MenuKey& key = MenuItems[i].key;
+        if (!key.ctrlLetter && !key.function)
+            continue;
+        ++keyed;
+        const WORD virtualKey = key.ctrlLetter ? static_cast<WORD>(key.ctrlLetter)
+                                               : static_cast<WORD>(VK_F1 + key.function - 1);
+        const BYTE flags = FVIRTKEY | (key.ctrlLetter ? FCONTROL : 0);
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const ACCEL& a) {
+            return a.key == virtualKey && a.fVirt == flags && a.cmd == ids[i];
+        })) << MenuItems[i].label;
+    }
+    EXPECT_EQ(keys.size(), keyed) << "no key beside the table's";
+}
+
+// F1's table: every key with what it does, each on the line of its key, the player's too.
+TEST(Win32Form, FOneListsEveryKeyAligned) {
+    WorkingDir here;
+    Shown shown;
+    const auto [keys, meanings] = keyColumns(keyboardShortcuts());
+    const auto lines = [](const std::wstring& text) {
+        return std::count(text.begin(), text.end(), L'\n');
+    };
+    EXPECT_EQ(lines(keys), lines(meanings));
+    EXPECT_EQ(lines(keys) + 1, static_cast<long long>(keyboardShortcuts().size()));
+    static std::vector<std::wstring> shown_texts;
+    shown_texts.clear();
+    // Read and closed as a user would, from the table's own message loop.
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND table = FindWindowW(KeyTableClass, nullptr);
+        if (!table)
+            return;
+        KillTimer(nullptr, timer);
+        for (HWND child = GetWindow(table, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            shown_texts.push_back(textOf(child));
+        SendMessageW(table, WM_COMMAND, IDOK, 0);
+    });
+    MSG f1{shown.form->Handle, WM_KEYDOWN, VK_F1, 0, 0, {}};
+    ASSERT_TRUE(shown.form->takeKey(f1));
+    ASSERT_EQ(shown_texts.size(), 3u);
+    EXPECT_EQ(shown_texts[0], keys);
+    EXPECT_EQ(shown_texts[1], meanings);
+    EXPECT_NE(keys.find(L"Ctrl+T"), std::wstring::npos);
+    EXPECT_NE(keys.find(L"Page Up, Page Down"), std::wstring::npos);
+    EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
 }
 
 // The icon is filled from the drawing the Linux window's comes from, at any size: its corners

@@ -94,6 +94,16 @@ struct FakeWindowView : WindowView {
         if (textureOpen)
             textureShown = read ? std::optional(samples) : std::nullopt;
     }
+    void showKeys(const std::vector<KeyRow>& rows) override {
+        events.push_back("keys: " + std::to_string(rows.size()) + " rows");
+    }
+    void showAbout(const std::vector<std::string>& paragraphs) override {
+        events.push_back("about: " + paragraphs.at(0));
+    }
+    void quit() override { events.push_back("quit"); }
+    void setReloadOnSave(bool on) override {
+        events.push_back(std::string("reload on save ") + (on ? "on" : "off"));
+    }
     void watch(const std::filesystem::path& image) override {
         events.push_back("watch: " + image.filename().string());
     }

@@ -49,6 +49,39 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
     EXPECT_TRUE(run.form.menuActions().reloadOnSave->isChecked()) << "on by default";
 }
 
+// The menu bar is the menu's table: each item in its menu and order, its label with its
+// mnemonic, its key, on or off where the table says so, and its command run when chosen.
+TEST(MenuBar, IsTheMenusTable) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    const QList<QAction*> top = run.form.menuBar()->actions();
+    const std::vector<const char*> menus = menuNames();
+    ASSERT_EQ(top.size(), static_cast<qsizetype>(menus.size()));
+    std::size_t row = 0;
+    for (qsizetype m = 0; m < top.size(); ++m) {
+        EXPECT_EQ(top[m]->text(), QString::fromUtf8(menus[m]));
+        bool separated = false;
+        for (const QAction* action : top[m]->menu()->actions()) {
+            if (action->isSeparator()) {
+                separated = true;
+                continue;
+            }
+            ASSERT_LT(row, MenuItems.size());
+            const MenuItem& item = MenuItems[row++];
+            SCOPED_TRACE(item.label);
+            EXPECT_EQ(QString::fromUtf8(item.menu), top[m]->text());
+            EXPECT_EQ(action->text(), QString::fromUtf8(item.label));
+            EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText),
+                      QString::fromStdString(keyName(item.key)));
+            EXPECT_EQ(action->isCheckable(), item.checkable);
+            EXPECT_EQ(separated, item.separatorBefore);
+            separated = false;
+        }
+    }
+    EXPECT_EQ(row, MenuItems.size());
+}
+
 TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
