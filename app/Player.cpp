@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "QtPaths.h"
+#include "player_frame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -555,15 +556,11 @@ QString Player::pixelExplanation() const {
 // The pixel pointed at, or else the one pinned, in the frame shown: its two cells, their bytes,
 // its texel, colour and code.
 void Player::explainPixel() {
-    const std::optional<QPoint> pixel = pointed_ ? pointed_ : pinned_;
-    if (!pixel) {
-        inspector_->setText(
-            QStringLiteral("Point at a pixel to see where it comes from; right-click to pin it."));
-        return;
-    }
-    const PixelSource source = pixelSource(tables_, state_.shown, pixel->x(), pixel->y());
-    const QString pinned = pixel == pinned_ ? QStringLiteral("Pinned ") : QString();
-    inspector_->setText(pinned + qtText(pixelLine(source, palette_)));
+    const auto framePixel = [](std::optional<QPoint> point) {
+        return point ? std::optional(FramePixel{point->x(), point->y()}) : std::nullopt;
+    };
+    inspector_->setText(qtText(::pixelExplanation(tables_, palette_, state_.shown,
+                                                  framePixel(pointed_), framePixel(pinned_))));
 }
 
 void Player::togglePlaying() {
@@ -595,8 +592,7 @@ void Player::draw() {
     if (!isSeen())
         return; // drawn again when it is seen
     ++drawn_;
-    const Palette texture =
-        state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
+    const Palette texture = drawnTexture(palette_, state_.targetColours);
     renderFrameWords(tables_, texture, state_.shown, wordsOf(frame_));
     if (state_.shown == comparedCounter_)
         for (const DifferingPixel& d : marked_)

@@ -14,7 +14,7 @@ ReloadRule::Time now() {
 
 CreditsWatch::CreditsWatch(HWND window)
     : window_(window), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    SetTimer(window_, PollTimer, PollMilliseconds, nullptr);
+    SetTimer(window_, PollTimer, static_cast<UINT>(ReloadRule::PollTime.count()), nullptr);
 }
 
 CreditsWatch::~CreditsWatch() {
@@ -81,10 +81,6 @@ void CreditsWatch::changed() {
 
 // A tick at the end of the quiet time, while one runs.
 void CreditsWatch::armQuietTimer() {
-    if (const std::optional<ReloadRule::Time> ends = rule_.quietEnds()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*ends - now());
-        SetTimer(window_, QuietTimer,
-                 static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(wait.count(), 1)),
-                 nullptr);
-    }
+    if (const std::optional<std::chrono::milliseconds> wait = rule_.quietWait(now()))
+        SetTimer(window_, QuietTimer, static_cast<UINT>(wait->count()), nullptr);
 }

@@ -16,7 +16,6 @@ public:
     // The messages and timers it uses on `window`, which passes them to handle().
     static constexpr UINT ChangedMessage = WM_APP + 1;
     static constexpr UINT_PTR QuietTimer = 1, PollTimer = 2;
-    static constexpr UINT PollMilliseconds = 1000;
 
     explicit CreditsWatch(HWND window);
     ~CreditsWatch();

@@ -3,6 +3,7 @@
 #include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "player_frame.h"
 #include "texture.h"
 
 #include <algorithm>
@@ -199,17 +200,17 @@ std::wstring Player::pixelExplanation() const {
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
-        SetWindowTextW(
-            inspector_,
-            !compared_.empty() && state_.shown == comparedCounter_
-                ? compared_.c_str()
-                : L"Point at a pixel to see where it comes from; right-click to pin it.");
+        SetWindowTextW(inspector_, !compared_.empty() && state_.shown == comparedCounter_
+                                       ? compared_.c_str()
+                                       : wide(PointingHint).c_str());
         return;
     }
-    const PixelSource source = pixelSource(tables_, state_.shown, pixel->x, pixel->y);
-    const bool pinned = !pointed_;
-    SetWindowTextW(inspector_,
-                   ((pinned ? L"Pinned " : L"") + wide(pixelLine(source, palette_))).c_str());
+    const auto framePixel = [](std::optional<POINT> point) {
+        return point ? std::optional(FramePixel{point->x, point->y}) : std::nullopt;
+    };
+    SetWindowTextW(inspector_, wide(::pixelExplanation(tables_, palette_, state_.shown,
+                                                       framePixel(pointed_), framePixel(pinned_)))
+                                   .c_str());
 }
 
 std::optional<POINT> Player::pixelAt(int x, int y) const {

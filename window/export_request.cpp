@@ -1,5 +1,6 @@
 #include "export_request.h"
 
+#include "player_frame.h"
 #include "startup_run.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ ExportChoice exportChoice(const std::filesystem::path& file, const PlayerState* 
 }
 
 Palette exportTexture(const Palette& texture, bool targetColours) {
-    return targetColours ? ::targetColours(texture, CodeZeroColour) : texture;
+    return drawnTexture(texture, targetColours);
 }
 
 PreviewSize exportSize(const TableState& tables, const ExportChoice& choice) {

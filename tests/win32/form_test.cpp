@@ -321,6 +321,53 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
     EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
 }
 
+// The status bar's parts hold their texts in full as tips, shown where a part cuts its text:
+// the texture check's tip is the check in full.
+TEST(Win32Form, TheStatusPartsHoldTheirTextsInFull) {
+    WorkingDir here;
+    Shown shown;
+    std::string notes;
+    for (const std::string& note :
+         textureNotes(textureSamples(bitmapOf(asymmetricCredits(448, 320)))))
+        notes += (notes.empty() ? "" : "\n") + note;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(shown.form->statusTip(2), wide(notes));
+    EXPECT_EQ(shown.form->statusTip(1), shown.form->statusPart(1));
+    EXPECT_EQ(shown.form->statusTip(0), shown.form->statusPart(0));
+}
+
+// A minimized player is not shown: the export is from the window's counter at 1:1 then; shown,
+// from the player's counter at its zoom.
+TEST(Win32Form, TheExportTakesThePlayerOnlyWhileItIsShown) {
+    WorkingDir here;
+    Shown shown;
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(shown.form->Button2, BM_CLICK, 0, 0);
+    shown.form->Play();
+    Player* player = shown.form->player();
+    ASSERT_NE(player, nullptr);
+    player->press(PlayerKey::Space);
+    player->press(PlayerKey::Right);
+    player->press(PlayerKey::Plus);
+    ShowWindow(player->Handle, SW_MINIMIZE);
+    shown.pump();
+    const auto own = [&](const char* name, std::int32_t counter, int zoom) {
+        writePreviewFile(shown.state->tables.inversion, shown.state->tables.palette,
+                         {here.dir / name, counter, 0, zoom, {}});
+        return readBytes(here.dir / name);
+    };
+    shown.form->files = {{here.dir / "min.png", 1}};
+    shown.form->ExportPreview();
+    EXPECT_EQ(readBytes(here.dir / "min.png"), own("own-min.png", 3, 1));
+    ShowWindow(player->Handle, SW_RESTORE);
+    shown.pump();
+    shown.form->files = {{here.dir / "shown.png", 1}};
+    shown.form->ExportPreview();
+    EXPECT_NE(player->state().zoom, 1);
+    EXPECT_EQ(readBytes(here.dir / "shown.png"),
+              own("own-shown.png", player->state().shown, player->state().zoom));
+}
+
 // The player: the frame shown t seconds on is the first counter plus floor(50 t), drawn exactly
 // at its zoom; its keys are the window logic's.
 TEST(Win32Player, TheFramesFollowTheClockExactly) {
@@ -460,6 +507,10 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
     player.point(POINT{37, 11});
     EXPECT_EQ(player.pixelExplanation(), explained(24, 37, 11));
     player.pin(POINT{37, 11});
+    EXPECT_EQ(player.pixelExplanation(), L"Pinned " + explained(24, 37, 11))
+        << "pointed at, the pinned pixel is told as pinned";
+    player.point(POINT{2, 40});
+    EXPECT_EQ(player.pixelExplanation(), explained(24, 2, 40)) << "another pointed at";
     player.point(std::nullopt);
     player.press(PlayerKey::Right);
     EXPECT_EQ(player.pixelExplanation(), L"Pinned " + explained(25, 37, 11));

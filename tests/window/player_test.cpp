@@ -436,6 +436,28 @@ TEST(Player, TheExportCanBeShaped) {
     EXPECT_FALSE(std::filesystem::exists(s.dir / "none.png"));
 }
 
+// A minimized player is not shown: the export is from Form1's counter at 1:1 then, as on Windows.
+TEST(Player, AMinimizedPlayerIsNotShownToTheExport) {
+    Session s;
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
+    s.run->form.menuActions().play->trigger();
+    Player* player = s.run->form.player();
+    ASSERT_NE(player, nullptr);
+    player->setZoom(2);
+    player->showMinimized();
+    {
+        DialogAnswers answers(
+            {saveAs(s.dir / "min.png"), exportWith([](QDialog* dialog) {
+                 EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("exportScale"))->value(), 1)
+                     << "not the player's zoom";
+             })});
+        s.run->form.menuActions().exportPreview->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(readQBytes(s.dir / "min.png"), s.tablesPreview("c.png", 3, 1));
+}
+
 // Without the player, the export is from Form1's counter at 1:1; a name without an ending takes
 // that of the file type chosen; the credits image is never written over.
 TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
@@ -596,6 +618,11 @@ TEST(Player, PointingAtAPixelExplainsIt) {
         EXPECT_EQ(player.pixelExplanation(), explained(24, pixel.x(), pixel.y()));
     }
     QTest::mouseClick(view, Qt::RightButton, {}, at(37, 11));
+    QTest::mouseMove(view, at(37, 11));
+    EXPECT_EQ(player.pixelExplanation(), QStringLiteral("Pinned ") + explained(24, 37, 11))
+        << "pointed at, the pinned pixel is told as pinned";
+    QTest::mouseMove(view, at(2, 40));
+    EXPECT_EQ(player.pixelExplanation(), explained(24, 2, 40)) << "another pointed at";
     QTest::mouseMove(view, corner - QPoint(1, 1)); // off the frame
     QTest::keyClick(&player, Qt::Key_Right);
     EXPECT_EQ(player.pixelExplanation(), QStringLiteral("Pinned ") + explained(25, 37, 11));
