@@ -17,6 +17,7 @@
 #include "layout.h"
 #include "loop.h"
 #include "menu_table.h"
+#include "screenshot_fixture.h"
 #include "support.h"
 #include "target_palette.h"
 
@@ -672,36 +673,14 @@ TEST(Win32Icon, DrawnFromTheSameDrawingAtAnySize) {
 TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     WorkingDir here;
     Shown shown;
-    const int zoom = 2;
-    const Frame frame = renderFrame(shown.state->frameTables,
-                                    targetColours(shown.state->tables.palette, 0x000000), 40);
-    Picture shot{FrameWidth * zoom + 7, FrameHeight * zoom + 5, {}};
-    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFF000000);
-    const auto paint = [&](int x, int y, Rgb32 colour) {
-        for (int dy = 0; dy < zoom; ++dy)
-            for (int dx = 0; dx < zoom; ++dx)
-                shot.pixels[static_cast<std::size_t>(5 + zoom * y + dy) * shot.width + 3 +
-                            zoom * x + dx] = colour;
-    };
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = frame.at(x, y);
-            paint(x, y, 0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b);
-        }
+    const GeneratorState& state = *shown.state;
+    const TargetScreenshot shot =
+        targetScreenshot(state.frameTables, state.tables.palette, state.tables.codes, 40, 2);
     std::vector<POINT> changed;
-    for (const POINT pixel : {POINT{10, 3}, POINT{33, 10}, POINT{71, 20}, POINT{80, 32},
-                              POINT{120, 44}, POINT{150, 60}}) {
-        const int t = pixelSource(shown.state->frameTables, 40, pixel.x, pixel.y).texel;
-        const int code = texel(shown.state->tables.codes, t);
-        if (code == 0 || changed.size() == 3)
-            continue;
-        const TColor other = CodedColours[code % 5].colour;
-        paint(pixel.x, pixel.y,
-              0xFF000000 | Rgb32{redOf(other)} << 16 | Rgb32{greenOf(other)} << 8 | blueOf(other));
-        changed.push_back(pixel);
-    }
+    for (const auto& [x, y] : shot.changed)
+        changed.push_back({x, y});
     ASSERT_EQ(changed.size(), 3u);
-    writeBytes(here.dir / "shot.bmp", bitmapBytes(shot));
+    writeBytes(here.dir / "shot.bmp", bitmapBytes(shot.picture));
     shown.form->files = {{here.dir / "shot.bmp", 1}};
     shown.form->CompareWithScreenshot();
     Player* player = shown.form->player();

@@ -10,6 +10,7 @@
 #include "loop.h"
 #include "preview_decoder.h"
 #include "reference_frame.h"
+#include "screenshot_fixture.h"
 #include "support.h"
 #include "window_support.h"
 
@@ -753,38 +754,14 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
 // and tells the result under the frame.
 TEST(Player, ComparesAScreenshotInThePlayer) {
     Session s;
-    const int zoom = 2;
-    const Palette drawn = targetColours(s.run->state->tables.palette, 0x000000);
-    const Frame frame = renderFrame(s.run->state->frameTables, drawn, 40);
-    Picture shot{FrameWidth * zoom + 7, FrameHeight * zoom + 5, {}};
-    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFF000000);
-    const auto paint = [&](int x, int y, Rgb32 colour) {
-        for (int dy = 0; dy < zoom; ++dy)
-            for (int dx = 0; dx < zoom; ++dx)
-                shot.pixels[static_cast<std::size_t>(5 + zoom * y + dy) * shot.width + 3 +
-                            zoom * x + dx] = colour;
-    };
-    const auto rgb32 = [](TColor c) {
-        return 0xFF000000 | Rgb32{redOf(c)} << 16 | Rgb32{greenOf(c)} << 8 | blueOf(c);
-    };
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = frame.at(x, y);
-            paint(x, y, rgb32(static_cast<TColor>(p.r | p.g << 8 | p.b << 16)));
-        }
-    // Three pixels of texels the target draws, each in another target colour.
+    const GeneratorState& state = *s.run->state;
+    const TargetScreenshot shot =
+        targetScreenshot(state.frameTables, state.tables.palette, state.tables.codes, 40, 2);
     std::vector<QPoint> changed;
-    for (const QPoint pixel : {QPoint(10, 3), QPoint(33, 10), QPoint(71, 20), QPoint(80, 32),
-                               QPoint(120, 44), QPoint(150, 60)}) {
-        const int t = pixelSource(s.run->state->frameTables, 40, pixel.x(), pixel.y()).texel;
-        const int code = texel(s.run->state->tables.codes, t);
-        if (code == 0 || changed.size() == 3)
-            continue;
-        paint(pixel.x(), pixel.y(), rgb32(CodedColours[code % 5].colour));
-        changed.push_back(pixel);
-    }
+    for (const auto& [x, y] : shot.changed)
+        changed.emplace_back(x, y);
     ASSERT_EQ(changed.size(), 3u);
-    writeBytes(s.dir / "shot.png", qPngBytes(shot));
+    writeBytes(s.dir / "shot.png", qPngBytes(shot.picture));
     {
         DialogAnswers answers({choose(s.dir / "shot.png", s.dir.scratch.path())});
         s.run->form.menuActions().compare->trigger();
