@@ -1,5 +1,6 @@
 #include "KeyTable.h"
 
+#include "BaseWindow.h"
 #include "Text.h"
 #include "WindowClass.h"
 
@@ -9,22 +10,18 @@ namespace {
 
 constexpr int Margin = 12, Gap = 16, ButtonWidth = 90, ButtonHeight = 26;
 
-struct KeyTableWindow {
+// Closed by Close, Escape (IDCANCEL), Return (IDOK) or its close box.
+struct KeyTableWindow : BaseWindow<KeyTableWindow> {
     bool done = false;
 
-    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<KeyTableWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self &&
-            (message == WM_CLOSE ||
-             (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)))) {
-            self->done = true;
+    static void registerClass() { registerWindowClass(KeyTableClass, windowProc); }
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_CLOSE ||
+            (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))) {
+            done = true;
             return 0;
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(Handle, message, wParam, lParam);
     }
 };
 
@@ -65,7 +62,7 @@ std::pair<std::wstring, std::wstring> keyColumns(const std::vector<KeyRow>& rows
 }
 
 void showKeyTable(HWND owner, const wchar_t* title, const std::vector<KeyRow>& rows) {
-    registerWindowClass(KeyTableClass, KeyTableWindow::proc);
+    KeyTableWindow::registerClass();
     KeyTableWindow state;
     HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, KeyTableClass, title,
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,

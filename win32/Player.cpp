@@ -295,23 +295,6 @@ void Player::layOut() {
     MoveWindow(keys_, left, top + 3 * line, width, line + Margin * scale_, TRUE);
 }
 
-LRESULT CALLBACK Player::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* player =
-            static_cast<Player*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
-        player->Handle = window;
-    }
-    auto* player = reinterpret_cast<Player*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!player)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return player->handle(message, wParam, lParam);
-    } catch (...) {
-        return 0; // no exception crosses the message loop; the next tick draws again
-    }
-}
-
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:

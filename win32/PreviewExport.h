@@ -12,15 +12,13 @@
 
 // The export's options dialog: the scale (1 to 8), the colours (the texture's, or as the
 // target draws them), for a GIF the frame count, and the file's size shown before it is
-// written, as the options stand. None where cancelled. `whileOpen` (tests) is handed the
-// dialog once it is shown, as a user's hand.
+// written, as the options stand. None where cancelled.
 namespace ExportOption {
 constexpr int Scale = 101, Colours = 102, Frames = 103, Size = 104;
 }
-using DialogHand = std::function<void(HWND dialog)>;
+constexpr const wchar_t* ExportOptionsClass = L"invmapExportOptions";
 std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& tables,
-                                             const ExportChoice& offered,
-                                             const DialogHand& whileOpen = {});
+                                             const ExportChoice& offered);
 
 // Long work of `steps` steps, told as `text`, in a progress window of its own whose Cancel
 // makes the progress throw ExportCancelled; what the work returns.

@@ -122,17 +122,17 @@ void TextureView::paintGrid(HDC dc) const {
     }
 }
 
-LRESULT CALLBACK TextureView::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TextureView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN &&
         (wParam == VK_ESCAPE || (wParam == 'W' && GetKeyState(VK_CONTROL) < 0))) {
-        ShowWindow(window, SW_HIDE);
+        ShowWindow(Handle, SW_HIDE);
         return 0;
     }
     if (message == WM_CLOSE) {
-        ShowWindow(window, SW_HIDE); // kept for the next View > Texture
+        ShowWindow(Handle, SW_HIDE); // kept for the next View > Texture
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(Handle, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TextureView::gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

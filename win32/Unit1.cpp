@@ -235,22 +235,15 @@ void TForm1::fitToScreen() {
     SetWindowPos(Handle, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CALLBACK TForm1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-        form->Handle = window;
-    }
-    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcW(window, message, wParam, lParam);
-    // No exception may cross the message loop: whatever a handler throws ends that handler.
+// No exception may cross the message loop: whatever a handler throws ends that handler, and is
+// reported.
+LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    form->actions_.guarded([&] { result = form->handle(message, wParam, lParam); });
+    actions_.guarded([&] { result = dispatch(message, wParam, lParam); });
     return result;
 }
 
-LRESULT TForm1::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         command(LOWORD(wParam));

@@ -5,6 +5,7 @@
 // The client area holds the eight controls at their designed places, scaled by the monitor's
 // factor; the menu bar lies above it and the status bar below.
 
+#include "BaseWindow.h"
 #include "command_line.h"
 #include "generator.h"
 #include "startup_run.h"
@@ -22,7 +23,7 @@ class TextureView;
 
 // The window is the view of the window's actions: what they ask, it asks with Windows' own
 // dialogs, and a test answers instead by overriding the asking.
-class TForm1 : public WindowView {
+class TForm1 : public WindowView, public BaseWindow<TForm1> {
 public:
     // Makes the window; FormCreate() then runs the start-up sequence in `start`'s folder, before
     // the window is first shown. Throws std::runtime_error where Windows cannot make the window
@@ -32,7 +33,6 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    HWND Handle = nullptr;
     HWND Image1 = nullptr;
     HWND Image2 = nullptr;
     HWND Button1 = nullptr;
@@ -104,8 +104,9 @@ private:
     void quit() override;
     void setReloadOnSave(bool on) override;
 
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class BaseWindow<TForm1>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void placeControls();
     void changeDpi(int dpi, const RECT& suggested);

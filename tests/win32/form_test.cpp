@@ -22,6 +22,7 @@
 #include "target_palette.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -46,6 +47,7 @@ struct WorkingDir {
 // The window, its questions answered as the test says: each file dialog with the next of
 // `files` (none left: cancelled), the options dialog handed to `options` as a user's hand
 // (none: as offered), every report kept and closed.
+using DialogHand = std::function<void(HWND dialog)>;
 struct AnsweredForm : TForm1 {
     using TForm1::TForm1;
     std::optional<FileAnswer> askForFile(const FileQuestion& question) override {
@@ -64,7 +66,17 @@ struct AnsweredForm : TForm1 {
                                                  const ExportChoice& offered) override {
         if (!options)
             return offered;
-        return ::askExportOptions(Handle, tables, offered, options);
+        // Handed over once it is shown, from the dialog's own message loop, as a user's hand.
+        static const DialogHand* hand;
+        hand = &options;
+        SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            HWND dialog = FindWindowW(ExportOptionsClass, nullptr);
+            if (!dialog || !IsWindowVisible(dialog))
+                return;
+            KillTimer(nullptr, timer);
+            (*hand)(dialog);
+        });
+        return ::askExportOptions(Handle, tables, offered);
     }
     std::vector<FileAnswer> files;
     DialogHand options;
