@@ -87,13 +87,13 @@ MenuActions addMainMenu(QMainWindow* window, const MenuRunner& run) {
     return actions;
 }
 
-void showKeyboardShortcuts(QWidget* parent, const std::vector<KeyRow>& keys) {
-    QString rows;
-    for (const KeyRow& row : keys)
-        rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                    .arg(qtText(row.keys).toHtmlEscaped(), qtText(row.meaning).toHtmlEscaped());
+void showKeyboardShortcuts(QWidget* parent, const std::vector<KeyRow>& rows) {
+    QString table;
+    for (const KeyRow& row : rows)
+        table += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                     .arg(qtText(row.keys).toHtmlEscaped(), qtText(row.meaning).toHtmlEscaped());
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard shortcuts"),
-                    QStringLiteral("<table cellspacing=\"4\">%1</table>").arg(rows),
+                    QStringLiteral("<table cellspacing=\"4\">%1</table>").arg(table),
                     QMessageBox::Close, parent);
     box.setTextFormat(Qt::RichText);
     box.exec();

@@ -217,10 +217,7 @@ void Player::showComparison(const FrameMatch& match, const QString& told) {
     marked_ = match.differing;
     comparison_->setText(told);
     comparison_->setVisible(true);
-    const std::chrono::nanoseconds now = clock_();
-    ::goTo(state_, match.counter, now);
-    if (state_.playing)
-        ::togglePlaying(state_, now); // paused there, as the logic pauses
+    ::pauseAt(state_, match.counter, clock_());
     draw();
     scheduleNextFrame();
 }

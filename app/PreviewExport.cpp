@@ -54,13 +54,7 @@ ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const Expo
 }
 
 ExportChoice ExportDialog::choice() const {
-    ExportChoice chosen = choice_;
-    chosen.request.scale = scale_->value();
-    chosen.targetColours = colours_->currentIndex() == 1;
-    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
-        chosen.request.frames =
-            frames_->value() == seamlessLoopFrames(chosen.request.first) ? 0 : frames_->value();
-    return chosen;
+    return shapedChoice(choice_, scale_->value(), colours_->currentIndex() == 1, frames_->value());
 }
 
 QString ExportDialog::sizeShown() const {
@@ -69,15 +63,7 @@ QString ExportDialog::sizeShown() const {
 
 // The file's size and what it holds, as the options stand.
 void ExportDialog::showSize() {
-    const ExportChoice chosen = choice();
-    const PreviewFrames frames = previewFramesOf(chosen.request);
-    QString text =
-        qtText(sizeText(exportSize(tables_, chosen))) + QStringLiteral(", %1 \u00d7 %2 pixels")
-                                                            .arg(FrameWidth * frames.scale)
-                                                            .arg(FrameHeight * frames.scale);
-    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
-        text += QStringLiteral(", %1 frames").arg(frames.count);
-    size_->setText(text);
+    size_->setText(qtText(exportSizeLine(tables_, choice())));
 }
 
 std::string showingProgress(QWidget* parent, const QString& text, int steps,

@@ -169,10 +169,7 @@ void Player::showComparison(const FrameMatch& match, const std::wstring& told) {
     comparedCounter_ = match.counter;
     marked_ = match.differing;
     compared_ = told;
-    const std::chrono::nanoseconds now = clock_();
-    ::goTo(state_, match.counter, now);
-    if (state_.playing)
-        ::togglePlaying(state_, now); // paused there, as the logic pauses
+    ::pauseAt(state_, match.counter, clock_());
     draw();
     scheduleNextFrame();
 }

@@ -146,25 +146,14 @@ private:
     }
     // The options as they stand, each within its range.
     ExportChoice chosen() const {
-        ExportChoice chosen = choice_;
-        chosen.request.scale = number(ExportOption::Scale, 1, MaxPreviewScale);
-        chosen.targetColours =
-            SendMessageW(GetDlgItem(Handle, ExportOption::Colours), CB_GETCURSEL, 0, 0) == 1;
-        if (gif_) {
-            const int frames = number(ExportOption::Frames, 1, 100000);
-            chosen.request.frames = frames == seamlessLoopFrames(chosen.request.first) ? 0 : frames;
-        }
-        return chosen;
+        return shapedChoice(
+            choice_, number(ExportOption::Scale, 1, MaxPreviewScale),
+            SendMessageW(GetDlgItem(Handle, ExportOption::Colours), CB_GETCURSEL, 0, 0) == 1,
+            number(ExportOption::Frames, 1, 100000));
     }
     void showSize() {
-        const ExportChoice now = chosen();
-        const PreviewFrames frames = previewFramesOf(now.request);
-        std::string text = sizeText(exportSize(tables_, now)) + ", " +
-                           std::to_string(FrameWidth * frames.scale) + " \u00d7 " +
-                           std::to_string(FrameHeight * frames.scale) + " pixels";
-        if (gif_)
-            text += ", " + std::to_string(frames.count) + " frames";
-        SetDlgItemTextW(Handle, ExportOption::Size, wide(text).c_str());
+        SetDlgItemTextW(Handle, ExportOption::Size,
+                        wide(exportSizeLine(tables_, chosen())).c_str());
     }
     friend class BaseWindow<OptionsWindow>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
