@@ -12,38 +12,6 @@
 
 namespace {
 
-QAction* MenuActions::*actionOf(MenuCommand command) {
-    switch (command) {
-    case MenuCommand::NewImage:
-        return &MenuActions::newImage;
-    case MenuCommand::Open:
-        return &MenuActions::open;
-    case MenuCommand::StartSample:
-        return &MenuActions::startSample;
-    case MenuCommand::Reload:
-        return &MenuActions::reload;
-    case MenuCommand::ExportPreview:
-        return &MenuActions::exportPreview;
-    case MenuCommand::Compare:
-        return &MenuActions::compare;
-    case MenuCommand::SavePalette:
-        return &MenuActions::savePalette;
-    case MenuCommand::Quit:
-        return &MenuActions::quit;
-    case MenuCommand::ReloadOnSave:
-        return &MenuActions::reloadOnSave;
-    case MenuCommand::Play:
-        return &MenuActions::play;
-    case MenuCommand::Texture:
-        return &MenuActions::texture;
-    case MenuCommand::Shortcuts:
-        return &MenuActions::shortcuts;
-    case MenuCommand::About:
-        break;
-    }
-    return &MenuActions::about;
-}
-
 QKeySequence qtKey(const MenuKey& key) {
     switch (key.standard) {
     case StandardKey::New:
@@ -61,6 +29,10 @@ QKeySequence qtKey(const MenuKey& key) {
 }
 
 } // namespace
+
+QAction* MenuActions::operator[](MenuCommand command) const {
+    return items.at(static_cast<std::size_t>(&menuItem(command) - MenuItems.data()));
+}
 
 MenuActions addMainMenu(QMainWindow* window, const MenuRunner& run) {
     MenuActions actions{};
@@ -82,7 +54,7 @@ MenuActions addMainMenu(QMainWindow* window, const MenuRunner& run) {
         const MenuCommand command = item.command;
         QObject::connect(action, &QAction::triggered, window,
                          [run, command](bool on) { run(command, on); });
-        actions.*actionOf(command) = action;
+        actions.items.push_back(action);
     }
     return actions;
 }

@@ -12,20 +12,10 @@ class QAction;
 class QMainWindow;
 class QWidget;
 
+// The menu bar's actions, one a row of the menu's table, in its order.
 struct MenuActions {
-    QAction* newImage;      // File > New credits image... Ctrl+N
-    QAction* open;          // File > Open...            Ctrl+O
-    QAction* startSample;   // File > Start from the sample...
-    QAction* reload;        // File > Reload             F5
-    QAction* exportPreview; // File > Export preview... Ctrl+E
-    QAction* compare;       // File > Compare with a screenshot...
-    QAction* savePalette;   // File > Save the target palette...
-    QAction* quit;          // File > Quit               Ctrl+Q
-    QAction* reloadOnSave;  // View > Reload on save     checked
-    QAction* play;          // View > Play               Ctrl+P
-    QAction* texture;       // View > Texture            Ctrl+T
-    QAction* shortcuts;     // Help > Keyboard shortcuts F1
-    QAction* about;         // Help > About invmap
+    std::vector<QAction*> items;
+    QAction* operator[](MenuCommand command) const;
 };
 
 // The menu bar of `window`, each item running `run` with its command and, for an item that is

@@ -14,6 +14,7 @@
 #include "WindowPlacement.h"
 #include "layout.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -200,8 +201,9 @@ void TForm1::SaveTargetPalette() {
 
 // The main window's keys work in `window` while it is in front.
 void TForm1::addMainKeys(QWidget* window) {
-    window->addActions({menu_.newImage, menu_.open, menu_.reload, menu_.exportPreview, menu_.quit,
-                        menu_.play, menu_.texture, menu_.shortcuts});
+    for (QAction* action : menu_.items)
+        if (!action->shortcut().isEmpty())
+            window->addAction(action);
 }
 
 std::optional<FileAnswer> TForm1::askForFile(const FileQuestion& question) {
@@ -335,5 +337,5 @@ void TForm1::quit() {
 
 void TForm1::setReloadOnSave(bool on) {
     watcher_->setEnabled(on);
-    menu_.reloadOnSave->setChecked(on);
+    menu_[MenuCommand::ReloadOnSave]->setChecked(on);
 }

@@ -3,7 +3,7 @@
 // lists the keys with the player's, and `invmap --help` its key list: an item added is one
 // row here and one action (window_actions.h). Texts are UTF-8.
 
-#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,7 +46,50 @@ struct MenuItem {
     EnabledWhen enabled = EnabledWhen::Always;
 };
 
-extern const std::array<MenuItem, 13> MenuItems;
+// The menu, item by item in the menu bar's order: an item added is one row here, its command
+// above, and its action (WindowActions::run).
+inline constexpr MenuItem MenuRows[] = {
+    {"&File",
+     "&New credits image\u2026",
+     {'N', 0, StandardKey::New},
+     MenuCommand::NewImage,
+     "write a credits image to draw in, and work on it"},
+    {"&File",
+     "&Open\u2026",
+     {'O', 0, StandardKey::Open},
+     MenuCommand::Open,
+     "open another credits image, write the tables beside it"},
+    {"&File", "Start from the &sample\u2026", {}, MenuCommand::StartSample, nullptr},
+    {"&File",
+     "&Reload",
+     {0, 5},
+     MenuCommand::Reload,
+     "read the credits image again and write the tables"},
+    {"&File",
+     "&Export preview\u2026",
+     {'E'},
+     MenuCommand::ExportPreview,
+     "the loop from the counter as a GIF, or the frame as a PNG, as invmap-tables writes them"},
+    {"&File", "&Compare with a screenshot\u2026", {}, MenuCommand::Compare, nullptr},
+    {"&File", "Save the target &palette\u2026", {}, MenuCommand::SavePalette, nullptr},
+    // Ctrl+Q wherever the system names no key of its own for quitting, as on Windows.
+    {"&File", "&Quit", {'Q'}, MenuCommand::Quit, "", true},
+    {"&View", "Reload on &save", {}, MenuCommand::ReloadOnSave, nullptr, false, true},
+    {"&View",
+     "&Play",
+     {'P'},
+     MenuCommand::Play,
+     "the player, at 50 frames a second; in it Space pauses, Left and Right step, Home goes "
+     "back, + and - zoom, T shows the target's colours"},
+    {"&View",
+     "&Texture",
+     {'T'},
+     MenuCommand::Texture,
+     "the texels enlarged with their codes, the texture check in full"},
+    {"&Help", "&Keyboard shortcuts", {0, 1}, MenuCommand::Shortcuts, ""},
+    {"&Help", "&About invmap", {}, MenuCommand::About, nullptr},
+};
+inline constexpr std::span<const MenuItem> MenuItems{MenuRows};
 // The menus in the menu bar's order: "&File", "&View", "&Help".
 std::vector<const char*> menuNames();
 const MenuItem& menuItem(MenuCommand command);

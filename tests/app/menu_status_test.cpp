@@ -45,8 +45,8 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
                              item->shortcut().toString(QKeySequence::PortableText);
         EXPECT_EQ(items, menus[m].items);
     }
-    EXPECT_TRUE(run.form.menuActions().reloadOnSave->isCheckable());
-    EXPECT_TRUE(run.form.menuActions().reloadOnSave->isChecked()) << "on by default";
+    EXPECT_TRUE(run.form.menuActions()[MenuCommand::ReloadOnSave]->isCheckable());
+    EXPECT_TRUE(run.form.menuActions()[MenuCommand::ReloadOnSave]->isChecked()) << "on by default";
 }
 
 // The menu bar is the menu's table: each item in its menu and order, its label with its
@@ -107,7 +107,7 @@ TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
             listed = box->text();
             box->button(QMessageBox::Ok)->click();
         }});
-        run.form.menuActions().about->trigger();
+        run.form.menuActions()[MenuCommand::About]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_TRUE(listed.contains(QStringLiteral("invmap 1."))) << listed.toStdString();
@@ -126,7 +126,7 @@ TEST(MenuBar, SavesTheTargetPalette) {
     Started run;
     for (const char* name : {"five.gpl", "five.act"}) {
         DialogAnswers answers({saveAs(dir / name)});
-        run.form.menuActions().savePalette->trigger();
+        run.form.menuActions()[MenuCommand::SavePalette]->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_EQ(readBytes(dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
         EXPECT_EQ(run.form.status().outcome(),
@@ -143,7 +143,7 @@ TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
     Started run;
     {
         DialogAnswers answers({saveAs(dir / "art")});
-        run.form.menuActions().newImage->trigger();
+        run.form.menuActions()[MenuCommand::NewImage]->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_TRUE(answers.boxes().empty());
     }
@@ -155,7 +155,7 @@ TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
     {
         DialogAnswers answers({saveAs(dir / "drawn"),
                                [](QWidget* modal) { pressButton(modal, QStringLiteral("OK")); }});
-        run.form.menuActions().newImage->trigger();
+        run.form.menuActions()[MenuCommand::NewImage]->trigger();
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_NE(answers.boxes()[0].text.indexOf(QStringLiteral("File exists")), -1);
     }
@@ -169,7 +169,7 @@ TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     Started run;
-    run.form.menuActions().texture->trigger();
+    run.form.menuActions()[MenuCommand::Texture]->trigger();
     TextureView* view = run.form.textureView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -195,7 +195,7 @@ TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
     }
     writeBytes(dir / "credits3.bmp",
                qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
-    run.form.menuActions().reload->trigger();
+    run.form.menuActions()[MenuCommand::Reload]->trigger();
     EXPECT_EQ(view->checkText(), QStringLiteral("All 64 texels are target colours."));
     EXPECT_TRUE(view->pointsText().isEmpty());
 }

@@ -285,7 +285,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     Session s;
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player)) << "it draws once it is seen";
@@ -299,7 +299,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     // Paused, it shows each new texture at once, every pixel, after F5 and after Ctrl+O.
     const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
     writeBytes(s.dir / "credits3.bmp", qBitmapBytes(white));
-    s.run->form.menuActions().reload->trigger();
+    s.run->form.menuActions()[MenuCommand::Reload]->trigger();
     EXPECT_EQ(player->counter(), shown);
     EXPECT_NE(player->picture(), before);
     s.expectShows(*player, shown, player->zoom());
@@ -308,7 +308,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     writeBytes(s.dir / "other.bmp", qBitmapBytes(asymmetricCredits(64, 64)));
     {
         DialogAnswers answers({choose(s.dir / "other.bmp", s.dir.scratch.path())});
-        s.run->form.menuActions().open->trigger();
+        s.run->form.menuActions()[MenuCommand::Open]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_EQ(s.run->form.placeInUse().image, s.dir / "other.bmp");
@@ -321,7 +321,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
 // the window's counter at 1:1.
 TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_EQ(player->zoom(), openingZoom(screen.width(), screen.height()));
@@ -329,14 +329,14 @@ TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
     QTest::keyClick(player, Qt::Key_Space);
     QTest::keyClick(player, Qt::Key_Right);
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     EXPECT_EQ(player->counter(), 5);
     EXPECT_TRUE(player->isPlaying());
     player->setZoom(3);
     player->close();
     {
         DialogAnswers answers({saveAs(s.dir / "after.png"), exportWith()});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_EQ(readQBytes(s.dir / "after.png"), s.tablesPreview("c.png", 5, 1));
@@ -346,7 +346,7 @@ TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
 // player's counter at its zoom, or that counter's frame, byte for byte invmap-tables' file.
 TEST(Player, ExportIsInvmapTablesFile) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->setZoom(2);
@@ -357,7 +357,7 @@ TEST(Player, ExportIsInvmapTablesFile) {
         SCOPED_TRACE(name);
         {
             DialogAnswers answers({saveAs(s.dir / name), exportWith()});
-            s.run->form.menuActions().exportPreview->trigger();
+            s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
             EXPECT_TRUE(answers.allUsed());
             EXPECT_TRUE(answers.boxes().empty());
         }
@@ -383,7 +383,7 @@ TEST(Player, ExportIsInvmapTablesFile) {
 // file, and the size it shows is the file's.
 TEST(Player, TheExportCanBeShaped) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->setZoom(2);
@@ -406,7 +406,7 @@ TEST(Player, TheExportCanBeShaped) {
                  sizeShown = static_cast<ExportDialog*>(dialog)->sizeShown();
                  EXPECT_NE(sizeShown, before);
              })});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     const QByteArray file = readQBytes(s.dir / "shaped.gif");
@@ -424,14 +424,14 @@ TEST(Player, TheExportCanBeShaped) {
                      dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->isEnabled())
                      << "a PNG holds one frame";
              })});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
     }
     EXPECT_EQ(readQBytes(s.dir / "own.png"), s.tablesPreview("c.png", counter, 2));
     // Cancelled in the options, nothing is written.
     {
         DialogAnswers answers({saveAs(s.dir / "none.png"),
                                [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_FALSE(std::filesystem::exists(s.dir / "none.png"));
@@ -442,7 +442,7 @@ TEST(Player, AMinimizedPlayerIsNotShownToTheExport) {
     Session s;
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_NE(player, nullptr);
     player->setZoom(2);
@@ -453,7 +453,7 @@ TEST(Player, AMinimizedPlayerIsNotShownToTheExport) {
                  EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("exportScale"))->value(), 1)
                      << "not the player's zoom";
              })});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_EQ(readQBytes(s.dir / "min.png"), s.tablesPreview("c.png", 3, 1));
@@ -468,7 +468,7 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
     {
         DialogAnswers answers(
             {saveAs(s.dir / "plain", QStringLiteral("PNG images (*.png)")), exportWith()});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_TRUE(answers.boxes().empty());
     }
@@ -719,7 +719,7 @@ TEST(Player, EscapeLeavesTheCounterFieldFirst) {
 // the keys, Ctrl+T shows the texture.
 TEST(Player, TheMainWindowsKeysWorkInIt) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->activateWindow();
@@ -744,8 +744,8 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
     ASSERT_NE(s.run->form.textureView(), nullptr);
     EXPECT_TRUE(s.run->form.textureView()->isVisible());
     const QList<QAction*> inPlayer = player->actions();
-    for (QAction* action :
-         {s.run->form.menuActions().exportPreview, s.run->form.menuActions().open})
+    for (QAction* action : {s.run->form.menuActions()[MenuCommand::ExportPreview],
+                            s.run->form.menuActions()[MenuCommand::Open]})
         EXPECT_TRUE(inPlayer.contains(action)) << action->text().toStdString();
 }
 
@@ -764,7 +764,7 @@ TEST(Player, ComparesAScreenshotInThePlayer) {
     writeBytes(s.dir / "shot.png", qPngBytes(shot.picture));
     {
         DialogAnswers answers({choose(s.dir / "shot.png", s.dir.scratch.path())});
-        s.run->form.menuActions().compare->trigger();
+        s.run->form.menuActions()[MenuCommand::Compare]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     Player* player = s.run->form.player();
