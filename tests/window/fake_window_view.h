@@ -74,14 +74,14 @@ struct FakeWindowView : WindowView {
         status[part] = {text, full};
     }
     void showCredits(const Bitmap* shown) override {
-        events.push_back(shown ? "credits shown" : "credits cleared");
+        events.emplace_back(shown ? "credits shown" : "credits cleared");
         credits = shown;
     }
     void showFrame(const Frame* shown) override { frame = shown; }
     void appendLine(const std::string& line) override { lines.push_back(line); }
     const PlayerState* shownPlayer() const override { return player ? &*player : nullptr; }
     void openPlayer(std::int32_t first) override {
-        events.push_back("player opened");
+        events.emplace_back("player opened");
         playerOpenedAt = first;
     }
     void refreshPlayer() override {}
@@ -100,7 +100,7 @@ struct FakeWindowView : WindowView {
     void showAbout(const std::vector<std::string>& paragraphs) override {
         events.push_back("about: " + paragraphs.at(0));
     }
-    void quit() override { events.push_back("quit"); }
+    void quit() override { events.emplace_back("quit"); }
     void setReloadOnSave(bool on) override {
         events.push_back(std::string("reload on save ") + (on ? "on" : "off"));
     }
