@@ -136,8 +136,7 @@ std::wstring Player::frameLine() const {
 void Player::draw() {
     if (!isSeen())
         return; // drawn again when it is seen
-    const Palette texture =
-        state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
+    const Palette texture = drawnTexture(palette_, state_.targetColours);
     Picture32 picture = framePicture(renderFrame(tables_, texture, state_.shown));
     if (state_.shown == comparedCounter_)
         for (const DifferingPixel& d : marked_)
