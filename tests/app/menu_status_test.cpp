@@ -136,7 +136,7 @@ TEST(MenuBar, SavesTheTargetPalette) {
 }
 
 // File > New credits image... writes the image to draw in and works on it at once: every texel a
-// target colour. A name without an ending becomes a bitmap and replaces nothing.
+// target colour. A name without an ending gets that of the kind chosen, and replaces nothing.
 TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
@@ -161,6 +161,14 @@ TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
     }
     EXPECT_EQ(readBytes(dir / "drawn.bmp"), "drawn");
     EXPECT_EQ(run.form.placeInUse().image.filename(), "art.bmp") << "nothing else changed";
+    {
+        DialogAnswers answers({saveAs(dir / "paletted", QStringLiteral("PNG images (*.png)"))});
+        run.form.menuActions()[MenuCommand::NewImage]->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(run.form.placeInUse().image.filename(), "paletted.png")
+        << "the ending of the kind chosen";
+    EXPECT_EQ(readBytes(dir / "paletted.png").substr(1, 3), "PNG");
 }
 
 // View > Texture shows the texels enlarged with their codes, the check in full and every marked
