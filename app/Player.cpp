@@ -272,10 +272,7 @@ void Player::draw() {
     const Palette texture = drawnTexture(palette_, state_.targetColours);
     renderFrameWords(tables_, texture, state_.shown, wordsOf(frame_));
     if (state_.shown == comparedCounter_)
-        for (const DifferingPixel& d : marked_)
-            frame_.setPixel(
-                d.x, d.y,
-                qRgb(redOf(DifferenceColour), greenOf(DifferenceColour), blueOf(DifferenceColour)));
+        markDifferences(wordsOf(frame_), marked_, 0xFF000000);
     line_->setText(frameLine());
     view_->showFrame();
     if (pointed_ || pinned_)

@@ -139,11 +139,9 @@ void Player::draw() {
     const Palette texture = drawnTexture(palette_, state_.targetColours);
     Picture32 picture = framePicture(renderFrame(tables_, texture, state_.shown));
     if (state_.shown == comparedCounter_)
-        for (const DifferingPixel& d : marked_)
-            picture.pixels[static_cast<std::size_t>(d.y) * FrameWidth + d.x] =
-                static_cast<std::uint32_t>(redOf(DifferenceColour)) << 16 |
-                static_cast<std::uint32_t>(greenOf(DifferenceColour)) << 8 |
-                blueOf(DifferenceColour);
+        markDifferences(std::span<std::uint32_t, FrameWidth * FrameHeight>(picture.pixels.data(),
+                                                                           picture.pixels.size()),
+                        marked_);
     setPicture(area_, std::move(picture), state_.zoom);
     SetWindowTextW(line_, frameLine().c_str());
     explainPixel();

@@ -31,3 +31,18 @@ TEST(PlayerFrame, TheTargetsColoursAreTheCodesColours) {
     EXPECT_EQ(drawnTexture(texture, true), targetColours(texture, CodeZeroColour));
     EXPECT_NE(drawnTexture(texture, true), texture);
 }
+
+// A comparison's differing pixels, and they alone, in magenta, with the picture's alpha.
+TEST(PlayerFrame, TheDifferingPixelsAreMarkedInMagenta) {
+    std::vector<std::uint32_t> words(FrameWidth * FrameHeight, 0x123456);
+    const std::vector<DifferingPixel> differing{{0, 0, 0, 1}, {159, 64, 2, 3}, {37, 11, 5, 4}};
+    markDifferences(std::span<std::uint32_t, FrameWidth * FrameHeight>(words), differing,
+                    0xFF000000);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const bool marked = (x == 0 && y == 0) || (x == 159 && y == 64) || (x == 37 && y == 11);
+            EXPECT_EQ(words[static_cast<std::size_t>(y) * FrameWidth + x],
+                      marked ? 0xFFFF00FFu : 0x123456u)
+                << x << "," << y;
+        }
+}
