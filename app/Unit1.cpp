@@ -220,11 +220,17 @@ std::optional<FileAnswer> TForm1::askForFile(const FileQuestion& question) {
     return FileAnswer{localPath(chosen), static_cast<int>(filters.indexOf(filter)) + 1};
 }
 
-std::optional<std::filesystem::path> TForm1::askForFolder(const std::string& title) {
-    const QString chosen = QFileDialog::getExistingDirectory(this, qtText(title), QDir::homePath());
+std::optional<std::filesystem::path> TForm1::askForFolder(const std::string& title,
+                                                          const std::filesystem::path& start) {
+    const QString chosen = QFileDialog::getExistingDirectory(this, qtText(title), qtPath(start));
     if (chosen.isEmpty())
         return std::nullopt;
     return localPath(chosen);
+}
+
+// The home folder; the system names no documents folder of its own for invmap's work.
+WindowView::UserFolders TForm1::userFolders() const {
+    return {localPath(QDir::homePath()), {}};
 }
 
 bool TForm1::askYesNo(const std::string& title, const std::string& question) {

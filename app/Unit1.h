@@ -82,7 +82,9 @@ private:
 
     // What the window's actions ask and show, with Qt's dialogs and the window's controls.
     std::optional<FileAnswer> askForFile(const FileQuestion& question) override;
-    std::optional<std::filesystem::path> askForFolder(const std::string& title) override;
+    std::optional<std::filesystem::path> askForFolder(const std::string& title,
+                                                      const std::filesystem::path& start) override;
+    UserFolders userFolders() const override;
     bool askYesNo(const std::string& title, const std::string& question) override;
     WayOn report(const ErrorReport& report) override;
     std::optional<ExportChoice> askExportOptions(const TableState& tables,

@@ -102,8 +102,14 @@ std::optional<FileAnswer> TForm1::askForFile(const FileQuestion& question) {
     return ::askForFile(Handle, question);
 }
 
-std::optional<std::filesystem::path> TForm1::askForFolder(const std::string& title) {
-    return ::askForFolder(Handle, wide(title).c_str());
+std::optional<std::filesystem::path> TForm1::askForFolder(const std::string& title,
+                                                          const std::filesystem::path& start) {
+    return ::askForFolder(Handle, wide(title).c_str(), start);
+}
+
+// The user's profile, which holds Documents, and Documents, as Windows names them.
+WindowView::UserFolders TForm1::userFolders() const {
+    return {knownFolder(FOLDERID_Profile), knownFolder(FOLDERID_Documents)};
 }
 
 bool TForm1::askYesNo(const std::string& title, const std::string& question) {

@@ -56,10 +56,10 @@ std::vector<KeyRow> keyboardShortcuts() {
 
 namespace {
 
-// `text` after `indent` columns of its first line, its words wrapped within 80 columns, the
+// `text` after `first`, its words wrapped within 79 columns, the
 // lines after it indented by `hanging`.
 std::string wrapped(const std::string& first, std::size_t hanging, const std::string& text) {
-    constexpr std::size_t Columns = 80;
+    constexpr std::size_t Columns = 79; // as GNU programs keep --help
     std::string out = first, line = first;
     std::size_t at = 0;
     while (at < text.size()) {

@@ -106,7 +106,7 @@ struct KeyRow {
 };
 std::vector<KeyRow> keyboardShortcuts();
 // `invmap --help`'s key list, "  F5        File > Reload: read the credits image again...",
-// wrapped to fit 80 columns.
+// wrapped within 79 columns.
 std::string helpKeyList();
 
 // Help > About invmap: its name and version, what it does, its copyright and licence, its home

@@ -204,8 +204,11 @@ void WindowActions::startFromSample() {
         reportError(FileError(CreditsFileName, "No sample is installed with invmap").what());
         return;
     }
-    const std::optional<std::filesystem::path> folder =
-        view_.askForFolder("Choose a folder for the sample");
+    // First offered: the folder worked in, where it is the user's; else the user's documents.
+    const WindowView::UserFolders users = view_.userFolders();
+    const std::optional<std::filesystem::path> folder = view_.askForFolder(
+        "Choose a folder for the sample",
+        sampleFolderOffered(absoluteFolder(place_.folder), users.home, users.documents, sample));
     if (!folder)
         return;
     const std::filesystem::path copy = sampleCopyIn(*folder);
@@ -225,8 +228,10 @@ void WindowActions::startFromSample() {
 }
 
 void WindowActions::chooseTablesFolder() {
+    const WindowView::UserFolders users = view_.userFolders();
     if (const std::optional<std::filesystem::path> folder =
-            view_.askForFolder("Choose a folder for map, mapodd and tex"))
+            view_.askForFolder("Choose a folder for map, mapodd and tex",
+                               users.documents.empty() ? users.home : users.documents))
         startUpAfter([this, &folder] { place_.folder = *folder; });
 }
 

@@ -46,8 +46,15 @@ public:
 
     // None where cancelled.
     virtual std::optional<FileAnswer> askForFile(const FileQuestion& question) = 0;
-    // A folder, from the home folder; none where cancelled.
-    virtual std::optional<std::filesystem::path> askForFolder(const std::string& title) = 0;
+    // A folder, the picker opened in `start`; none where cancelled.
+    virtual std::optional<std::filesystem::path>
+    askForFolder(const std::string& title, const std::filesystem::path& start) = 0;
+    // The user's own folder, and the documents folder where the system names one (Windows'
+    // Documents; empty elsewhere).
+    struct UserFolders {
+        std::filesystem::path home, documents;
+    };
+    virtual UserFolders userFolders() const = 0;
     // Yes or No, No the default.
     virtual bool askYesNo(const std::string& title, const std::string& question) = 0;
     // An error report in a box, with its ways on beside the close button: the way chosen, or

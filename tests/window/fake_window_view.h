@@ -25,6 +25,8 @@ struct FakeWindowView : WindowView {
     // What the window was asked and shown, in order: "file: TITLE", "report: TEXT", ...
     std::vector<std::string> events;
     std::vector<FileQuestion> fileQuestions;
+    std::vector<std::filesystem::path> folderStarts;
+    UserFolders users;
     std::vector<ErrorReport> reports;
     std::map<StatusPart, std::pair<std::string, std::string>> status;
     std::vector<std::string> lines;
@@ -42,8 +44,10 @@ struct FakeWindowView : WindowView {
         events.push_back("file: " + question.title);
         return take(files, std::optional<FileAnswer>());
     }
-    std::optional<std::filesystem::path> askForFolder(const std::string& title) override {
+    std::optional<std::filesystem::path> askForFolder(const std::string& title,
+                                                      const std::filesystem::path& start) override {
         events.push_back("folder: " + title);
+        folderStarts.push_back(start);
         return take(folders, std::optional<std::filesystem::path>());
     }
     bool askYesNo(const std::string& title, const std::string& question) override {
@@ -108,6 +112,7 @@ struct FakeWindowView : WindowView {
         events.push_back("watch: " + image.filename().string());
     }
     bool pollsAlone() const override { return polling; }
+    UserFolders userFolders() const override { return users; }
     std::filesystem::path installedSample() const override { return sample; }
 
     std::string part(StatusPart which) const {

@@ -65,8 +65,8 @@ TEST(MenuTable, FOneListsEveryKeyOfTheMenuAndThePlayer) {
     EXPECT_EQ(rows.back().keys, PlayerKeyMeanings.back().keys);
 }
 
-// --help names each keyed item as "Menu > Item" after its key, every line within 80 columns.
-TEST(MenuTable, TheHelpsKeyListFitsEightyColumns) {
+// --help names each keyed item as "Menu > Item" after its key, every line within 79 columns.
+TEST(MenuTable, TheHelpsKeyListFitsSeventyNineColumns) {
     const std::string list = helpKeyList();
     EXPECT_TRUE(list.starts_with("  Generate  log the coming frame's offsets"));
     EXPECT_NE(list.find("\n  F5        File > Reload: read the credits image again"),
@@ -79,7 +79,7 @@ TEST(MenuTable, TheHelpsKeyListFitsEightyColumns) {
     std::size_t begin = 0;
     while (begin < list.size()) {
         const std::size_t end = list.find('\n', begin);
-        EXPECT_LE(end - begin, 80u) << list.substr(begin, end - begin);
+        EXPECT_LE(end - begin, 79u) << list.substr(begin, end - begin);
         begin = end + 1;
     }
     EXPECT_EQ(list.back(), '\n');

@@ -159,6 +159,7 @@ TEST(WindowActions, StartFromTheSampleAsksBeforeReplacing) {
     EXPECT_EQ(window.view.reports[0].text, "\"credits3.bmp\": No sample is installed with invmap");
 
     window.view.sample = dir / "share" / "credits3.bmp";
+    window.view.users = {dir.path(), dir / "Documents"};
     window.view.folders = {dir / "work"};
     window.view.yesNo = {false};
     window.actions.startFromSample();
@@ -166,6 +167,8 @@ TEST(WindowActions, StartFromTheSampleAsksBeforeReplacing) {
         has(window.view.events, "yes or no: Replace credits3.bmp? " + shownPath(dir / "work") +
                                     " already holds a credits3.bmp. Replace it with the sample?"));
     EXPECT_EQ(readBytes(dir / "work" / "credits3.bmp"), "mine") << "No replaces nothing";
+    EXPECT_EQ(window.view.folderStarts.back(), dir / "Documents")
+        << "the folder worked in is not the user's: the documents";
 
     window.view.folders = {dir / "work"};
     window.view.yesNo = {true};
@@ -178,11 +181,13 @@ TEST(WindowActions, StartFromTheSampleAsksBeforeReplacing) {
     window.view.folders = {dir / "share"};
     window.actions.startFromSample();
     EXPECT_EQ(window.view.events.at(0), "folder: Choose a folder for the sample");
+    EXPECT_EQ(window.view.folderStarts.back(), absoluteFolder(dir / "work"))
+        << "the folder worked in, the user's, first";
     EXPECT_FALSE(window.view.events.at(1).starts_with("yes or no")) << "the sample itself";
     EXPECT_EQ(readBytes(dir / "share" / "credits3.bmp"), bitmapBytes(asymmetricCredits()));
     EXPECT_FALSE(std::filesystem::exists(dir / "share" / "map"))
         << "the sample's folder is invmap's";
-    EXPECT_EQ(window.view.reports.back().ways.at(0).way, WayOn::TablesFolder);
+    EXPECT_EQ(window.view.reports.back().ways.back().way, WayOn::TablesFolder);
 }
 
 // The export: from the window's counter at 1:1 with no player shown, from the player's frame,
