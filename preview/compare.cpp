@@ -124,7 +124,7 @@ RangeShapes rangeShapes(const CompareRange& range, const Ticker& tick) {
 }
 
 constexpr int BucketBits = 20;
-constexpr int CheckBits = 11; // of a run's hash, told apart within its bucket
+constexpr int CheckBits = 11;    // of a run's hash, told apart within its bucket
 constexpr int HitsPerBucket = 8; // a run found more often in one zoom's scan tells no place
 
 struct RunHash {
@@ -133,7 +133,8 @@ struct RunHash {
 RunHash runHash(std::uint64_t key) {
     const std::uint64_t h = key * 0x9E3779B97F4A7C15u;
     return {static_cast<std::uint32_t>(h >> (64 - BucketBits)),
-            static_cast<std::uint32_t>(h >> (64 - BucketBits - CheckBits)) & ((1u << CheckBits) - 1)};
+            static_cast<std::uint32_t>(h >> (64 - BucketBits - CheckBits)) &
+                ((1u << CheckBits) - 1)};
 }
 
 // Every kept run of every shape by its hash: an entry holds the check bits, the shape's place in
@@ -148,8 +149,12 @@ constexpr std::uint32_t entryOf(std::uint32_t check, int slot, int anchor) {
 }
 
 // Where runs start in a frame.
-constexpr int anchorX(int anchor) { return anchor % AnchorColumns * AnchorColumnStep; }
-constexpr int anchorY(int anchor) { return anchor / AnchorColumns * AnchorRowStep; }
+constexpr int anchorX(int anchor) {
+    return anchor % AnchorColumns * AnchorColumnStep;
+}
+constexpr int anchorY(int anchor) {
+    return anchor / AnchorColumns * AnchorRowStep;
+}
 
 // The packed codes of a run, or none where it could not be told from its surroundings: a code 0,
 // which no screenshot colour is, or fewer than three codes in it.
@@ -292,7 +297,9 @@ std::vector<Place> candidates(const CodedShot& shot, const RunIndex& index, cons
 
 // The frame's pixels in an order that spreads them over the frame, so that a count that gives
 // up early has seen all of it: 7919 is prime to 160 x 65.
-constexpr int spreadPixel(int i) { return static_cast<int>(i * 7919L % FramePixels); }
+constexpr int spreadPixel(int i) {
+    return static_cast<int>(i * 7919L % FramePixels);
+}
 
 // A frame at an exact place: its top-left square's corner.
 struct Reading {
@@ -394,8 +401,8 @@ int uncompared(const ShapeCodes& frame, const FrameShape& shape) {
 constexpr int SampledPixels = 64; // read first, to set aside a place that is plainly wrong
 
 // The best reading of the candidates, which come in place order: the fewest differing pixels,
-// then the first. A candidate more than half of whose first sampled pixels differ is set aside unread,
-// unless none is read whole.
+// then the first. A candidate more than half of whose first sampled pixels differ is set aside
+// unread, unless none is read whole.
 std::optional<Reading> bestReading(const std::vector<Place>& places, const ShapeCodes& frame,
                                    const std::vector<FrameShape>& shapes, const CodedShot& shot,
                                    const Ticker& tick, int& fewest) {
@@ -408,8 +415,8 @@ std::optional<Reading> bestReading(const std::vector<Place>& places, const Shape
         const Place& p = places[i];
         const FrameShape& shape = shapes[p.slot];
         const Reading atRead{p.slot, p.zoom, p.left, p.top};
-        const int sampled = differingCount(frame, shape, shot, atRead, SampledPixels,
-                                           SampledPixels, 0);
+        const int sampled =
+            differingCount(frame, shape, shot, atRead, SampledPixels, SampledPixels, 0);
         if (sampled < fewestSampled) {
             fewestSampled = sampled;
             bestSampled = p;
@@ -467,8 +474,8 @@ void judge(Comparison& c, const ShapeCodes& frame, const RangeShapes& r, const C
     }
     const int most = 2 * fewest;
     const FrameShape& shape = r.shapes[best.slot];
-    for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1},
-                                 {0, 1}, {1, 1}}) {
+    for (const auto& [dx, dy] :
+         {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}) {
         const Reading off{best.slot, best.zoom, best.left + dx * best.zoom,
                           best.top + dy * best.zoom};
         if (within(shot, off.zoom, off.left, off.top) &&
@@ -525,14 +532,19 @@ Comparison compareScreenshot(const Bitmap& shot, const FrameTables& tables,
         const CodedShot screen = coded(shot, tick);
         places = candidates(screen, index, tick);
         int fewest = 0;
-        const std::optional<Reading> best = bestReading(places, frame, r.shapes, screen, tick, fewest);
+        const std::optional<Reading> best =
+            bestReading(places, frame, r.shapes, screen, tick, fewest);
         if (!best) {
             tick(1000);
             return c;
         }
         const FrameShape& shape = r.shapes[best->slot];
-        c.best = FrameMatch{counterOf(range, r, best->slot), best->left, best->top, best->zoom,
-                            differences(frame, shape, screen, *best), uncompared(frame, shape)};
+        c.best = FrameMatch{counterOf(range, r, best->slot),
+                            best->left,
+                            best->top,
+                            best->zoom,
+                            differences(frame, shape, screen, *best),
+                            uncompared(frame, shape)};
         c.best->next = nextCounter(c.best->counter, shape);
         judge(c, frame, r, screen, *best, fewest, range, tick);
     }
@@ -583,8 +595,8 @@ std::string matchLine(const FrameMatch& match) {
 
 std::string sameFrameLine(const FrameMatch& match) {
     return "the same frame at every counter with the offsets " +
-           offsetsLine(frameOffsets(match.counter)) + " and counter mod 8 = " +
-           std::to_string(scrollRow(match.counter)) + "; the next is " +
+           offsetsLine(frameOffsets(match.counter)) +
+           " and counter mod 8 = " + std::to_string(scrollRow(match.counter)) + "; the next is " +
            std::to_string(match.next);
 }
 

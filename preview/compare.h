@@ -52,17 +52,17 @@ struct FrameMatch {
     int left, top;                         // of the frame in the screenshot
     int zoom;                              // each frame pixel a zoom x zoom square
     std::vector<DifferingPixel> differing; // row by row, from the top
-    int uncompared; // pixels of texels that code 0, which the target draws as it may
+    int uncompared;        // pixels of texels that code 0, which the target draws as it may
     std::int32_t next = 0; // the next counter after `counter` showing the same frame
 };
 
 // Why the best candidate is not a match: the pixels do not support it.
 enum class CompareDoubt {
-    None,        // a match
-    ManyDiffer,  // more than a quarter of its compared pixels differ
-    OtherFrame,  // another counter's frame at the same place differs in at most twice as many
-    OtherPlace,  // the same frame one square off does
-    OtherZoom,   // the same frame at the next zoom up or down, from the same corner, does
+    None,       // a match
+    ManyDiffer, // more than a quarter of its compared pixels differ
+    OtherFrame, // another counter's frame at the same place differs in at most twice as many
+    OtherPlace, // the same frame one square off does
+    OtherZoom,  // the same frame at the next zoom up or down, from the same corner, does
 };
 
 struct Comparison {

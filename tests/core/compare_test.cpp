@@ -5,9 +5,9 @@
 #include "failing_allocation.h"
 #include "support.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 
@@ -59,7 +59,9 @@ struct Shot {
     }
 };
 
-Rgb32 rgb32(Rgb p) { return 0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b; }
+Rgb32 rgb32(Rgb p) {
+    return 0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b;
+}
 
 // A picture in noise of the target colours.
 Shot noiseShot(int width, int height, int step = 0, unsigned seed = 12345) {
@@ -76,7 +78,8 @@ void draw(Shot& shot, const Frame& frame, int zoom, int left, int top, int step 
           int fromRow = 0, int toRow = FrameHeight) {
     for (int y = fromRow; y < toRow; ++y)
         for (int x = 0; x < FrameWidth; ++x)
-            shot.square(left + zoom * x, top + zoom * y, zoom, shifted(rgb32(frame.at(x, y)), step));
+            shot.square(left + zoom * x, top + zoom * y, zoom,
+                        shifted(rgb32(frame.at(x, y)), step));
 }
 
 // A screenshot of `width` x `height` in noise of the target colours, frame `counter` drawn in

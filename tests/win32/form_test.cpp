@@ -551,7 +551,7 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
                 painted[static_cast<std::size_t>(y * z) * FrameWidth * z + x * z];
             if (at == packed(own.at(x, y)))
                 continue;
-            EXPECT_EQ(at, 0xFF00FFu) << x << "," << y;
+            EXPECT_EQ(at, 0x00FF00u) << x << "," << y;
             marked.emplace_back(x, y);
         }
     std::vector<std::pair<int, int>> expected;
