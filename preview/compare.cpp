@@ -192,6 +192,31 @@ std::vector<std::uint32_t> anchorHashes(const std::vector<FrameShape>& shapes,
     return hashes;
 }
 
+constexpr int MostSharing = 32; // a run that more shapes hold tells none of them apart
+
+// Leaves out the runs that many shapes hold, as a texture of few codes makes: each would point
+// to as many places wherever it shows.
+void dropSharedRuns(RunIndex& index) {
+    std::uint32_t kept = 0;
+    for (std::size_t b = 0; b + 1 < index.starts.size(); ++b) {
+        const auto from = index.entries.begin() + index.starts[b];
+        const auto to = index.entries.begin() + index.starts[b + 1];
+        std::sort(from, to); // by check bits first
+        index.starts[b] = kept;
+        for (auto run = from; run != to;) {
+            auto end = run;
+            while (end != to && *end >> 21 == *run >> 21)
+                ++end;
+            if (end - run <= MostSharing)
+                for (; run != end; ++run)
+                    index.entries[kept++] = *run;
+            run = end;
+        }
+    }
+    index.starts.back() = kept;
+    index.entries.resize(kept);
+}
+
 RunIndex runIndex(const std::vector<FrameShape>& shapes, const ShapeCodes& frame,
                   const Ticker& tick) {
     const std::vector<std::uint32_t> hashes = anchorHashes(shapes, frame, tick);
@@ -213,6 +238,7 @@ RunIndex runIndex(const std::vector<FrameShape>& shapes, const ShapeCodes& frame
             entryOf(hashes[i] & ((1u << CheckBits) - 1), static_cast<int>(i / Anchors),
                     static_cast<int>(i % Anchors));
     }
+    dropSharedRuns(index);
     return index;
 }
 
@@ -400,44 +426,47 @@ int uncompared(const ShapeCodes& frame, const FrameShape& shape) {
 
 constexpr int SampledPixels = 64; // read first, to set aside a place that is plainly wrong
 
-// The best reading of the candidates, which come in place order: the fewest differing pixels,
-// then the first. A candidate more than half of whose first sampled pixels differ is set aside
-// unread, unless none is read whole.
+// The best reading of the candidates, which come in place order: of those that differ in the
+// fewest pixels read where the runs were, the first; its squares then aligned and read at their
+// centres. The candidates are read in the order of their first sampled pixels, the fewest
+// differing first, so that a good one soon bounds the rest; one more than half of whose
+// sampled pixels differ is not read whole, unless it is the best sampled.
 std::optional<Reading> bestReading(const std::vector<Place>& places, const ShapeCodes& frame,
                                    const std::vector<FrameShape>& shapes, const CodedShot& shot,
                                    const Ticker& tick, int& fewest) {
-    std::optional<Reading> best;
-    std::optional<Place> bestSampled;
-    int fewestSampled = SampledPixels + 1;
+    std::vector<std::pair<int, Place>> sampled;
+    sampled.reserve(places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
-        if (i % 256 == 0)
-            tick(800 + static_cast<int>(100 * i / places.size()));
+        if (i % 1024 == 0)
+            tick(800 + static_cast<int>(50 * i / places.size()));
         const Place& p = places[i];
-        const FrameShape& shape = shapes[p.slot];
-        const Reading atRead{p.slot, p.zoom, p.left, p.top};
-        const int sampled =
-            differingCount(frame, shape, shot, atRead, SampledPixels, SampledPixels, 0);
-        if (sampled < fewestSampled) {
-            fewestSampled = sampled;
-            bestSampled = p;
-        }
-        if (2 * sampled > SampledPixels)
-            continue;
+        sampled.emplace_back(differingCount(frame, shapes[p.slot], shot,
+                                            {p.slot, p.zoom, p.left, p.top}, SampledPixels,
+                                            SampledPixels, 0),
+                             p);
+    }
+    std::stable_sort(sampled.begin(), sampled.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::optional<Place> best;
+    for (std::size_t i = 0; i < sampled.size(); ++i) {
+        if (i % 256 == 0)
+            tick(850 + static_cast<int>(50 * i / sampled.size()));
+        const auto& [differingSampled, p] = sampled[i];
+        if (i > 0 && 2 * differingSampled > SampledPixels)
+            break;
         const int most = best ? fewest : FramePixels;
-        if (differingCount(frame, shape, shot, atRead, most, FramePixels, 0) > most)
+        const int count = differingCount(frame, shapes[p.slot], shot,
+                                         {p.slot, p.zoom, p.left, p.top}, most, FramePixels, 0);
+        if (best && (count > fewest || (count == fewest && !(p < *best))))
             continue;
-        const Reading r = aligned(frame, shape, shot, p);
-        const int count = differingCount(frame, shape, shot, r, most);
-        if (best && count >= fewest) // of those as good, the first in place order
-            continue;
-        best = r;
+        best = p;
         fewest = count;
     }
-    if (!best && bestSampled) {
-        best = aligned(frame, shapes[bestSampled->slot], shot, *bestSampled);
-        fewest = differingCount(frame, shapes[best->slot], shot, *best, FramePixels);
-    }
-    return best;
+    if (!best)
+        return std::nullopt;
+    const Reading r = aligned(frame, shapes[best->slot], shot, *best);
+    fewest = differingCount(frame, shapes[r.slot], shot, r, FramePixels);
+    return r;
 }
 
 // The nearest counter to `from` that shows `shape`, the later of two as near. Every shape shows

@@ -382,6 +382,25 @@ TEST(CompareScreenshot, OfTwoPlacesAsGoodTheFirst) {
     ASSERT_TRUE(smaller.found());
     EXPECT_EQ(std::tuple(smaller.best->zoom, smaller.best->left, smaller.best->top),
               std::tuple(1, 30, 300));
+
+    // As good, one pixel off each: the higher is told even where the lower looks better at
+    // first sight, its pixel off among the few read first (pixel 1 of the spread order,
+    // 7919 = 49 x 160 + 79), the lower's elsewhere.
+    Shot two = noiseShot(800, 400);
+    draw(two, frame, 1, 400, 10);
+    draw(two, frame, 1, 30, 200);
+    const auto change = [&](int left, int top, int x, int y) {
+        const Rgb p = frame.at(x, y);
+        const int code = colourCode(static_cast<TColor>(p.r | p.g << 8 | p.b << 16));
+        two.square(left + x, top + y, 1, rgb32(CodedColours[code % 5].colour));
+    };
+    change(400, 10, 79, 49);
+    change(30, 200, 60, 9);
+    const Comparison first = s.compare(two, {190, 20});
+    ASSERT_TRUE(first.found()) << candidateLine(first);
+    EXPECT_EQ(std::tuple(first.best->left, first.best->top), std::tuple(400, 10));
+    ASSERT_EQ(first.best->differing.size(), 1u);
+    EXPECT_EQ(std::pair(first.best->differing[0].x, first.best->differing[0].y), std::pair(79, 49));
 }
 
 // The comparison as a job: its share done grows to the whole, and a cancel ends it.
