@@ -8,6 +8,7 @@
 #include "startup.h"
 #include "support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,7 @@ Cost measure(const std::string& bytes, bool compare) {
 // The median of `rounds` children's times, the largest memory.
 Cost median(const std::string& bytes, bool compare, int rounds) {
     std::vector<Cost> costs;
+    costs.reserve(static_cast<std::size_t>(rounds));
     for (int i = 0; i < rounds; ++i)
         costs.push_back(measure(bytes, compare));
     std::sort(costs.begin(), costs.end(), [](const Cost& a, const Cost& b) { return a.ms < b.ms; });
