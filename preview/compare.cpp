@@ -534,6 +534,18 @@ void judge(Comparison& c, const ShapeCodes& frame, const RangeShapes& r, const C
     }
 }
 
+std::shared_ptr<const Frame> seenPixels(const Bitmap& shot, const Reading& r) {
+    auto seen = std::make_shared<Frame>();
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb32 c =
+                shot.at(r.left + r.zoom * x + r.zoom / 2, r.top + r.zoom * y + r.zoom / 2);
+            seen->rows[y][x] = {static_cast<std::uint8_t>(c >> 16),
+                                static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+        }
+    return seen;
+}
+
 // Rounded, and never 0 % for a part that is not 0. `whole`, the compared pixels, is never 0: a
 // frame is found by runs of compared pixels.
 std::string percentOf(int part, int whole) {
@@ -573,8 +585,11 @@ Comparison compareScreenshot(const Bitmap& shot, const FrameTables& tables,
                             best->top,
                             best->zoom,
                             differences(frame, shape, screen, *best),
-                            uncompared(frame, shape)};
+                            uncompared(frame, shape),
+                            0,
+                            nullptr};
         c.best->next = nextCounter(c.best->counter, shape);
+        c.best->seen = seenPixels(shot, *best);
         judge(c, frame, r, screen, *best, fewest, range, tick);
     }
     tick(1000);
@@ -605,6 +620,64 @@ Frame differenceFrame(const FrameTables& tables, const Palette& texture, const F
     for (const DifferingPixel& d : match.differing)
         frame.rows[d.y][d.x] = marked;
     return frame;
+}
+
+ComparisonView nextComparisonView(ComparisonView view) {
+    switch (view) {
+    case ComparisonView::Screenshot:
+        return ComparisonView::Expected;
+    case ComparisonView::Expected:
+        return ComparisonView::Difference;
+    case ComparisonView::Difference:
+        break;
+    }
+    return ComparisonView::Screenshot;
+}
+
+const char* comparisonViewName(ComparisonView view) {
+    switch (view) {
+    case ComparisonView::Screenshot:
+        return "screenshot";
+    case ComparisonView::Expected:
+        return "expected";
+    case ComparisonView::Difference:
+        break;
+    }
+    return "difference";
+}
+
+Frame comparisonViewFrame(const FrameTables& tables, const Palette& texture,
+                          const FrameMatch& match, ComparisonView view) {
+    switch (view) {
+    case ComparisonView::Screenshot:
+        return match.seen ? *match.seen : Frame{};
+    case ComparisonView::Expected:
+        return renderFrame(tables, targetColours(texture, CodeZeroColour), match.counter);
+    case ComparisonView::Difference:
+        break;
+    }
+    return differenceFrame(tables, texture, match);
+}
+
+std::string comparedPixelLine(const FrameTables& tables, const Palette& texture,
+                              const FrameMatch& match, int x, int y) {
+    const int expected = colourCode(texel(texture, pixelSource(tables, match.counter, x, y).texel));
+    std::string line = "screenshot ";
+    int found = 0;
+    if (match.seen) {
+        const Rgb p = match.seen->at(x, y);
+        const TColor colour = static_cast<TColor>(p.r | p.g << 8 | p.b << 16);
+        found = nearestCode(colour);
+        line += colourText(colour) + ", code " + std::to_string(found);
+    } else {
+        line += "not read";
+    }
+    line += "; expected code " + std::to_string(expected);
+    if (expected == 0)
+        line += ", not compared";
+    else if (match.seen && found != expected)
+        line += ", differs";
+    return line;
 }
 
 std::string matchLine(const FrameMatch& match) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ struct FrameMatch {
     std::vector<DifferingPixel> differing; // row by row, from the top
     int uncompared;        // pixels of texels that code 0, which the target draws as it may
     std::int32_t next = 0; // the next counter after `counter` showing the same frame
+    // The screenshot's colours at the frame's pixels, each square read at its centre.
+    std::shared_ptr<const Frame> seen;
 };
 
 // Why the best candidate is not a match: the pixels do not support it.
@@ -125,3 +128,17 @@ constexpr TColor DifferenceColour = 0x00FF00; // green, as 0x00BBGGRR
 // The matched frame as the target draws it, each texel in the colour of its code, code 0 in
 // magenta as everywhere, with the pixels that differ in DifferenceColour.
 Frame differenceFrame(const FrameTables& tables, const Palette& texture, const FrameMatch& match);
+
+// What the player shows of a comparison, in turn at a key: the screenshot as read, the frame
+// expected, the difference.
+enum class ComparisonView { Screenshot, Expected, Difference };
+ComparisonView nextComparisonView(ComparisonView view);
+const char* comparisonViewName(ComparisonView view); // "screenshot", "expected", "difference"
+// The frame the view shows: the screenshot's colours (black where none was read), the frame in
+// the target's colours, or differenceFrame.
+Frame comparisonViewFrame(const FrameTables& tables, const Palette& texture,
+                          const FrameMatch& match, ComparisonView view);
+// What the pixel inspector adds at pixel (x, y) of a compared frame: "screenshot #FEFEFE, code
+// 5; expected code 5", or "... expected code 4, differs".
+std::string comparedPixelLine(const FrameTables& tables, const Palette& texture,
+                              const FrameMatch& match, int x, int y);

@@ -532,3 +532,55 @@ TEST(CompareScreenshot, ARangeRoundTheWrap) {
     ASSERT_TRUE(c.found()) << candidateLine(c);
     EXPECT_EQ(frameShape(c.best->counter), frameShape(-2147483640));
 }
+
+// What the player shows of a comparison in turn: the screenshot as read at the squares'
+// centres, the frame expected, the difference; and what the pixel inspector adds.
+TEST(CompareScreenshot, TheViewsOfAComparisonAndItsPixels) {
+    const Session s;
+    EXPECT_EQ(nextComparisonView(ComparisonView::Screenshot), ComparisonView::Expected);
+    EXPECT_EQ(nextComparisonView(ComparisonView::Expected), ComparisonView::Difference);
+    EXPECT_EQ(nextComparisonView(ComparisonView::Difference), ComparisonView::Screenshot);
+    EXPECT_STREQ(comparisonViewName(ComparisonView::Screenshot), "screenshot");
+    EXPECT_STREQ(comparisonViewName(ComparisonView::Expected), "expected");
+    EXPECT_STREQ(comparisonViewName(ComparisonView::Difference), "difference");
+
+    Palette texture = targetTexture();
+    Shot shot = shotOf(*s.tables, 137, 640, 300, 3, 37, 41, 0);
+    const Frame drawn = renderFrame(*s.tables, texture, 137);
+    const Rgb changedTo =
+        drawn.at(80, 32) == Rgb{0xFF, 0xFF, 0xFF} ? Rgb{0, 0, 0} : Rgb{0xFF, 0xFF, 0xFF};
+    shot.square(37 + 3 * 80, 41 + 3 * 32, 3, rgb32(changedTo));
+    shot.square(37 + 3 * 80, 41 + 3 * 33, 1, rgb32(changedTo)); // a corner: not read
+    const Comparison c = s.compare(shot, {137, 1});
+    ASSERT_TRUE(c.found());
+    Frame seen = drawn;
+    seen.rows[32][80] = changedTo;
+    EXPECT_EQ(comparisonViewFrame(*s.tables, texture, *c.best, ComparisonView::Screenshot), seen);
+    EXPECT_EQ(comparisonViewFrame(*s.tables, texture, *c.best, ComparisonView::Expected),
+              renderFrame(*s.tables, targetColours(texture, CodeZeroColour), 137));
+    EXPECT_EQ(comparisonViewFrame(*s.tables, texture, *c.best, ComparisonView::Difference),
+              differenceFrame(*s.tables, texture, *c.best));
+
+    const auto codeOf = [](Rgb p) {
+        return std::to_string(colourCode(static_cast<TColor>(p.r | p.g << 8 | p.b << 16)));
+    };
+    const auto hex = [](Rgb p) {
+        return colourText(static_cast<TColor>(p.r | p.g << 8 | p.b << 16));
+    };
+    EXPECT_EQ(comparedPixelLine(*s.tables, texture, *c.best, 80, 32),
+              "screenshot " + hex(changedTo) + ", code " + codeOf(changedTo) + "; expected code " +
+                  codeOf(drawn.at(80, 32)) + ", differs");
+    EXPECT_EQ(comparedPixelLine(*s.tables, texture, *c.best, 80, 33),
+              "screenshot " + hex(drawn.at(80, 33)) + ", code " + codeOf(drawn.at(80, 33)) +
+                  "; expected code " + codeOf(drawn.at(80, 33)));
+    FrameMatch unread = *c.best;
+    unread.seen.reset();
+    EXPECT_EQ(comparisonViewFrame(*s.tables, texture, unread, ComparisonView::Screenshot), Frame{});
+    EXPECT_EQ(comparedPixelLine(*s.tables, texture, unread, 0, 0),
+              "screenshot not read; expected code " + codeOf(drawn.at(0, 0)));
+    // A texel that codes 0 is drawn as the target may: not compared.
+    const int t = pixelSource(*s.tables, 137, 5, 5).texel;
+    texel(texture, t) = 0x123456;
+    EXPECT_TRUE(comparedPixelLine(*s.tables, texture, *c.best, 5, 5)
+                    .ends_with("; expected code 0, not compared"));
+}
