@@ -445,8 +445,10 @@ std::optional<Reading> bestReading(const std::vector<Place>& places, const Shape
                                             SampledPixels, 0),
                              p);
     }
-    std::stable_sort(sampled.begin(), sampled.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Places are each once: the order is the same on every standard library.
+    std::sort(sampled.begin(), sampled.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
     std::optional<Place> best;
     for (std::size_t i = 0; i < sampled.size(); ++i) {
         if (i % 256 == 0)
