@@ -73,7 +73,8 @@ const char* const Help =
     "codes 0: (0,0) #AB0055, nearest #AA0055\", and the run still succeeds.\n"
     "\n"
     "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does\n"
-    "not take.\n"
+    "not take; with --compare, as cmp's: 0 for an exact match, 1 when the frame\n"
+    "differs or none is found, 2 for any trouble.\n"
     "\n"
     "Report bugs to: " INVMAP_BUGS "\n"
     "invmap home page: <" INVMAP_HOME_PAGE ">\n";

@@ -43,13 +43,22 @@ FrameShape shapeAt(int index) {
 
 // The code of each pixel of a frame: (map1 + map2 - 8 * scroll) mod 64 through the texture's
 // codes, which holds for the mirrored columns too.
+// The texture's codes by texel index.
+using TexelCodes = std::array<std::uint8_t, TextureSize * TextureSize>;
+TexelCodes texelCodes(const ColourCodes& codes) {
+    TexelCodes byTexel{};
+    for (int t = 0; t < TextureSize * TextureSize; ++t)
+        byTexel[t] = texel(codes, t);
+    return byTexel;
+}
+
 struct ShapeCodes {
     const FrameTables& tables;
-    const ColourCodes& codes;
+    TexelCodes byTexel;
     int at(const FrameShape& s, int x, int y) const {
-        const int m = tables.forward[s.offsets.v10 + y][s.offsets.u10 + x] +
-                      tables.forward[s.offsets.v20 - y][s.offsets.u20 - x];
-        return texel(codes, (m + 64 - 8 * s.scroll) & 63);
+        const int m = tables.forward[s.offsets.v10 + y].data()[s.offsets.u10 + x] +
+                      tables.forward[s.offsets.v20 - y].data()[s.offsets.u20 - x];
+        return byTexel.data()[(m + 64 - 8 * s.scroll) & 63];
     }
 };
 
@@ -156,37 +165,61 @@ constexpr int anchorY(int anchor) {
     return anchor / AnchorColumns * AnchorRowStep;
 }
 
-// The packed codes of a run, or none where it could not be told from its surroundings: a code 0,
-// which no screenshot colour is, or fewer than three codes in it.
-std::optional<std::uint64_t> runKey(const std::array<int, RunLength>& run) {
+// The map bytes' sums of the anchor rows of a shape, every column: the same for the eight
+// scrolls of its offsets, so made once for them.
+using AnchorSums = std::array<std::array<std::uint8_t, FrameWidth>, AnchorRows>;
+void sumAnchorRows(AnchorSums& sums, const FrameTables& tables, const FrameOffsets& o) {
+    for (int row = 0; row < AnchorRows; ++row) {
+        const int y = row * AnchorRowStep;
+        const std::uint8_t* first = tables.forward[o.v10 + y].data() + o.u10;
+        // Column u20 - x of the second lookup, read forwards in the reversed row.
+        const std::uint8_t* second = tables.reversed[o.v20 - y].data() + (MapCols - 1 - o.u20);
+        std::uint8_t* sum = sums[row].data();
+        for (int x = 0; x < FrameWidth; ++x)
+            sum[x] = static_cast<std::uint8_t>(first[x] + second[x]);
+    }
+}
+
+// A run's codes packed 3 bits each, or 0 where it could not be told from its surroundings: a
+// code 0, which no screenshot colour is, or fewer than three codes in it.
+std::uint64_t runKey(const std::uint8_t* sums, const std::uint8_t* byTexel, int bias) {
     std::uint64_t key = 0;
     unsigned seen = 0;
-    for (const int code : run) {
+    for (int i = 0; i < RunLength; ++i) {
+        const unsigned code = byTexel[(sums[i] + bias) & 63];
         if (code == 0)
-            return std::nullopt;
-        key = key << 3 | static_cast<unsigned>(code);
+            return 0;
+        key = key << 3 | code;
         seen |= 1u << code;
     }
-    if (std::popcount(seen) < 3)
-        return std::nullopt;
-    return key;
+    return std::popcount(seen) < 3 ? 0 : key;
 }
 
 // Each anchor's hash, or 0 where its run tells nothing, shape by shape.
 std::vector<std::uint32_t> anchorHashes(const std::vector<FrameShape>& shapes,
-                                        const ShapeCodes& frame, const Ticker& tick) {
+                                        const FrameTables& tables, const ColourCodes& codes,
+                                        const Ticker& tick) {
     std::vector<std::uint32_t> hashes(shapes.size() * Anchors);
+    const TexelCodes byTexel = texelCodes(codes);
+    AnchorSums sums{};
+    const FrameShape* summed = nullptr;
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         if (s % 1024 == 0)
             tick(100 + static_cast<int>(150 * s / shapes.size()));
+        const FrameShape& shape = shapes[s];
+        if (summed == nullptr || shape.offsets.v10 != summed->offsets.v10 ||
+            shape.offsets.u10 != summed->offsets.u10) {
+            sumAnchorRows(sums, tables, shape.offsets);
+            summed = &shape;
+        }
+        const int bias = 64 - 8 * shape.scroll;
         for (int a = 0; a < Anchors; ++a) {
-            std::array<int, RunLength> run{};
-            for (int i = 0; i < RunLength; ++i)
-                run[i] = frame.at(shapes[s], anchorX(a) + i, anchorY(a));
-            if (const auto key = runKey(run)) {
-                const RunHash h = runHash(*key);
-                hashes[s * Anchors + a] = 1u << 31 | h.bucket << CheckBits | h.check;
-            }
+            const std::uint64_t key =
+                runKey(sums[a / AnchorColumns].data() + anchorX(a), byTexel.data(), bias);
+            if (key == 0)
+                continue;
+            const RunHash h = runHash(key);
+            hashes[s * Anchors + a] = 1u << 31 | h.bucket << CheckBits | h.check;
         }
     }
     return hashes;
@@ -217,9 +250,9 @@ void dropSharedRuns(RunIndex& index) {
     index.entries.resize(kept);
 }
 
-RunIndex runIndex(const std::vector<FrameShape>& shapes, const ShapeCodes& frame,
-                  const Ticker& tick) {
-    const std::vector<std::uint32_t> hashes = anchorHashes(shapes, frame, tick);
+RunIndex runIndex(const std::vector<FrameShape>& shapes, const FrameTables& tables,
+                  const ColourCodes& codes, const Ticker& tick) {
+    const std::vector<std::uint32_t> hashes = anchorHashes(shapes, tables, codes, tick);
     RunIndex index;
     index.starts.assign((std::size_t{1} << BucketBits) + 1, 0);
     for (const std::uint32_t h : hashes)
@@ -271,19 +304,17 @@ void addHits(std::vector<Place>& hits, const CodedShot& shot, const RunIndex& in
     for (int top = 0; top < shot.height; top += zoom) {
         if (top / zoom % 64 == 0)
             tick(fromPermille + (toPermille - fromPermille) * top / shot.height);
+        const std::uint8_t* row = shot.codes.data() + static_cast<std::size_t>(top) * shot.width;
         std::uint64_t key = 0;
         std::array<int, 6> inRun{}; // how many squares of the run have each code
+        int distinct = 0;           // of the codes 1..5
         for (int j = 0; zoom * j < shot.width; ++j) {
-            const int code = shot.at(zoom * j, top);
+            const int code = row[zoom * j];
             key = (key << 3 | static_cast<unsigned>(code)) & KeyMask;
-            ++inRun[code];
+            distinct += inRun[code]++ == 0;
             if (j >= RunLength)
-                --inRun[shot.at(zoom * (j - RunLength), top)];
-            if (j < RunLength - 1)
-                continue;
-            const int distinct = static_cast<int>(
-                std::count_if(inRun.begin() + 1, inRun.end(), [](int n) { return n > 0; }));
-            if (distinct < 3) // a run of fewer codes tells no place from another
+                distinct -= --inRun[row[zoom * (j - RunLength)]] == 0;
+            if (j < RunLength - 1 || distinct < 3) // fewer codes tell no place from another
                 continue;
             const RunHash h = runHash(key);
             const std::uint32_t from = index.starts[h.bucket], to = index.starts[h.bucket + 1];
@@ -494,6 +525,42 @@ std::int32_t counterOf(const CompareRange& range, const RangeShapes& r, int slot
     return range.frames == 0 ? nearestCounter(range.first, r.shapes[slot]) : r.firstCounter[slot];
 }
 
+// The screenshot's codes at the squares of a reading, read at their centres.
+using CodeGrid = std::array<std::array<std::uint8_t, FrameWidth>, FrameHeight>;
+CodeGrid readCodes(const CodedShot& shot, const Reading& r) {
+    CodeGrid seen{};
+    const int centre = r.zoom / 2;
+    for (int y = 0; y < FrameHeight; ++y) {
+        const std::uint8_t* row =
+            shot.codes.data() + static_cast<std::size_t>(r.top + r.zoom * y + centre) * shot.width +
+            r.left + centre;
+        for (int x = 0; x < FrameWidth; ++x)
+            seen[y][x] = row[r.zoom * x];
+    }
+    return seen;
+}
+
+// How many compared pixels of the frame of `shape` differ from `seen`, row by row, a row's map
+// bytes read forwards; gives up after the row where more than `most` do.
+int differingFrom(const ShapeCodes& frame, const FrameShape& shape, const CodeGrid& seen,
+                  int most) {
+    const FrameOffsets& o = shape.offsets;
+    const int bias = 64 - 8 * shape.scroll;
+    const std::uint8_t* byTexel = frame.byTexel.data();
+    int differing = 0;
+    for (int y = 0; y < FrameHeight && differing <= most; ++y) {
+        const std::uint8_t* first = frame.tables.forward[o.v10 + y].data() + o.u10;
+        const std::uint8_t* second =
+            frame.tables.reversed[o.v20 - y].data() + (MapCols - 1 - o.u20);
+        const std::uint8_t* read = seen[y].data();
+        for (int x = 0; x < FrameWidth; ++x) {
+            const int code = byTexel[(first[x] + second[x] + bias) & 63];
+            differing += code != 0 && code != read[x];
+        }
+    }
+    return differing;
+}
+
 // Whether the pixels support the reading: every other reading differs in more than twice as
 // many of them.
 void judge(Comparison& c, const ShapeCodes& frame, const RangeShapes& r, const CodedShot& shot,
@@ -510,7 +577,7 @@ void judge(Comparison& c, const ShapeCodes& frame, const RangeShapes& r, const C
         const Reading off{best.slot, best.zoom, best.left + dx * best.zoom,
                           best.top + dy * best.zoom};
         if (within(shot, off.zoom, off.left, off.top) &&
-            differingCount(frame, shape, shot, off, most) <= most) {
+            differingFrom(frame, shape, readCodes(shot, off), most) <= most) {
             c.doubt = CompareDoubt::OtherPlace;
             return;
         }
@@ -518,17 +585,17 @@ void judge(Comparison& c, const ShapeCodes& frame, const RangeShapes& r, const C
     for (const int zoom : {best.zoom - 1, best.zoom + 1}) {
         const Reading other{best.slot, zoom, best.left, best.top};
         if (within(shot, zoom, best.left, best.top) &&
-            differingCount(frame, shape, shot, other, most) <= most) {
+            differingFrom(frame, shape, readCodes(shot, other), most) <= most) {
             c.doubt = CompareDoubt::OtherZoom;
             c.rivalZoom = zoom;
             return;
         }
     }
+    const CodeGrid seen = readCodes(shot, best);
     for (int slot = 0; slot < static_cast<int>(r.shapes.size()); ++slot) {
         if (slot % 1024 == 0)
             tick(900 + static_cast<int>(100 * slot / r.shapes.size()));
-        const Reading other{slot, best.zoom, best.left, best.top};
-        if (slot != best.slot && differingCount(frame, r.shapes[slot], shot, other, most) <= most) {
+        if (slot != best.slot && differingFrom(frame, r.shapes[slot], seen, most) <= most) {
             c.doubt = CompareDoubt::OtherFrame;
             c.rivalCounter = counterOf(range, r, slot);
             return;
@@ -566,12 +633,12 @@ Comparison compareScreenshot(const Bitmap& shot, const FrameTables& tables,
                              const CompareJob& job) {
     const Ticker tick{job};
     tick(0);
-    const ShapeCodes frame{tables, codes};
+    const ShapeCodes frame{tables, texelCodes(codes)};
     const RangeShapes r = rangeShapes(range, tick);
     Comparison c;
     std::vector<Place> places;
     {
-        const RunIndex index = runIndex(r.shapes, frame, tick);
+        const RunIndex index = runIndex(r.shapes, tables, codes, tick);
         const CodedShot screen = coded(shot, tick);
         places = candidates(screen, index, tick);
         int fewest = 0;
