@@ -5,6 +5,8 @@
 #include <bit>
 #include <cerrno>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -197,10 +199,9 @@ std::uint64_t runKey(const std::uint8_t* sums, const std::uint8_t* byTexel, int 
 
 // Each anchor's hash, or 0 where its run tells nothing, shape by shape.
 std::vector<std::uint32_t> anchorHashes(const std::vector<FrameShape>& shapes,
-                                        const FrameTables& tables, const ColourCodes& codes,
+                                        const FrameTables& tables, const TexelCodes& byTexel,
                                         const Ticker& tick) {
     std::vector<std::uint32_t> hashes(shapes.size() * Anchors);
-    const TexelCodes byTexel = texelCodes(codes);
     AnchorSums sums{};
     const FrameShape* summed = nullptr;
     for (std::size_t s = 0; s < shapes.size(); ++s) {
@@ -230,20 +231,21 @@ constexpr int MostSharing = 32; // a run that more shapes hold tells none of the
 // Leaves out the runs that many shapes hold, as a texture of few codes makes: each would point
 // to as many places wherever it shows.
 void dropSharedRuns(RunIndex& index) {
+    std::uint32_t* entries = index.entries.data();
     std::uint32_t kept = 0;
     for (std::size_t b = 0; b + 1 < index.starts.size(); ++b) {
-        const auto from = index.entries.begin() + index.starts[b];
-        const auto to = index.entries.begin() + index.starts[b + 1];
+        std::uint32_t* from = entries + index.starts[b];
+        std::uint32_t* const to = entries + index.starts[b + 1];
         std::sort(from, to); // by check bits first
         index.starts[b] = kept;
-        for (auto run = from; run != to;) {
-            auto end = run;
-            while (end != to && *end >> 21 == *run >> 21)
+        while (from != to) {
+            std::uint32_t* end = from;
+            while (end != to && *end >> 21 == *from >> 21)
                 ++end;
-            if (end - run <= MostSharing)
-                for (; run != end; ++run)
-                    index.entries[kept++] = *run;
-            run = end;
+            if (end - from <= MostSharing)
+                for (; from != end; ++from)
+                    entries[kept++] = *from;
+            from = end;
         }
     }
     index.starts.back() = kept;
@@ -251,28 +253,62 @@ void dropSharedRuns(RunIndex& index) {
 }
 
 RunIndex runIndex(const std::vector<FrameShape>& shapes, const FrameTables& tables,
-                  const ColourCodes& codes, const Ticker& tick) {
-    const std::vector<std::uint32_t> hashes = anchorHashes(shapes, tables, codes, tick);
+                  const TexelCodes& byTexel, const Ticker& tick) {
+    const std::vector<std::uint32_t> hashes = anchorHashes(shapes, tables, byTexel, tick);
     RunIndex index;
     index.starts.assign((std::size_t{1} << BucketBits) + 1, 0);
-    for (const std::uint32_t h : hashes)
-        if (h != 0)
-            ++index.starts[(h & ~(1u << 31)) >> CheckBits];
+    std::uint32_t* starts = index.starts.data();
+    const std::uint32_t* hash = hashes.data();
+    const std::size_t count = hashes.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (hash[i] != 0)
+            ++starts[(hash[i] & ~(1u << 31)) >> CheckBits];
     std::uint32_t total = 0;
-    for (std::uint32_t& start : index.starts)
-        total += std::exchange(start, total);
+    for (std::size_t b = 0; b < index.starts.size(); ++b)
+        total += std::exchange(starts[b], total);
     index.entries.resize(total);
+    std::uint32_t* entries = index.entries.data();
     std::vector<std::uint32_t> filled(index.starts.begin(), index.starts.end() - 1);
-    for (std::size_t i = 0; i < hashes.size(); ++i) {
-        if (hashes[i] == 0)
+    std::uint32_t* next = filled.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hash[i] == 0)
             continue;
-        const std::uint32_t bucket = (hashes[i] & ~(1u << 31)) >> CheckBits;
-        index.entries[filled[bucket]++] =
-            entryOf(hashes[i] & ((1u << CheckBits) - 1), static_cast<int>(i / Anchors),
+        const std::uint32_t bucket = (hash[i] & ~(1u << 31)) >> CheckBits;
+        entries[next[bucket]++] =
+            entryOf(hash[i] & ((1u << CheckBits) - 1), static_cast<int>(i / Anchors),
                     static_cast<int>(i % Anchors));
     }
     dropSharedRuns(index);
     return index;
+}
+
+// What a search needs of its range and tables: the shapes and the index of their runs.
+struct SearchIndex {
+    std::array<std::array<std::uint8_t, MapCols>, MapRows> forward; // the tables it was made of
+    TexelCodes byTexel;
+    CompareRange range;
+    RangeShapes shapes;
+    RunIndex runs;
+};
+
+// The index of the last search, kept for the next of the same range and tables (a window
+// compares again and again): made once. Another is made where they differ.
+std::shared_ptr<const SearchIndex> searchIndex(const FrameTables& tables, const TexelCodes& byTexel,
+                                               const CompareRange& range, const Ticker& tick) {
+    static std::mutex guard;
+    static std::shared_ptr<const SearchIndex> last;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (last && last->range.first == range.first && last->range.frames == range.frames &&
+        last->byTexel == byTexel && last->forward == tables.forward)
+        return last;
+    auto made = std::make_shared<SearchIndex>();
+    made->forward = tables.forward;
+    made->byTexel = byTexel;
+    made->range = range;
+    made->shapes = rangeShapes(range, tick);
+    made->runs = runIndex(made->shapes.shapes, tables, byTexel, tick);
+    last = std::move(made);
+    return last;
 }
 
 // Where a frame may lie: at `zoom`, shape `slot`, its top-left square holding the screenshot
@@ -281,8 +317,11 @@ struct Place {
     int zoom, slot, top, left;
     bool operator==(const Place&) const = default;
     bool operator<(const Place& other) const {
-        return std::tie(zoom, slot, top, left) <
-               std::tie(other.zoom, other.slot, other.top, other.left);
+        if (zoom != other.zoom)
+            return zoom < other.zoom;
+        if (slot != other.slot)
+            return slot < other.slot;
+        return top != other.top ? top < other.top : left < other.left;
     }
 };
 
@@ -634,13 +673,17 @@ Comparison compareScreenshot(const Bitmap& shot, const FrameTables& tables,
     const Ticker tick{job};
     tick(0);
     const ShapeCodes frame{tables, texelCodes(codes)};
-    const RangeShapes r = rangeShapes(range, tick);
     Comparison c;
-    std::vector<Place> places;
+    if (shot.keptWidth() < FrameWidth || shot.keptHeight() < FrameHeight) {
+        tick(1000); // no frame fits
+        return c;
+    }
+    const std::shared_ptr<const SearchIndex> searched =
+        searchIndex(tables, frame.byTexel, range, tick);
+    const RangeShapes& r = searched->shapes;
     {
-        const RunIndex index = runIndex(r.shapes, tables, codes, tick);
         const CodedShot screen = coded(shot, tick);
-        places = candidates(screen, index, tick);
+        const std::vector<Place> places = candidates(screen, searched->runs, tick);
         int fewest = 0;
         const std::optional<Reading> best =
             bestReading(places, frame, r.shapes, screen, tick, fewest);

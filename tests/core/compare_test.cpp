@@ -407,10 +407,22 @@ TEST(CompareScreenshot, OfTwoPlacesAsGoodTheFirst) {
 TEST(CompareScreenshot, AJobTellsItsProgressAndCanBeCancelled) {
     const Session s;
     const Shot shot = shotOf(*s.tables, 137, 640, 300, 2, 37, 41, 0);
+    // The index of the frames is made once and then kept: the reports of a search that makes
+    // it, then of one that finds it made.
+    for (const char* search : {"first", "again"}) {
+        SCOPED_TRACE(search);
+        std::vector<int> told;
+        EXPECT_TRUE(
+            s.compare(shot, {1, 0}, {[&](int permille) { told.push_back(permille); }}).found());
+        ASSERT_GE(told.size(), 5u);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_EQ(told.front(), 0);
+        EXPECT_EQ(told.back(), 1000);
+    }
     std::vector<int> told;
     std::atomic<bool> cancel{false};
     const Comparison c =
-        s.compare(shot, {0, 0}, {[&](int permille) { told.push_back(permille); }, &cancel});
+        s.compare(shot, {1, 0}, {[&](int permille) { told.push_back(permille); }, &cancel});
     EXPECT_TRUE(c.found());
     ASSERT_GE(told.size(), 5u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
@@ -425,7 +437,7 @@ TEST(CompareScreenshot, AJobTellsItsProgressAndCanBeCancelled) {
                                      cancel = true;
                              },
                              &cancel};
-        EXPECT_THROW(s.compare(shot, {0, 0}, job), CompareCancelled);
+        EXPECT_THROW(s.compare(shot, {1, 0}, job), CompareCancelled);
         EXPECT_EQ(calls, stop + 1) << "no progress after the cancel";
     }
 }
@@ -583,4 +595,21 @@ TEST(CompareScreenshot, TheViewsOfAComparisonAndItsPixels) {
     texel(texture, t) = 0x123456;
     EXPECT_TRUE(comparedPixelLine(*s.tables, texture, *c.best, 5, 5)
                     .ends_with("; expected code 0, not compared"));
+}
+
+// The index of the frames kept from one search serves the next only with the same texture
+// codes: after the artist changes the texture, the frames drawn with the new one are found.
+TEST(CompareScreenshot, TheKeptIndexFollowsTheTexture) {
+    Palette other{};
+    std::mt19937 random(5);
+    for (int t = 0; t < 64; ++t)
+        texel(other, t) = CodedColours[random() % 5].colour;
+    for (const Palette& texture : {targetTexture(), other, targetTexture()}) {
+        const Session s(texture);
+        Shot shot = noiseShot(400, 200);
+        draw(shot, renderFrame(*s.tables, texture, 4321), 1, 17, 23);
+        const Comparison c = s.compare(shot, {4321, 0});
+        ASSERT_TRUE(c.found()) << candidateLine(c);
+        EXPECT_EQ(std::tuple(c.best->counter, c.best->left, c.best->top), std::tuple(4321, 17, 23));
+    }
 }

@@ -614,7 +614,7 @@ TEST(TablesCommand, AComparisonListsTenPixelsAndHowManyMore) {
          {std::pair{10, std::string()}, {11, "  and 1 more\n"}, {25, "  and 15 more\n"}}) {
         SCOPED_TRACE(changed);
         writeBytes(dir / "shot.bmp", bitmapBytes(screenshotWithChanges(777, changed)));
-        const Finished run = runTables(dir, {"--compare=shot.bmp", "--first=777"});
+        const Finished run = runTables(dir, {"--compare=shot.bmp", "--first=777", "--frames=1"});
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         const QList<QByteArray> lines = run.out.split('\n');
         ASSERT_EQ(lines.size(), 2 + 10 + (last.empty() ? 0 : 1) + 1) << run.out.toStdString();
