@@ -293,11 +293,13 @@ struct SearchIndex {
 
 // The index of the last search, kept for the next of the same range and tables (a window
 // compares again and again): made once. Another is made where they differ.
+std::mutex lastIndexGuard;
+std::shared_ptr<const SearchIndex> lastIndex; // guarded by lastIndexGuard
+
 std::shared_ptr<const SearchIndex> searchIndex(const FrameTables& tables, const TexelCodes& byTexel,
                                                const CompareRange& range, const Ticker& tick) {
-    static std::mutex guard;
-    static std::shared_ptr<const SearchIndex> last;
-    const std::lock_guard<std::mutex> lock(guard);
+    const std::lock_guard<std::mutex> lock(lastIndexGuard);
+    std::shared_ptr<const SearchIndex>& last = lastIndex;
     if (last && last->range.first == range.first && last->range.frames == range.frames &&
         last->byTexel == byTexel && last->forward == tables.forward)
         return last;
@@ -735,39 +737,20 @@ Frame differenceFrame(const FrameTables& tables, const Palette& texture, const F
 }
 
 ComparisonView nextComparisonView(ComparisonView view) {
-    switch (view) {
-    case ComparisonView::Screenshot:
-        return ComparisonView::Expected;
-    case ComparisonView::Expected:
-        return ComparisonView::Difference;
-    case ComparisonView::Difference:
-        break;
-    }
-    return ComparisonView::Screenshot;
+    return static_cast<ComparisonView>((static_cast<int>(view) + 1) % 3);
 }
 
 const char* comparisonViewName(ComparisonView view) {
-    switch (view) {
-    case ComparisonView::Screenshot:
-        return "screenshot";
-    case ComparisonView::Expected:
-        return "expected";
-    case ComparisonView::Difference:
-        break;
-    }
-    return "difference";
+    constexpr std::array<const char*, 3> names{"screenshot", "expected", "difference"};
+    return names[static_cast<std::size_t>(view)];
 }
 
 Frame comparisonViewFrame(const FrameTables& tables, const Palette& texture,
                           const FrameMatch& match, ComparisonView view) {
-    switch (view) {
-    case ComparisonView::Screenshot:
+    if (view == ComparisonView::Screenshot)
         return match.seen ? *match.seen : Frame{};
-    case ComparisonView::Expected:
+    if (view == ComparisonView::Expected)
         return renderFrame(tables, targetColours(texture, CodeZeroColour), match.counter);
-    case ComparisonView::Difference:
-        break;
-    }
     return differenceFrame(tables, texture, match);
 }
 
@@ -815,11 +798,14 @@ std::string sameFrameLine(const FrameMatch& match) {
 }
 
 std::string noMatchLine(const CompareRange& range, const std::string& shotName) {
-    const std::string searched =
-        range.frames == 0 ? std::string("any counter")
-                          : "the counters " + std::to_string(range.first) + " to " +
-                                std::to_string(advancedCounter(range.first, range.frames - 1));
-    return "no frame of " + searched + " is found in \"" + shotName + '"';
+    std::string line = "no frame of ";
+    if (range.frames == 0) {
+        line += "any counter";
+    } else {
+        const std::int32_t last = advancedCounter(range.first, range.frames - 1);
+        line += "the counters " + std::to_string(range.first) + " to " + std::to_string(last);
+    }
+    return line + " is found in \"" + shotName + '"';
 }
 
 std::string noMatchLine(std::int32_t first, int frames, const std::string& shotName) {
@@ -835,28 +821,24 @@ std::string candidateLine(const Comparison& c) {
                        std::to_string(m.zoom) + ", " +
                        percentOf(static_cast<int>(m.differing.size()), FramePixels - m.uncompared) +
                        " % of pixels differ";
-    switch (c.doubt) {
-    case CompareDoubt::OtherFrame:
+    if (c.doubt == CompareDoubt::OtherFrame)
         line += "; the frame of counter " + std::to_string(c.rivalCounter) + " fits about as well";
-        break;
-    case CompareDoubt::OtherPlace:
+    else if (c.doubt == CompareDoubt::OtherPlace)
         line += "; the same frame one square off fits about as well";
-        break;
-    case CompareDoubt::OtherZoom:
+    else if (c.doubt == CompareDoubt::OtherZoom)
         line += "; the same frame at zoom " + std::to_string(c.rivalZoom) + " fits about as well";
-        break;
-    case CompareDoubt::None:
-    case CompareDoubt::ManyDiffer:
-        break;
-    }
     return line;
 }
 
 std::vector<std::string> comparisonLines(const Comparison& c, const CompareRange& range,
                                          const std::string& shotName) {
-    if (c.found())
-        return {matchLine(*c.best), sameFrameLine(*c.best)};
-    std::vector<std::string> lines{noMatchLine(range, shotName)};
+    std::vector<std::string> lines;
+    if (c.found()) {
+        lines.push_back(matchLine(*c.best));
+        lines.push_back(sameFrameLine(*c.best));
+        return lines;
+    }
+    lines.push_back(noMatchLine(range, shotName));
     if (c.best)
         lines.push_back(candidateLine(c));
     return lines;

@@ -401,6 +401,38 @@ TEST(CompareScreenshot, OfTwoPlacesAsGoodTheFirst) {
     EXPECT_EQ(std::tuple(first.best->left, first.best->top), std::tuple(400, 10));
     ASSERT_EQ(first.best->differing.size(), 1u);
     EXPECT_EQ(std::pair(first.best->differing[0].x, first.best->differing[0].y), std::pair(79, 49));
+
+    // The fewest differing pixels win over the first sight: the lower, three off elsewhere.
+    change(30, 200, 61, 9);
+    change(30, 200, 62, 9);
+    change(30, 200, 3, 40); // below the higher, which keeps its one
+    const Comparison fewer = s.compare(two, {190, 20});
+    ASSERT_TRUE(fewer.found()) << candidateLine(fewer);
+    EXPECT_EQ(std::tuple(fewer.best->left, fewer.best->top), std::tuple(400, 10));
+    EXPECT_EQ(fewer.best->differing.size(), 1u);
+}
+
+// The windows' search: the match, or none where the pixels do not support one.
+TEST(CompareScreenshot, TheWindowsFindAMatchOrNone) {
+    const Session s;
+    const Shot shot = shotOf(*s.tables, 137, 400, 200, 2, 9, 11, 0);
+    const auto match = findFrame(shot.bitmap(), *s.tables, s.codes, 130, 16);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(std::tuple(match->counter, match->left, match->top, match->zoom),
+              std::tuple(137, 9, 11, 2));
+    EXPECT_FALSE(findFrame(shot.bitmap(), *s.tables, s.codes, 0, 8));
+}
+
+// Before the tables are made, as in a window whose credits image could not be read, no frame
+// is found; once they are, the same search finds it.
+TEST(CompareScreenshot, NoFrameBeforeTheTablesAreMade) {
+    const Session s;
+    const Shot shot = shotOf(*s.tables, 2222, 400, 200, 1, 30, 40, 0);
+    const auto none = std::make_unique<FrameTables>();
+    EXPECT_FALSE(compareScreenshot(shot.bitmap(), *none, s.codes, {2222, 0}).best);
+    const Comparison c = s.compare(shot, {2222, 0});
+    ASSERT_TRUE(c.found()) << candidateLine(c);
+    EXPECT_EQ(c.best->counter, 2222);
 }
 
 // The comparison as a job: its share done grows to the whole, and a cancel ends it.
@@ -502,6 +534,12 @@ TEST(CompareScreenshot, TheLinesOfAComparison) {
     EXPECT_EQ(comparisonLines(c, {0, 0}, "shot.png"),
               (std::vector<std::string>{matchLine(*c.best), sameFrameLine(*c.best)}));
     EXPECT_EQ(candidateLine(Comparison{}), "");
+    c.best->differing.clear();
+    EXPECT_EQ(candidateLine(c),
+              "best candidate: counter 50 at (12, 30), zoom 3, 0 % of pixels differ");
+    c.doubt = CompareDoubt::OtherFrame;
+    EXPECT_EQ(candidateLine(c), "best candidate: counter 50 at (12, 30), zoom 3, 0 % of pixels "
+                                "differ; the frame of counter 54 fits about as well");
 
     match.differing.clear();
     match.uncompared = 0;
