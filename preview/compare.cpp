@@ -43,8 +43,6 @@ FrameShape shapeAt(int index) {
     return {{40 - a, 32 - b, 104 - a, 191 - b}, index % 8};
 }
 
-// The code of each pixel of a frame: (map1 + map2 - 8 * scroll) mod 64 through the texture's
-// codes, which holds for the mirrored columns too.
 // The texture's codes by texel index.
 using TexelCodes = std::array<std::uint8_t, TextureSize * TextureSize>;
 TexelCodes texelCodes(const ColourCodes& codes) {
@@ -54,6 +52,8 @@ TexelCodes texelCodes(const ColourCodes& codes) {
     return byTexel;
 }
 
+// The code of each pixel of a frame: (map1 + map2 - 8 * scroll) mod 64 through the texture's
+// codes, which holds for the mirrored columns too.
 struct ShapeCodes {
     const FrameTables& tables;
     TexelCodes byTexel;
