@@ -3,8 +3,12 @@
 // pipe, opens the page from a server of this script's own on 127.0.0.1. The controls must lie
 // at their designed places, the status bar tell the bundled sample's start-up, and clicks on
 // "Generate", "Test" and "Generate" again append two offsets lines to Memo1 and put in Image3
-// the exact frames of counters 0 and 2, found in screenshots by the tests' own oracle.
-// usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE   (chromium on PATH, or CHROMIUM)
+// the exact frames of counters 0 and 2, found in screenshots by the tests' own oracle. Then a
+// bitmap opened through File > Open... and a PNG dropped on the page: each image's map, mapodd
+// and tex downloaded byte for byte as the native invmap-tables writes them, and its frame in
+// Image3; a file that is no image told as invmap-tables tells it, with nothing to download.
+// usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES VARIANTS_FOLDER
+//        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
 
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -12,7 +16,8 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 
-const [pageFolder, frameCheck, sample] = process.argv.slice(2);
+const [pageFolder, frameCheck, sample, invmapTables, variants] =
+    process.argv.slice(2).map(argument => path.resolve(argument));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invmap-page-'));
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -48,12 +53,18 @@ function startBrowser() {
     });
     let next = 1, received = '';
     const waiting = new Map();
+    const listeners = new Set(); // each event goes to every listener, which may take it
     browser.stdio[4].on('data', function (chunk) {
         received += chunk.toString('utf8');
         let end;
         while ((end = received.indexOf('\0')) >= 0) {
             const message = JSON.parse(received.slice(0, end));
             received = received.slice(end + 1);
+            if (message.id === undefined) {
+                for (const listener of listeners)
+                    listener(message);
+                continue;
+            }
             const promise = waiting.get(message.id);
             if (!promise)
                 continue;
@@ -69,6 +80,23 @@ function startBrowser() {
         browser.stdio[3].write(JSON.stringify({ id, method, params: params || {}, sessionId }) +
             '\0');
         return new Promise(function (resolve, reject) { waiting.set(id, { resolve, reject }); });
+    };
+    // The first event `method` for which `wanted` holds, within 30 s.
+    browser.event = function (method, wanted) {
+        return new Promise(function (resolve, reject) {
+            const timer = setTimeout(function () {
+                listeners.delete(listener);
+                reject(new Error('no ' + method + ' within 30 s'));
+            }, 30000);
+            const listener = function (message) {
+                if (message.method === method && (!wanted || wanted(message.params))) {
+                    clearTimeout(timer);
+                    listeners.delete(listener);
+                    resolve(message.params);
+                }
+            };
+            listeners.add(listener);
+        });
     };
     return browser;
 }
@@ -89,7 +117,7 @@ async function check(browser, url) {
         return result.value;
     };
     await call('Emulation.setDeviceMetricsOverride',
-        { width: 800, height: 760, deviceScaleFactor: 1, mobile: false });
+        { width: 800, height: 800, deviceScaleFactor: 1, mobile: false });
     await call('Page.navigate', { url });
     for (let tries = 0; (await value('document.body && document.body.dataset.ready')) !== 'true';
         ++tries) {
@@ -120,23 +148,25 @@ async function check(browser, url) {
     if (await value('document.title') !== 'Form1')
         fail('the page is not titled Form1');
 
-    const click = async function (name) {
+    // A real click at the middle of the element `selector` names.
+    const click = async function (selector) {
         const [x, y] = await value(`(() => {
-            const r = document.getElementById('${name}').getBoundingClientRect();
+            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
             return [r.left + r.width / 2, r.top + r.height / 2];
         })()`);
         for (const type of ['mousePressed', 'mouseReleased'])
             await call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
     };
-    // The frame of `counter` on the page, found by the oracle.
-    const frameShown = async function (counter) {
+    // The frame of `counter` of the credits image `image` in Image3, found by the oracle.
+    const frameShown = async function (counter, image) {
         const { data } = await call('Page.captureScreenshot', { format: 'png' });
         const shot = path.join(work, 'shot-' + counter + '.png');
         fs.writeFileSync(shot, Buffer.from(data, 'base64'));
-        const found = spawnSync(frameCheck, [shot, sample, counter + '..' + counter, 'any', 'any'],
+        const found = spawnSync(frameCheck, [shot, image, counter + '..' + counter, 'any', 'any'],
             { encoding: 'utf8', env: Object.assign({}, process.env, { QT_QPA_PLATFORM: 'offscreen' }) });
         if (found.status !== 0)
-            fail('the frame of counter ' + counter + ' is not on the page: ' + found.stderr);
+            fail('the frame of counter ' + counter + ' of ' + path.basename(image) +
+                ' is not on the page: ' + found.stderr);
         const image3 = await value(`(() => {
             const r = document.getElementById('Image3').getBoundingClientRect();
             return 'x=' + r.left + ' y=' + r.top;
@@ -145,20 +175,127 @@ async function check(browser, url) {
         if (!at.endsWith(image3))
             fail('the frame of counter ' + counter + ' lies elsewhere than Image3: ' + at);
     };
+    const statusParts = () =>
+        value("[...document.getElementById('status').children].map(p => p.textContent)");
+    const offered = () => value("[...document.querySelectorAll('#downloads a')].map(a => a.download)");
 
-    await click('Button1');
-    await frameShown(0);
-    await click('Button2');
-    await click('Button1');
-    await frameShown(2);
+    await click('#Button1');
+    await frameShown(0, sample);
+    await click('#Button2');
+    await click('#Button1');
+    await frameShown(2, sample);
     const memo = await value("document.getElementById('Memo1').value");
     const lines = memo.split('\n');
     if (lines.length !== 2 || !lines.every(l => /^v10=-?\d+, u10=-?\d+, v20=-?\d+, u20=-?\d+$/.test(l)))
         fail('Memo1 holds ' + JSON.stringify(memo) + ', not two offsets lines');
     if (lines[0] === lines[1])
         fail('the two offsets lines are the same: "Test" did not advance the counter');
+
+    // invmap-tables on `image` under the name `name`, in a folder of its own: its tables, or
+    // its words on what it refused, without the folder.
+    let runs = 0;
+    const nativeRun = function (image, name) {
+        const folder = path.join(work, 'native-' + ++runs);
+        fs.mkdirSync(folder);
+        fs.copyFileSync(image, path.join(folder, name));
+        const run = spawnSync(invmapTables, [name], { cwd: folder, encoding: 'utf8',
+            env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+        return { folder, refusal: run.status === 0 ? '' :
+            run.stderr.trim().replace(/^invmap-tables: /, '').replace(/ \(in [^)]*\)$/, '') };
+    };
+    // Each table the page offers, downloaded through a real click, byte for byte the native one.
+    const downloadsMatch = async function (image, name) {
+        const native = nativeRun(image, name);
+        const names = await offered();
+        if (names.join(' ') !== 'map mapodd tex')
+            fail('for ' + name + ' the page offers ' + JSON.stringify(names) + ', not map, mapodd and tex');
+        const folder = path.join(work, 'downloads-' + runs);
+        await browser.call('Browser.setDownloadBehavior',
+            { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+        for (const table of names) {
+            const done = browser.event('Browser.downloadProgress', p => p.state !== 'inProgress');
+            await click(`#downloads a[download="${table}"]`);
+            if ((await done).state !== 'completed')
+                fail('the download of ' + table + ' for ' + name + ' did not complete');
+            if (!fs.readFileSync(path.join(folder, table)).equals(
+                fs.readFileSync(path.join(native.folder, table))))
+                fail('the downloaded ' + table + ' of ' + name + ' is not invmap-tables\' ' + table);
+        }
+    };
+    // The start-up on a file opened or dropped, once the status bar names it.
+    const openedAs = async function (name) {
+        for (let tries = 0; !(await statusParts())[0].endsWith('/' + name); ++tries) {
+            if (tries === 300)
+                fail(name + ' was not opened within 30 s');
+            await new Promise(resolve => setTimeout(resolve, 100));
+        }
+        return statusParts();
+    };
+    const variant = function (ending) {
+        const name = fs.readdirSync(variants).find(n => n.endsWith(ending));
+        return name ? path.join(variants, name) : fail('no variant ' + ending + ' in ' + variants);
+    };
+
+    // The bundled sample's tables, offered at once.
+    const [, sampleOutcome, sampleTexture] = await statusParts();
+    if (sampleOutcome !== 'map, mapodd and tex ready to download')
+        fail('the bundled sample\'s start-up reads "' + sampleOutcome + '"');
+    if (sampleTexture === '')
+        fail('the status bar shows no texture check for the bundled sample');
+    await downloadsMatch(sample, 'credits3.bmp');
+
+    // A bitmap through File > Open..., from the browser's own file chooser.
+    const bitmap = variant('-read-RLE4.bmp');
+    await call('Page.enable');
+    await call('Page.setInterceptFileChooserDialog', { enabled: true });
+    const chooser = browser.event('Page.fileChooserOpened');
+    await click('#menu > div > button');
+    await click('#menu button[data-action="open"]');
+    const { backendNodeId } = await chooser;
+    await call('DOM.setFileInputFiles', { files: [bitmap], backendNodeId });
+    const [, bitmapOutcome] = await openedAs(path.basename(bitmap));
+    if (bitmapOutcome !== sampleOutcome)
+        fail('the opened bitmap\'s start-up reads "' + bitmapOutcome + '"');
+    await downloadsMatch(bitmap, path.basename(bitmap));
+    await click('#Button1');
+    await frameShown(0, bitmap);
+
+    // A PNG and then a file that is no image, each dropped on the page as a file manager drops it.
+    const drop = async function (file) {
+        const data = { items: [], files: [file], dragOperationsMask: 1 };
+        for (const type of ['dragEnter', 'dragOver', 'drop'])
+            await call('Input.dispatchDragEvent', { type, x: 300, y: 300, data });
+    };
+    const png = variant('-read-RGBA.png');
+    await drop(png);
+    const [, pngOutcome, pngTexture] = await openedAs(path.basename(png));
+    if (pngOutcome !== sampleOutcome)
+        fail('the dropped PNG\'s start-up reads "' + pngOutcome + '"');
+    if (!pngTexture.includes('alpha dropped'))
+        fail('the texture check of a PNG with alpha reads "' + pngTexture + '"');
+    await downloadsMatch(png, path.basename(png));
+    await click('#Button1');
+    await frameShown(0, png);
+
+    const noImage = path.join(work, 'notes.txt');
+    fs.copyFileSync(variant('-refused-wrong_magic.bmp'), noImage);
+    await drop(noImage);
+    const [, refused] = await openedAs('notes.txt');
+    const told = nativeRun(noImage, 'notes.txt').refusal;
+    if (told === '' || refused !== told)
+        fail('the page tells "' + refused + '" of a file that is no image, invmap-tables "' + told + '"');
+    if ((await offered()).length !== 0)
+        fail('the page still offers tables after a file that is no image');
+    if (await value(`(() => {
+        const c = document.getElementById('Image2');
+        return c.getContext('2d').getImageData(0, 0, c.width, c.height).data.some(b => b !== 0);
+    })()`))
+        fail('Image2 still shows a picture after a file that is no image');
+
     return 'the page in headless Chromium: the eight controls at their places, the frames of ' +
-        'counters 0 and 2 in Image3, two offsets lines in Memo1';
+        'counters 0 and 2 in Image3, two offsets lines in Memo1; the tables of the sample, of a ' +
+        'bitmap opened and of a PNG dropped downloaded as invmap-tables writes them, their frames ' +
+        'in Image3; a file that is no image refused in invmap-tables\' words';
 }
 
 server.listen(0, '127.0.0.1', async function () {
