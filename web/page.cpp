@@ -2,6 +2,7 @@
 // image the user opens, shown through a view of a few calls into the page's script, which only
 // draws. Every decision and every word is the window logic's.
 
+#include "export_request.h"
 #include "file_error.h"
 #include "generator.h"
 #include "layout.h"
@@ -26,6 +27,8 @@ namespace {
 // image lies, alone in its folder, the tables written beside it in the page's memory.
 constexpr const char* BundledSample = "/sample/credits3.bmp";
 constexpr const char* OpenedFolder = "/opened";
+// Where an exported preview is written before it is offered, the last one alone.
+constexpr const char* PreviewFolder = "/preview";
 
 // The status bar's parts, as the windows have them.
 enum class StatusPart { Place, Outcome, Texture };
@@ -47,7 +50,8 @@ EM_JS(void, jsWithdrawDownloads, (), { invmapView.withdrawDownloads(); });
 namespace {
 
 GeneratorState state;
-std::string text; // the last text handed to the script
+CreditsPlace place; // of the last start-up
+std::string text;   // the last text handed to the script
 
 // A colour 0xAARRGGBB as a canvas's bytes R, G, B, A in memory.
 std::uint32_t canvasWord(std::uint32_t argb) {
@@ -134,10 +138,26 @@ void showStartUp(const StartUpOutcome& outcome, const CreditsPlace& place) {
 
 // The start-up on `place`, as a window runs it: nothing of the page's memory is the installed
 // sample's folder, as nothing written there reaches the user's disk.
-void startUp(const CreditsPlace& place) {
+void startUp(const CreditsPlace& chosen) {
     jsWithdrawDownloads();
+    place = chosen;
     const StartUpOutcome outcome = runStartUp(state, place, {});
     showStartUp(outcome, place);
+}
+
+// File > Export preview...: the file `name` (UTF-8; without a preview's ending a GIF) as the
+// windows write it from the counter, offered as a download; what came of it in the status bar.
+void exportPreview(const std::string& name) {
+    std::filesystem::remove_all(PreviewFolder);
+    std::filesystem::create_directory(PreviewFolder);
+    std::filesystem::path file = platform::pathFromUtf8(name).filename();
+    if (file.empty())
+        file = suggestedExportName(place).filename();
+    file = std::filesystem::path(PreviewFolder) / withPreviewEnding(file, false);
+    const std::string told =
+        writeExport(state.tables, exportChoice(file, nullptr, state.frameCounter, place));
+    setStatusPart(StatusPart::Outcome, told);
+    offerDownload(file);
 }
 
 // The chosen file's bytes laid into a folder of their own under the file's own name, the
@@ -221,14 +241,33 @@ EMSCRIPTEN_KEEPALIVE const char* invmapMenu() {
         const char* shortcut;
         const char* action;
     };
-    static constexpr std::array<Row, 1> Rows{{
+    static constexpr std::array<Row, 2> Rows{{
         {"&File", "&Open\u2026", "Ctrl+O", "open"},
+        {"&File", "&Export preview\u2026", "Ctrl+E", "export"},
     }};
     text.clear();
     for (const Row& row : Rows)
         text += std::string(row.menu) + "\t" + row.item + "\t" + row.shortcut + "\t" + row.action +
                 "\n";
     return text.c_str();
+}
+
+// The name File > Export preview... offers first.
+EMSCRIPTEN_KEEPALIVE const char* invmapSuggestedExportName() {
+    text = shownPath(suggestedExportName(place).filename());
+    return text.c_str();
+}
+
+// File > Export preview... to the file named `name` (UTF-8). Its failure is told in the status
+// bar; the tables stay offered.
+EMSCRIPTEN_KEEPALIVE void invmapExport(const char* name) {
+    try {
+        exportPreview(name);
+    } catch (const std::exception& error) {
+        setStatusPart(StatusPart::Outcome, error.what());
+    } catch (...) {
+        setStatusPart(StatusPart::Outcome, "Unknown error");
+    }
 }
 
 // "Generate": the offsets line appended to Memo1 and the frame shown in Image3.

@@ -200,9 +200,10 @@ function makeMenu(actions) {
         keys.textContent = shortcut;
         item.append(caption, keys);
         item.dataset.action = action;
+        const plain = caption.textContent.replace('\u2026', '');
         item.addEventListener('click', function () {
             close();
-            actions[action]();
+            actions[action](plain);
         });
         menus.get(menuCaption).list.appendChild(item);
         if (shortcut !== '')
@@ -210,7 +211,7 @@ function makeMenu(actions) {
                 if (isShortcut(event, shortcut)) {
                     event.preventDefault();
                     close();
-                    actions[action]();
+                    actions[action](plain);
                 }
             });
     }
@@ -244,7 +245,22 @@ function showPage() {
         if (event.dataTransfer.files.length > 0)
             openFile(event.dataTransfer.files[0]);
     });
-    makeMenu({ open: function () { picker.click(); } });
+    makeMenu({
+        open: function () { picker.click(); },
+        // The browser's own dialog asks for the name, titled as the menu item is.
+        export: function (caption) {
+            const name = prompt(caption, text(Module._invmapSuggestedExportName()));
+            if (name === null)
+                return;
+            const size = Module.lengthBytesUTF8(name) + 1;
+            const pointer = Module._malloc(size);
+            if (!pointer)
+                return;
+            Module.stringToUTF8(name, pointer, size);
+            Module._invmapExport(pointer);
+            Module._free(pointer);
+        },
+    });
     controls.Button1.addEventListener('click', function () { Module._invmapGenerate(); });
     controls.Button2.addEventListener('click', function () { Module._invmapTest(); });
 

@@ -6,7 +6,8 @@
 // the exact frames of counters 0 and 2, found in screenshots by the tests' own oracle. Then a
 // bitmap opened through File > Open... and a PNG dropped on the page: each image's map, mapodd
 // and tex downloaded byte for byte as the native invmap-tables writes them, and its frame in
-// Image3; a file that is no image told as invmap-tables tells it, with nothing to download.
+// Image3; a PNG and a GIF preview exported through File > Export preview..., as invmap-tables
+// writes them; a file that is no image told as invmap-tables tells it, with nothing to download.
 // usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES VARIANTS_FOLDER
 //        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
 
@@ -111,7 +112,7 @@ async function check(browser, url) {
     const call = (method, params) => browser.call(method, params, sessionId);
     const value = async function (expression) {
         const { result, exceptionDetails } = await call('Runtime.evaluate',
-            { expression, returnByValue: true });
+            { expression, returnByValue: true, awaitPromise: true });
         if (exceptionDetails)
             fail(expression + ': ' + JSON.stringify(exceptionDetails));
         return result.value;
@@ -191,36 +192,41 @@ async function check(browser, url) {
     if (lines[0] === lines[1])
         fail('the two offsets lines are the same: "Test" did not advance the counter');
 
-    // invmap-tables on `image` under the name `name`, in a folder of its own: its tables, or
-    // its words on what it refused, without the folder.
+    // invmap-tables on `image` under the name `name`, in a folder of its own, with `options`:
+    // its files, or its words on what it refused, without the folder.
     let runs = 0;
-    const nativeRun = function (image, name) {
+    const nativeRun = function (image, name, options = []) {
         const folder = path.join(work, 'native-' + ++runs);
         fs.mkdirSync(folder);
         fs.copyFileSync(image, path.join(folder, name));
-        const run = spawnSync(invmapTables, [name], { cwd: folder, encoding: 'utf8',
+        const run = spawnSync(invmapTables, [...options, name], { cwd: folder, encoding: 'utf8',
             env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
         return { folder, refusal: run.status === 0 ? '' :
             run.stderr.trim().replace(/^invmap-tables: /, '').replace(/ \(in [^)]*\)$/, '') };
     };
-    // Each table the page offers, downloaded through a real click, byte for byte the native one.
-    const downloadsMatch = async function (image, name) {
+    // Each of `files` offered by the page, downloaded through a real click, byte for byte the
+    // native one in `folder`.
+    const downloadsMatch = async function (files, nativeFolder, of) {
+        const folder = path.join(work, 'downloads-' + runs);
+        await browser.call('Browser.setDownloadBehavior',
+            { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+        for (const file of files) {
+            const done = browser.event('Browser.downloadProgress', p => p.state !== 'inProgress');
+            await click(`#downloads a[download="${file}"]`);
+            if ((await done).state !== 'completed')
+                fail('the download of ' + file + ' for ' + of + ' did not complete');
+            if (!fs.readFileSync(path.join(folder, file)).equals(
+                fs.readFileSync(path.join(nativeFolder, file))))
+                fail('the downloaded ' + file + ' of ' + of + ' is not invmap-tables\' ' + file);
+        }
+    };
+    // The tables of the credits image `image`, opened as `name`.
+    const tablesMatch = async function (image, name) {
         const native = nativeRun(image, name);
         const names = await offered();
         if (names.join(' ') !== 'map mapodd tex')
             fail('for ' + name + ' the page offers ' + JSON.stringify(names) + ', not map, mapodd and tex');
-        const folder = path.join(work, 'downloads-' + runs);
-        await browser.call('Browser.setDownloadBehavior',
-            { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
-        for (const table of names) {
-            const done = browser.event('Browser.downloadProgress', p => p.state !== 'inProgress');
-            await click(`#downloads a[download="${table}"]`);
-            if ((await done).state !== 'completed')
-                fail('the download of ' + table + ' for ' + name + ' did not complete');
-            if (!fs.readFileSync(path.join(folder, table)).equals(
-                fs.readFileSync(path.join(native.folder, table))))
-                fail('the downloaded ' + table + ' of ' + name + ' is not invmap-tables\' ' + table);
-        }
+        await downloadsMatch(names, native.folder, name);
     };
     // The start-up on a file opened or dropped, once the status bar names it.
     const openedAs = async function (name) {
@@ -242,7 +248,7 @@ async function check(browser, url) {
         fail('the bundled sample\'s start-up reads "' + sampleOutcome + '"');
     if (sampleTexture === '')
         fail('the status bar shows no texture check for the bundled sample');
-    await downloadsMatch(sample, 'credits3.bmp');
+    await tablesMatch(sample, 'credits3.bmp');
 
     // A bitmap through File > Open..., from the browser's own file chooser.
     const bitmap = variant('-read-RLE4.bmp');
@@ -256,7 +262,7 @@ async function check(browser, url) {
     const [, bitmapOutcome] = await openedAs(path.basename(bitmap));
     if (bitmapOutcome !== sampleOutcome)
         fail('the opened bitmap\'s start-up reads "' + bitmapOutcome + '"');
-    await downloadsMatch(bitmap, path.basename(bitmap));
+    await tablesMatch(bitmap, path.basename(bitmap));
     await click('#Button1');
     await frameShown(0, bitmap);
 
@@ -273,9 +279,53 @@ async function check(browser, url) {
         fail('the dropped PNG\'s start-up reads "' + pngOutcome + '"');
     if (!pngTexture.includes('alpha dropped'))
         fail('the texture check of a PNG with alpha reads "' + pngTexture + '"');
-    await downloadsMatch(png, path.basename(png));
+    await tablesMatch(png, path.basename(png));
     await click('#Button1');
     await frameShown(0, png);
+
+    // File > Export preview... at the counter, 1 after one "Generate": the name asked in the
+    // browser's own dialog, the file offered byte for byte as invmap-tables writes it.
+    const exportAs = async function (answer, file) {
+        await click('#menu > div > button');
+        const [x, y] = await value(`(() => {
+            const r = document.querySelector('#menu button[data-action="export"]').getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()`);
+        const asked = browser.event('Page.javascriptDialogOpening');
+        await call('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+        // The release opens the dialog, which holds the page until it is answered.
+        const released = call('Input.dispatchMouseEvent',
+            { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+        const dialog = await asked;
+        if (dialog.type !== 'prompt' || dialog.message !== 'Export preview' ||
+            dialog.defaultPrompt !== 'preview.gif')
+            fail('File > Export preview... asks ' + JSON.stringify(dialog));
+        await call('Page.handleJavaScriptDialog', { accept: true, promptText: answer });
+        await released;
+        for (let tries = 0; !(await offered()).includes(file); ++tries) {
+            if (tries === 300)
+                fail(file + ' was not offered within 30 s');
+            await new Promise(resolve => setTimeout(resolve, 100));
+        }
+        const told = (await statusParts())[1];
+        if (!told.startsWith(file + ' written'))
+            fail('the export of ' + file + ' is told as "' + told + '"');
+        // Its bytes as the link hands them out: Chromium lets a page start a download after a
+        // dialog only once the user allows more, which a headless browser cannot be asked.
+        const offeredBytes = Buffer.from(await value(`(async () => {
+            const link = document.querySelector('#downloads a[download="${file}"]');
+            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+            let text = '';
+            for (const b of bytes)
+                text += String.fromCharCode(b);
+            return btoa(text);
+        })()`), 'base64');
+        const native = nativeRun(png, path.basename(png), ['--preview=' + file, '--first=1']);
+        if (!offeredBytes.equals(fs.readFileSync(path.join(native.folder, file))))
+            fail('the exported ' + file + ' is not invmap-tables\' --preview=' + file + ' --first=1');
+    };
+    await exportAs('frame.png', 'frame.png');
+    await exportAs('loop', 'loop.gif');
 
     const noImage = path.join(work, 'notes.txt');
     fs.copyFileSync(variant('-refused-wrong_magic.bmp'), noImage);
@@ -295,7 +345,8 @@ async function check(browser, url) {
     return 'the page in headless Chromium: the eight controls at their places, the frames of ' +
         'counters 0 and 2 in Image3, two offsets lines in Memo1; the tables of the sample, of a ' +
         'bitmap opened and of a PNG dropped downloaded as invmap-tables writes them, their frames ' +
-        'in Image3; a file that is no image refused in invmap-tables\' words';
+        'in Image3; a PNG and a GIF preview exported as invmap-tables writes them; a file that is ' +
+        'no image refused in invmap-tables\' words';
 }
 
 server.listen(0, '127.0.0.1', async function () {
