@@ -188,6 +188,16 @@ function makeMenu(actions) {
                 if (!list.hidden)
                     list.querySelector('button').focus();
             });
+            // Up and Down move among the open menu's items, as in the windows' menus.
+            list.addEventListener('keydown', function (event) {
+                const items = [...list.querySelectorAll('button')];
+                const at = items.indexOf(document.activeElement);
+                const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+                if (step === undefined || at < 0)
+                    return;
+                event.preventDefault();
+                items[(at + step + items.length) % items.length].focus();
+            });
             menus.set(menuCaption, { title, list, letter });
         }
         const item = document.createElement('button');

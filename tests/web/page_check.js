@@ -285,17 +285,34 @@ async function check(browser, url) {
 
     // File > Export preview... at the counter, 1 after one "Generate": the name asked in the
     // browser's own dialog, the file offered byte for byte as invmap-tables writes it.
-    const exportAs = async function (answer, file) {
+    // By mouse: a click on File, then on the item, whose release opens the dialog.
+    const byMouse = async function () {
         await click('#menu > div > button');
         const [x, y] = await value(`(() => {
             const r = document.querySelector('#menu button[data-action="export"]').getBoundingClientRect();
             return [r.left + r.width / 2, r.top + r.height / 2];
         })()`);
-        const asked = browser.event('Page.javascriptDialogOpening');
         await call('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
-        // The release opens the dialog, which holds the page until it is answered.
-        const released = call('Input.dispatchMouseEvent',
-            { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+        return [call('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 })];
+    };
+    // By keys: Alt+F opens File, Down moves to the item, Return opens the dialog.
+    const byKeys = async function () {
+        const key = (type, key, code, keyCode, modifiers, text) =>
+            call('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode,
+                modifiers: modifiers || 0, text });
+        await key('rawKeyDown', 'Alt', 'AltLeft', 18, 1);
+        await key('rawKeyDown', 'f', 'KeyF', 70, 1);
+        await key('keyUp', 'f', 'KeyF', 70, 1);
+        await key('keyUp', 'Alt', 'AltLeft', 18, 0);
+        await key('rawKeyDown', 'ArrowDown', 'ArrowDown', 40);
+        await key('keyUp', 'ArrowDown', 'ArrowDown', 40);
+        return [key('keyDown', 'Enter', 'Enter', 13, 0, '\r')];
+    };
+    const exportAs = async function (answer, file, how) {
+        const asked = browser.event('Page.javascriptDialogOpening');
+        // What opens the dialog, which holds the page until it is answered: in an array, as an
+        // async function's promise would otherwise wait for it.
+        const [released] = await how();
         const dialog = await asked;
         if (dialog.type !== 'prompt' || dialog.message !== 'Export preview' ||
             dialog.defaultPrompt !== 'preview.gif')
@@ -324,8 +341,8 @@ async function check(browser, url) {
         if (!offeredBytes.equals(fs.readFileSync(path.join(native.folder, file))))
             fail('the exported ' + file + ' is not invmap-tables\' --preview=' + file + ' --first=1');
     };
-    await exportAs('frame.png', 'frame.png');
-    await exportAs('loop', 'loop.gif');
+    await exportAs('frame.png', 'frame.png', byMouse);
+    await exportAs('loop', 'loop.gif', byKeys);
 
     const noImage = path.join(work, 'notes.txt');
     fs.copyFileSync(variant('-refused-wrong_magic.bmp'), noImage);
