@@ -167,6 +167,8 @@ CreditsPlace layOpenedFile(const std::string& name, const std::uint8_t* bytes, s
     std::filesystem::create_directory(OpenedFolder);
     const std::filesystem::path file =
         std::filesystem::path(OpenedFolder) / platform::pathFromUtf8(name).filename();
+    if (!bytes && size > 0) // the page found no memory for the file's bytes
+        throw FileError(file.filename(), "Cannot allocate memory");
     const int fd = platform::openForWriting(file);
     try {
         platform::writeAll(fd, bytes, size, file);
@@ -205,10 +207,16 @@ EMSCRIPTEN_KEEPALIVE void invmapStart() {
     guarded([] { startUp({"/sample", BundledSample}); });
 }
 
-// A credits image the user chose or dropped, `size` bytes at `bytes`, named `name` (UTF-8).
+// A credits image the user chose or dropped, `size` bytes at `bytes` (null: no memory for them),
+// named `name` (UTF-8).
 EMSCRIPTEN_KEEPALIVE void invmapOpen(const char* name, const std::uint8_t* bytes,
                                      std::size_t size) {
     guarded([&] { startUp(layOpenedFile(name, bytes, size)); });
+}
+
+// A file the user chose or dropped that the browser could not read, for `reason` (its words).
+EMSCRIPTEN_KEEPALIVE void invmapOpenFailed(const char* name, const char* reason) {
+    guarded([&] { throw FileError(platform::pathFromUtf8(name).filename(), reason); });
 }
 
 // The window's designed client area and its controls, one a line: "name kind x y width height

@@ -60,24 +60,33 @@ var invmapView = {
     },
 };
 
-// A file the user chose or dropped, handed to the logic as its name and bytes.
+// A C string in the logic's memory for `value`, freed by the caller; 0 where there is no memory.
+function cString(value) {
+    const size = Module.lengthBytesUTF8(value) + 1;
+    const pointer = Module._malloc(size);
+    if (pointer)
+        Module.stringToUTF8(value, pointer, size);
+    return pointer;
+}
+
+// A file the user chose or dropped, handed to the logic as its name and bytes, or, where the
+// browser could not read it, with the browser's reason.
 function openFile(file) {
+    const name = cString(file.name);
+    if (!name)
+        return;
     file.arrayBuffer().then(function (buffer) {
         const bytes = new Uint8Array(buffer);
-        const nameSize = Module.lengthBytesUTF8(file.name) + 1;
-        const name = Module._malloc(nameSize);
-        const data = Module._malloc(Math.max(bytes.length, 1));
-        if (!name || !data) {
-            Module._free(name);
-            Module._free(data);
-            return;
-        }
-        Module.stringToUTF8(file.name, name, nameSize);
-        Module.HEAPU8.set(bytes, data);
+        const data = bytes.length > 0 ? Module._malloc(bytes.length) : 0;
+        if (data)
+            Module.HEAPU8.set(bytes, data);
         Module._invmapOpen(name, data, bytes.length);
-        Module._free(name);
         Module._free(data);
-    });
+    }, function (error) {
+        const reason = cString(error.message);
+        Module._invmapOpenFailed(name, reason);
+        Module._free(reason);
+    }).finally(function () { Module._free(name); });
 }
 
 function makeControl(kind, width, height, caption) {
@@ -262,11 +271,9 @@ function showPage() {
             const name = prompt(caption, text(Module._invmapSuggestedExportName()));
             if (name === null)
                 return;
-            const size = Module.lengthBytesUTF8(name) + 1;
-            const pointer = Module._malloc(size);
+            const pointer = cString(name);
             if (!pointer)
                 return;
-            Module.stringToUTF8(name, pointer, size);
             Module._invmapExport(pointer);
             Module._free(pointer);
         },

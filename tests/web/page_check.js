@@ -344,6 +344,19 @@ async function check(browser, url) {
     await exportAs('frame.png', 'frame.png', byMouse);
     await exportAs('loop', 'loop.gif', byKeys);
 
+    // A folder dropped, which the browser cannot read as a file: told with the browser's
+    // reason, the tables withdrawn.
+    const folder = path.join(work, 'art folder');
+    fs.mkdirSync(folder);
+    await drop(folder);
+    for (let tries = 0; !(await statusParts())[1].startsWith('"art folder": '); ++tries) {
+        if (tries === 300)
+            fail('a dropped folder is told as "' + (await statusParts())[1] + '"');
+        await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    if ((await offered()).length !== 0)
+        fail('the page still offers files after a folder was dropped');
+
     const noImage = path.join(work, 'notes.txt');
     fs.copyFileSync(variant('-refused-wrong_magic.bmp'), noImage);
     await drop(noImage);
