@@ -121,7 +121,7 @@ std::string lines(const std::vector<std::string>& notes) {
 
 // What a start-up came to: the pictures, the status bar and, where the tables were written
 // into the page's memory, the three of them as downloads.
-void showStartUp(const StartUpOutcome& outcome, const CreditsPlace& place) {
+void showStartUp(const StartUpOutcome& outcome) {
     if (outcome.imageRead)
         showCreditsImage(state.tables.credits);
     else
@@ -136,13 +136,12 @@ void showStartUp(const StartUpOutcome& outcome, const CreditsPlace& place) {
         offerDownload(place.folder / name);
 }
 
-// The start-up on `place`, as a window runs it: nothing of the page's memory is the installed
+// The start-up on `chosen`, as a window runs it: nothing of the page's memory is the installed
 // sample's folder, as nothing written there reaches the user's disk.
 void startUp(const CreditsPlace& chosen) {
     jsWithdrawDownloads();
     place = chosen;
-    const StartUpOutcome outcome = runStartUp(state, place, {});
-    showStartUp(outcome, place);
+    showStartUp(runStartUp(state, place, {}));
 }
 
 // File > Export preview...: the file `name` (UTF-8; without a preview's ending a GIF) as the

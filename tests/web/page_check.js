@@ -7,7 +7,8 @@
 // bitmap opened through File > Open... and a PNG dropped on the page: each image's map, mapodd
 // and tex downloaded byte for byte as the native invmap-tables writes them, and its frame in
 // Image3; a PNG and a GIF preview exported through File > Export preview..., as invmap-tables
-// writes them; a file that is no image told as invmap-tables tells it, with nothing to download.
+// writes them; a dropped folder told with the browser's reason and a file that is no image as
+// invmap-tables tells it, each with nothing left to download.
 // usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES VARIANTS_FOLDER
 //        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
 
@@ -375,8 +376,8 @@ async function check(browser, url) {
     return 'the page in headless Chromium: the eight controls at their places, the frames of ' +
         'counters 0 and 2 in Image3, two offsets lines in Memo1; the tables of the sample, of a ' +
         'bitmap opened and of a PNG dropped downloaded as invmap-tables writes them, their frames ' +
-        'in Image3; a PNG and a GIF preview exported as invmap-tables writes them; a file that is ' +
-        'no image refused in invmap-tables\' words';
+        'in Image3; a PNG and a GIF preview exported as invmap-tables writes them; a folder ' +
+        'dropped told, a file that is no image refused in invmap-tables\' words';
 }
 
 server.listen(0, '127.0.0.1', async function () {
