@@ -7,11 +7,13 @@
 #include "generator.h"
 #include "layout.h"
 #include "mapfiles.h"
+#include "menu_table.h"
 #include "platform.h"
 #include "startup.h"
 #include "startup_run.h"
 #include "texture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <emscripten/emscripten.h>
@@ -180,6 +182,37 @@ CreditsPlace layOpenedFile(const std::string& name, const std::uint8_t* bytes, s
     return creditsPlace(file);
 }
 
+// What the page does for a menu item, by the name its script knows it by; null: nothing yet.
+const char* pageAction(MenuCommand command) {
+    switch (command) {
+    case MenuCommand::Open:
+        return "open";
+    case MenuCommand::ExportPreview:
+        return "export";
+    case MenuCommand::Shortcuts:
+        return "shortcuts";
+    case MenuCommand::About:
+        return "about";
+    default:
+        return nullptr;
+    }
+}
+
+// The window's key list without the keys of what the page has not (the player's among them).
+std::vector<KeyRow> pageShortcuts() {
+    std::vector<KeyRow> rows;
+    for (const KeyRow& row : keyboardShortcuts()) {
+        if (row.keys == "In the player:")
+            break;
+        const auto item = std::find_if(MenuItems.begin(), MenuItems.end(), [&row](const auto& i) {
+            return keyName(i.key) == row.keys;
+        });
+        if (item == MenuItems.end() || pageAction(item->command))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 // No exception crosses into the script: what went wrong is told in the status bar, as a start-up
 // that could not settle its place.
 void showFailure(const std::exception& error) {
@@ -239,23 +272,31 @@ EMSCRIPTEN_KEEPALIVE const char* invmapLayout() {
     return text.c_str();
 }
 
-// The menu bar's rows, one a line: "MENU<tab>ITEM<tab>SHORTCUT<tab>ACTION", in the order shown;
-// the page calls its own ACTION. The rows of what the page can do so far, in the windows' words.
+// The menu bar's rows, one a line: "MENU<tab>ITEM<tab>KEY<tab>ACTION", in the window's menu's
+// order, of the items the page can do so far; the page calls its own ACTION.
 EMSCRIPTEN_KEEPALIVE const char* invmapMenu() {
-    struct Row {
-        const char* menu;
-        const char* item;
-        const char* shortcut;
-        const char* action;
-    };
-    static constexpr std::array<Row, 2> Rows{{
-        {"&File", "&Open\u2026", "Ctrl+O", "open"},
-        {"&File", "&Export preview\u2026", "Ctrl+E", "export"},
-    }};
     text.clear();
-    for (const Row& row : Rows)
-        text += std::string(row.menu) + "\t" + row.item + "\t" + row.shortcut + "\t" + row.action +
-                "\n";
+    for (const MenuItem& item : MenuItems)
+        if (const char* action = pageAction(item.command))
+            text += std::string(item.menu) + "\t" + item.label + "\t" + keyName(item.key) + "\t" +
+                    action + "\n";
+    return text.c_str();
+}
+
+// Help > Keyboard shortcuts: the window's list as far as the page has its keys, one row a line,
+// "KEYS<tab>MEANING".
+EMSCRIPTEN_KEEPALIVE const char* invmapKeyboardShortcuts() {
+    text.clear();
+    for (const KeyRow& row : pageShortcuts())
+        text += row.keys + "\t" + row.meaning + "\n";
+    return text.c_str();
+}
+
+// Help > About invmap: its paragraphs, one a line.
+EMSCRIPTEN_KEEPALIVE const char* invmapAbout() {
+    text.clear();
+    for (const std::string& paragraph : aboutParagraphs())
+        text += paragraph + "\n";
     return text.c_str();
 }
 

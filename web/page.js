@@ -266,6 +266,14 @@ function showPage() {
     });
     makeMenu({
         open: function () { picker.click(); },
+        // The browser's own box, headed by the item's name.
+        shortcuts: function (caption) {
+            const rows = text(Module._invmapKeyboardShortcuts()).split('\n').filter(r => r !== '');
+            alert(caption + '\n\n' + rows.map(row => row.replace('\t', '    ')).join('\n'));
+        },
+        about: function () {
+            alert(text(Module._invmapAbout()).trim().split('\n').join('\n\n'));
+        },
         // The browser's own dialog asks for the name, titled as the menu item is.
         export: function (caption) {
             const name = prompt(caption, text(Module._invmapSuggestedExportName()));

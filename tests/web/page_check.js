@@ -7,7 +7,7 @@
 // bitmap opened through File > Open... and a PNG dropped on the page: each image's map, mapodd
 // and tex downloaded byte for byte as the native invmap-tables writes them, and its frame in
 // Image3; a PNG and a GIF preview exported through File > Export preview..., as invmap-tables
-// writes them; a dropped folder told with the browser's reason and a file that is no image as
+// writes them; Help's keys and version; a dropped folder told with the browser's reason and a file that is no image as
 // invmap-tables tells it, each with nothing left to download.
 // usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES VARIANTS_FOLDER
 //        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
@@ -345,6 +345,39 @@ async function check(browser, url) {
     await exportAs('frame.png', 'frame.png', byMouse);
     await exportAs('loop', 'loop.gif', byKeys);
 
+    // Help: F1 lists the keys the page has, in the browser's own box; Help > About invmap
+    // tells its version, as invmap-tables --version does.
+    const boxShown = async function (open) {
+        const asked = browser.event('Page.javascriptDialogOpening');
+        const [done] = await open();
+        const box = await asked;
+        await call('Page.handleJavaScriptDialog', { accept: true });
+        await done;
+        return box.message;
+    };
+    const keys = await boxShown(async function () {
+        return [call('Input.dispatchKeyEvent',
+            { type: 'rawKeyDown', key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 })];
+    });
+    await call('Input.dispatchKeyEvent', { type: 'keyUp', key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 });
+    for (const [has, row] of [[true, 'Ctrl+O    Open'], [true, 'Ctrl+E    Export preview'],
+        [true, 'F1    Keyboard shortcuts'], [true, 'Tab, Shift+Tab'], [false, 'F5'],
+        [false, 'Ctrl+P'], [false, 'In the player']])
+        if (keys.includes(row) !== has)
+            fail('Help > Keyboard shortcuts ' + (has ? 'lacks' : 'lists') + ' "' + row + '": ' + keys);
+    const about = await boxShown(async function () {
+        await click('#menu > div:nth-child(2) > button');
+        const [x, y] = await value(`(() => {
+            const r = document.querySelector('#menu button[data-action="about"]').getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()`);
+        await call('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+        return [call('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 })];
+    });
+    const version = spawnSync(invmapTables, ['--version'], { encoding: 'utf8' }).stdout.split('\n')[0];
+    if (!about.startsWith('invmap ' + version.split(' ').pop() + '\n'))
+        fail('Help > About invmap does not tell ' + version + ': ' + about);
+
     // A folder dropped, which the browser cannot read as a file: told with the browser's
     // reason, the tables withdrawn.
     const folder = path.join(work, 'art folder');
@@ -376,7 +409,8 @@ async function check(browser, url) {
     return 'the page in headless Chromium: the eight controls at their places, the frames of ' +
         'counters 0 and 2 in Image3, two offsets lines in Memo1; the tables of the sample, of a ' +
         'bitmap opened and of a PNG dropped downloaded as invmap-tables writes them, their frames ' +
-        'in Image3; a PNG and a GIF preview exported as invmap-tables writes them; a folder ' +
+        'in Image3; a PNG and a GIF preview exported as invmap-tables writes them; the keys and ' +
+        'the version in Help; a folder ' +
         'dropped told, a file that is no image refused in invmap-tables\' words';
 }
 
