@@ -12,10 +12,12 @@
 #include "startup.h"
 #include "startup_run.h"
 #include "texture.h"
+#include "texture_view.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <emscripten/emscripten.h>
 #include <exception>
 #include <filesystem>
@@ -48,12 +50,14 @@ EM_JS(void, jsSetStatusPart, (int part, const char* text, const char* detail),
 EM_JS(void, jsOfferDownload, (const char* name, const std::uint8_t* bytes, std::size_t size),
       { invmapView.offerDownload(UTF8ToString(name), bytes, size); });
 EM_JS(void, jsWithdrawDownloads, (), { invmapView.withdrawDownloads(); });
+EM_JS(void, jsTextureChanged, (), { invmapView.textureChanged(); });
 
 namespace {
 
 GeneratorState state;
-CreditsPlace place; // of the last start-up
-std::string text;   // the last text handed to the script
+CreditsPlace place;          // of the last start-up
+StartUpOutcome shownOutcome; // what the last start-up came to, for View > Texture
+std::string text;            // the last text handed to the script
 
 // A colour 0xAARRGGBB as a canvas's bytes R, G, B, A in memory.
 std::uint32_t canvasWord(std::uint32_t argb) {
@@ -124,6 +128,8 @@ std::string lines(const std::vector<std::string>& notes) {
 // What a start-up came to: the pictures, the status bar and, where the tables were written
 // into the page's memory, the three of them as downloads.
 void showStartUp(const StartUpOutcome& outcome) {
+    shownOutcome = outcome;
+    jsTextureChanged();
     if (outcome.imageRead)
         showCreditsImage(state.tables.credits);
     else
@@ -189,6 +195,8 @@ const char* pageAction(MenuCommand command) {
         return "open";
     case MenuCommand::ExportPreview:
         return "export";
+    case MenuCommand::Texture:
+        return "texture";
     case MenuCommand::Shortcuts:
         return "shortcuts";
     case MenuCommand::About:
@@ -289,6 +297,36 @@ EMSCRIPTEN_KEEPALIVE const char* invmapKeyboardShortcuts() {
     text.clear();
     for (const KeyRow& row : pageShortcuts())
         text += row.keys + "\t" + row.meaning + "\n";
+    return text.c_str();
+}
+
+// View > Texture's texels, one a line in texel order, "RRGGBB CODE MARKED POINT": the colour as
+// sampled, its code, 1 where it is framed, and its sample point as a tooltip tells it; none
+// where no credits image was read.
+EMSCRIPTEN_KEEPALIVE const char* invmapTexels() {
+    text.clear();
+    if (!shownOutcome.imageRead)
+        return text.c_str();
+    for (const SamplePoint& point : textureSamples(state.tables.credits).points) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%02X%02X%02X", redOf(point.colour),
+                      greenOf(point.colour), blueOf(point.colour));
+        text += std::string(colour) + " " + std::to_string(point.code) + " " +
+                (isMarked(point) ? "1 " : "0 ") + samplePointText(point) + "\n";
+    }
+    return text.c_str();
+}
+
+// View > Texture's text: the check in full and, after a blank line, the framed texels' points.
+EMSCRIPTEN_KEEPALIVE const char* invmapTextureCheck() {
+    const bool read = shownOutcome.imageRead;
+    text = textureCheckText(read, shownOutcome.textureNotes);
+    const std::vector<std::string> marked =
+        markedPointLines(read ? textureSamples(state.tables.credits) : TextureSamples{}, read);
+    if (!marked.empty())
+        text += "\n";
+    for (const std::string& line : marked)
+        text += "\n" + line;
     return text.c_str();
 }
 

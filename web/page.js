@@ -52,6 +52,10 @@ var invmapView = {
             { type: 'application/octet-stream' }));
         document.getElementById('downloads').appendChild(link);
     },
+    textureChanged: function () {
+        if (!document.getElementById('texture').hidden)
+            showTexture();
+    },
     withdrawDownloads: function () {
         const downloads = document.getElementById('downloads');
         for (const link of downloads.querySelectorAll('a'))
@@ -59,6 +63,44 @@ var invmapView = {
         downloads.replaceChildren();
     },
 };
+
+// View > Texture: the 8 x 8 texels, each a square in its colour with its code in it, those the
+// logic marks framed in magenta, their sample points as tooltips; the check in full below.
+const CellSize = 40;
+let texels = [];
+function showTexture() {
+    const canvas = document.getElementById('texels');
+    const context = canvas.getContext('2d');
+    context.clearRect(0, 0, canvas.width, canvas.height);
+    texels = text(Module._invmapTexels()).split('\n').filter(line => line !== '').map(function (line) {
+        const [colour, code, marked, ...point] = line.split(' ');
+        return { colour: '#' + colour, code, marked: marked === '1', point: point.join(' '),
+            grey: (parseInt(colour.slice(0, 2), 16) * 11 + parseInt(colour.slice(2, 4), 16) * 16 +
+                parseInt(colour.slice(4, 6), 16) * 5) / 32 };
+    });
+    context.font = 'bold 12px sans-serif';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    texels.forEach(function (texel, t) {
+        const x = t % 8 * CellSize, y = Math.floor(t / 8) * CellSize;
+        context.fillStyle = texel.colour;
+        context.fillRect(x, y, CellSize, CellSize);
+        // The code in black or white, whichever stands out from the texel.
+        context.fillStyle = texel.grey > 127 ? '#000000' : '#FFFFFF';
+        context.fillText(texel.code, x + CellSize / 2, y + CellSize / 2);
+        if (texel.marked) {
+            context.fillStyle = '#000000';
+            context.fillRect(x, y, CellSize, CellSize);
+            context.fillStyle = '#FF00FF';
+            context.fillRect(x + 1, y + 1, CellSize - 2, CellSize - 2);
+            context.fillStyle = texel.colour;
+            context.fillRect(x + 4, y + 4, CellSize - 8, CellSize - 8);
+            context.fillStyle = texel.grey > 127 ? '#000000' : '#FFFFFF';
+            context.fillText(texel.code, x + CellSize / 2, y + CellSize / 2);
+        }
+    });
+    document.querySelector('#texture pre').textContent = text(Module._invmapTextureCheck());
+}
 
 // A C string in the logic's memory for `value`, freed by the caller; 0 where there is no memory.
 function cString(value) {
@@ -264,8 +306,20 @@ function showPage() {
         if (event.dataTransfer.files.length > 0)
             openFile(event.dataTransfer.files[0]);
     });
+    const texelsCanvas = document.getElementById('texels');
+    texelsCanvas.addEventListener('mousemove', function (event) {
+        const t = Math.floor(event.offsetY / CellSize) * 8 + Math.floor(event.offsetX / CellSize);
+        texelsCanvas.title = texels[t] ? texels[t].point : '';
+    });
     makeMenu({
         open: function () { picker.click(); },
+        texture: function (caption) {
+            const panel = document.getElementById('texture');
+            panel.querySelector('h2').textContent = caption;
+            panel.hidden = !panel.hidden;
+            if (!panel.hidden)
+                showTexture();
+        },
         // The browser's own box, headed by the item's name.
         shortcuts: function (caption) {
             const rows = text(Module._invmapKeyboardShortcuts()).split('\n').filter(r => r !== '');

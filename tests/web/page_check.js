@@ -6,8 +6,9 @@
 // the exact frames of counters 0 and 2, found in screenshots by the tests' own oracle. Then a
 // bitmap opened through File > Open... and a PNG dropped on the page: each image's map, mapodd
 // and tex downloaded byte for byte as the native invmap-tables writes them, and its frame in
-// Image3; a PNG and a GIF preview exported through File > Export preview..., as invmap-tables
-// writes them; Help's keys and version; a dropped folder told with the browser's reason and a file that is no image as
+// Image3, View > Texture framing the texels the status bar counts; a PNG and a GIF preview
+// exported through File > Export preview..., as invmap-tables writes them; Help's keys and
+// version; a dropped folder told with the browser's reason and a file that is no image as
 // invmap-tables tells it, each with nothing left to download.
 // usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES VARIANTS_FOLDER
 //        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
@@ -251,6 +252,32 @@ async function check(browser, url) {
         fail('the status bar shows no texture check for the bundled sample');
     await tablesMatch(sample, 'credits3.bmp');
 
+    // View > Texture: framed in magenta the texels the status bar counts, the others in their
+    // own colour; the check in full below, as the status bar's part tells it on hovering.
+    const textureShown = async function () {
+        return value(`(() => {
+            const canvas = document.getElementById('texels');
+            const context = canvas.getContext('2d');
+            let framed = 0;
+            for (let t = 0; t < 64; ++t) {
+                const d = context.getImageData(t % 8 * 40 + 2, Math.floor(t / 8) * 40 + 20, 1, 1).data;
+                if (d[0] === 255 && d[1] === 0 && d[2] === 255)
+                    ++framed;
+            }
+            const status = document.getElementById('status').children[2];
+            return { framed, check: document.querySelector('#texture pre').textContent,
+                     summary: status.textContent, notes: status.title,
+                     shown: !document.getElementById('texture').hidden };
+        })()`);
+    };
+    const countIn = (summary, pattern) => Number((summary.match(pattern) || [0, 0])[1]);
+    await click('#menu > div:nth-child(2) > button');
+    await click('#menu button[data-action="texture"]');
+    const sampleTexels = await textureShown();
+    if (!sampleTexels.shown || sampleTexels.framed !== countIn(sampleTexels.summary, /^(\d+) of the 64/) ||
+        sampleTexels.framed === 0 || !sampleTexels.check.startsWith(sampleTexels.notes.split('\n')[0]))
+        fail("View > Texture shows " + JSON.stringify(sampleTexels));
+
     // A bitmap through File > Open..., from the browser's own file chooser.
     const bitmap = variant('-read-RLE4.bmp');
     await call('Page.enable');
@@ -281,6 +308,10 @@ async function check(browser, url) {
     if (!pngTexture.includes('alpha dropped'))
         fail('the texture check of a PNG with alpha reads "' + pngTexture + '"');
     await tablesMatch(png, path.basename(png));
+    const pngTextureShown = await textureShown();
+    if (countIn(pngTexture, /alpha dropped at (\d+)/) !== 64 || pngTextureShown.framed !== 64)
+        fail('View > Texture does not frame every texel whose alpha was dropped: ' +
+            JSON.stringify(pngTextureShown));
     await click('#Button1');
     await frameShown(0, png);
 
@@ -366,7 +397,7 @@ async function check(browser, url) {
         if (keys.includes(row) !== has)
             fail('Help > Keyboard shortcuts ' + (has ? 'lacks' : 'lists') + ' "' + row + '": ' + keys);
     const about = await boxShown(async function () {
-        await click('#menu > div:nth-child(2) > button');
+        await click('#menu > div:nth-child(3) > button');
         const [x, y] = await value(`(() => {
             const r = document.querySelector('#menu button[data-action="about"]').getBoundingClientRect();
             return [r.left + r.width / 2, r.top + r.height / 2];
@@ -409,7 +440,8 @@ async function check(browser, url) {
     return 'the page in headless Chromium: the eight controls at their places, the frames of ' +
         'counters 0 and 2 in Image3, two offsets lines in Memo1; the tables of the sample, of a ' +
         'bitmap opened and of a PNG dropped downloaded as invmap-tables writes them, their frames ' +
-        'in Image3; a PNG and a GIF preview exported as invmap-tables writes them; the keys and ' +
+        'in Image3; the texels View > Texture frames; a PNG and a GIF preview exported as ' +
+        'invmap-tables writes them; the keys and ' +
         'the version in Help; a folder ' +
         'dropped told, a file that is no image refused in invmap-tables\' words';
 }
