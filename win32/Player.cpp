@@ -5,6 +5,7 @@
 #include "PlayerLine.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "player_frame.h"
 #include "texture.h"
 
 #include <algorithm>
@@ -139,14 +140,11 @@ std::wstring Player::frameLine() const {
 void Player::draw() {
     if (!isSeen())
         return; // drawn again when it is seen
-    const Palette texture =
-        state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
+    const Palette texture = drawnTexture(palette_, state_.targetColours);
     const FrameWords words = frameWordsOf(area_);
     renderFrameWords(tables_, texture, state_.shown, words);
     if (state_.shown == comparedCounter_)
-        for (const DifferingPixel& d : marked_)
-            words[static_cast<std::size_t>(d.y) * FrameWidth + static_cast<std::size_t>(d.x)] =
-                0xFF000000u | rgb32FromTColor(DifferenceColour);
+        markDifferences(words, marked_, 0xFF000000u);
     // The line first: where a zoom larger than the window lays the frame over it, the frame shows.
     SetWindowTextW(line_, frameLine().c_str()); // repaints the characters that changed
     showFrameWords(area_, state_.zoom);
@@ -172,10 +170,7 @@ void Player::showComparison(const FrameMatch& match, const std::wstring& told) {
     comparedCounter_ = match.counter;
     marked_ = match.differing;
     compared_ = told;
-    const std::chrono::nanoseconds now = clock_();
-    ::goTo(state_, match.counter, now);
-    if (state_.playing)
-        ::togglePlaying(state_, now); // paused there, as the logic pauses
+    ::pauseAt(state_, match.counter, clock_());
     draw();
     scheduleNextFrame();
 }
@@ -203,15 +198,16 @@ std::wstring Player::pixelExplanation() const {
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
-        showText(inspector_,
-                 !compared_.empty() && state_.shown == comparedCounter_
-                     ? compared_
-                     : L"Point at a pixel to see where it comes from; right-click to pin it.");
+        showText(inspector_, !compared_.empty() && state_.shown == comparedCounter_
+                                 ? compared_
+                                 : wide(PointingHint));
         return;
     }
-    const PixelSource source = pixelSource(tables_, state_.shown, pixel->x, pixel->y);
-    const bool pinned = !pointed_;
-    showText(inspector_, (pinned ? L"Pinned " : L"") + wide(pixelLine(source, palette_)));
+    const auto framePixel = [](std::optional<POINT> point) {
+        return point ? std::optional(FramePixel{point->x, point->y}) : std::nullopt;
+    };
+    showText(inspector_, wide(::pixelExplanation(tables_, palette_, state_.shown,
+                                                 framePixel(pointed_), framePixel(pinned_))));
 }
 
 std::optional<POINT> Player::pixelAt(int x, int y) const {
@@ -294,23 +290,6 @@ void Player::layOut() {
     MoveWindow(label_, left, top + 2 * line + 3 * scale_, 150 * scale_, line, TRUE);
     MoveWindow(field_, left + 150 * scale_, top + 2 * line, 140 * scale_, line, TRUE);
     MoveWindow(keys_, left, top + 3 * line, width, line + Margin * scale_, TRUE);
-}
-
-LRESULT CALLBACK Player::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* player =
-            static_cast<Player*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
-        player->Handle = window;
-    }
-    auto* player = reinterpret_cast<Player*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!player)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return player->handle(message, wParam, lParam);
-    } catch (...) {
-        return 0; // no exception crosses the message loop; the next tick draws again
-    }
 }
 
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -57,6 +57,9 @@ std::string shownPath(const std::filesystem::path& path);
 // shows, so that the reason fits the bar.
 std::string placeText(const CreditsPlace& place);
 std::string outcomeText(const StartUpOutcome& outcome, const CreditsPlace& place);
+// The same on a page, which writes nothing on the user's disk but offers the tables as downloads:
+// "map, mapodd and tex ready to download", or the failure as above.
+std::string downloadOutcomeText(const StartUpOutcome& outcome, const CreditsPlace& place);
 
 // The ways on that an error report offers.
 enum class WayOn { None, Open, Sample, TablesFolder };
@@ -79,20 +82,3 @@ StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception
 // installed sample's own; otherwise the plain report. None for a success.
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
                                           bool sampleInstalled);
-
-// The way on that the user chose in the error report, taken through the front-end's form.
-template <typename Form> void takeWayOn(Form& form, WayOn way) {
-    switch (way) {
-    case WayOn::Open:
-        form.OpenCreditsImage();
-        break;
-    case WayOn::Sample:
-        form.StartFromSample();
-        break;
-    case WayOn::TablesFolder:
-        form.ChooseTablesFolder();
-        break;
-    case WayOn::None:
-        break;
-    }
-}

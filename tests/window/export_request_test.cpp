@@ -45,6 +45,14 @@ TEST(ExportRequest, FromThePlayerWhileItIsShownElseFromTheCounter) {
     EXPECT_EQ(suggestedExportName(place), absoluteFolder(dir.path()) / "preview.gif");
 }
 
+// The tables' folder is one the user chose to write in; the image's own may be read-only (the
+// installed sample's, a shared drawing).
+TEST(ExportRequest, TheSuggestedFileIsInTheTablesFolder) {
+    ScratchDir tables, art;
+    const CreditsPlace place{tables.path(), art / "texture.png"};
+    EXPECT_EQ(suggestedExportName(place), absoluteFolder(tables.path()) / "preview.gif");
+}
+
 TEST(ExportRequest, ANameWithoutAPreviewsEndingTakesTheChosenTypes) {
     EXPECT_EQ(withPreviewEnding("plain", true), "plain.png");
     EXPECT_EQ(withPreviewEnding("plain", false), "plain.gif");
@@ -158,10 +166,34 @@ TEST(ExportRequest, TheSizeBeforeWriting) {
         const char* text;
     } texts[] = {
         {{812, true}, "812 bytes"},
+        {{999, true}, "999 bytes"},
+        {{1000, true}, "1.0 kB"},
         {{41249, true}, "41.2 kB"},
         {{15614000, false}, "about 15.6 MB"},
         {{999999, true}, "1000.0 kB"},
+        {{1000000, false}, "about 1.0 MB"},
     };
     for (const auto& k : texts)
         EXPECT_EQ(sizeText(k.size), k.text);
+}
+
+// The options dialog's choice as both windows' dialogs shape it: the scale and colours taken,
+// a GIF's frame count the loop's where it is the loop's, a PNG's left as it is; and the line
+// that tells the file's size and shape before it is written.
+TEST(ExportRequest, TheOptionsShapeTheChoiceAndTellItsSize) {
+    const auto tables = texturedTables();
+    const ExportChoice gif{{"a.gif", 7, 0, 1, {}}, false};
+    const ExportChoice five = shapedChoice(gif, 3, true, 5);
+    EXPECT_EQ(five.request.scale, 3);
+    EXPECT_TRUE(five.targetColours);
+    EXPECT_EQ(five.request.frames, 5);
+    EXPECT_EQ(shapedChoice(gif, 1, false, seamlessLoopFrames(7)).request.frames, 0)
+        << "the loop itself";
+    EXPECT_EQ(exportSizeLine(*tables, five),
+              sizeText(exportSize(*tables, five)) + ", 480 \u00d7 195 pixels, 5 frames");
+    const ExportChoice png{{"a.png", 7, 0, 1, {}}, false};
+    EXPECT_EQ(shapedChoice(png, 2, false, 99).request.frames, 0) << "a PNG holds one frame";
+    EXPECT_EQ(exportSizeLine(*tables, shapedChoice(png, 2, false, 99)),
+              sizeText(exportSize(*tables, shapedChoice(png, 2, false, 99))) +
+                  ", 320 \u00d7 130 pixels");
 }
