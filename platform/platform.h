@@ -74,6 +74,10 @@ int closeFile(int fd);
 // Replaces `to` by `from`, in one step where the system can.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                  const std::filesystem::path& shown);
+// Gives `from` the name `to` unless a file holds that name already; false, `from` kept, if one
+// does. Never replaces anything, however close in time another program takes the name.
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::filesystem::path& shown);
 void removeFile(const std::filesystem::path& file) noexcept;
 
 // A file of that name is removed if a signal ends the program (any whose default action ends it
@@ -98,7 +102,7 @@ enum class Call {
     NameUnnamed,
     Read,
     Write,
-    Replace
+    Replace, // replaceFile and renameIfFree
 };
 void injectFault(Call call, int error, unsigned skip = 0);
 void clearInjectedFault();

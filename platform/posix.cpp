@@ -230,6 +230,28 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
         fail(shown, errno);
 }
 
+// In one step where the file system can; elsewhere by a second link, which the system refuses
+// just as well for a name taken.
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::filesystem::path& shown) {
+    failIfInjected(Call::Replace, shown);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(shown, errno);
+#endif
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        fail(shown, errno);
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
 void removeFile(const std::filesystem::path& file) noexcept {
     ::unlink(file.c_str());
 }

@@ -297,6 +297,17 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
         fail(shown, errnoFromWindowsError(::GetLastError()));
 }
 
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::filesystem::path& shown) {
+    failIfInjected(Call::Replace, shown);
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0))
+        return true;
+    const int error = errnoFromWindowsError(::GetLastError());
+    if (error == EEXIST)
+        return false;
+    fail(shown, error);
+}
+
 void removeFile(const std::filesystem::path& file) noexcept {
     ::_wunlink(file.c_str());
 }

@@ -632,6 +632,12 @@ TEST(TablesCommand, WritesANewCreditsImageAlone) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"credits3.bmp\": File exists\n");
     EXPECT_EQ(readBytes(dir / "credits3.bmp"), "drawn");
+    std::filesystem::create_directory(dir / "d.bmp");
+    run = runTables(dir, {QStringLiteral("--new=d.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"d.bmp\": Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "d.bmp"));
+    std::filesystem::remove(dir / "d.bmp");
     ASSERT_EQ(runTables(dir, {QStringLiteral("--new=art.png")}).exitCode, 0);
     run = runTables(dir, {QStringLiteral("art.png")});
     EXPECT_EQ(run.exitCode, 0);
