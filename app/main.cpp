@@ -56,7 +56,8 @@ std::vector<std::string> folderArguments(int argc, char* argv[]) {
 
 int print(const char* text) {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "invmap: cannot write to standard output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "invmap: cannot write to standard output: %s\n",
+                     systemReason(errno).c_str());
         return 1;
     }
     return 0;

@@ -51,8 +51,13 @@ char pendingName[PATH_MAX]; // the name a signal removes, as the handler needs i
 
 namespace system {
 
+// The C locale's words, whatever locale the program or its toolkit (Qt sets the user's) runs in:
+// the program's own texts around them are English.
 std::string reasonOf(int error) {
-    return std::generic_category().message(error);
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    if (english == nullptr) // only where memory has run out
+        return "Unknown error " + std::to_string(error);
+    return ::strerror_l(error, english);
 }
 
 std::span<const int> cleanedSignals() {
