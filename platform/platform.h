@@ -107,6 +107,11 @@ enum class Call {
 void injectFault(Call call, int error, unsigned skip = 0);
 void clearInjectedFault();
 
+// What is short where fewer than `needed` more files can be opened, as the system's limit on
+// open descriptors allows: empty where they can be, the soft limit first raised towards the hard
+// one as far as that gives them. Always empty on Windows, whose descriptors run to thousands.
+std::string descriptorShortage(unsigned needed);
+
 // This process's number, for names of temporary files.
 unsigned long processId();
 // The cores this process may run on (a pinned process: those it is pinned to); at least 1.

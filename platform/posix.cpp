@@ -261,6 +261,43 @@ void removeFile(const std::filesystem::path& file) noexcept {
     ::unlink(file.c_str());
 }
 
+namespace {
+
+// The descriptors below `limit` that no file holds, counted up to `needed`: the system gives the
+// lowest free ones, so those are the ones the next opens get.
+unsigned freeDescriptors(rlim_t limit, unsigned needed) {
+    unsigned free = 0;
+    for (rlim_t fd = 0; fd < limit && free < needed; ++fd)
+        if (::fcntl(static_cast<int>(fd), F_GETFD) == -1 && errno == EBADF)
+            ++free;
+    return free;
+}
+
+} // namespace
+
+std::string descriptorShortage(unsigned needed) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return {};
+    unsigned free = freeDescriptors(limit.rlim_cur, needed);
+    // Raised no further than the descriptors missing, past any held above the limit.
+    while (free < needed && limit.rlim_cur < limit.rlim_max) {
+        const rlim_t missing = needed - free;
+        limit.rlim_cur =
+            limit.rlim_max - limit.rlim_cur > missing ? limit.rlim_cur + missing : limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            break;
+        }
+        free = freeDescriptors(limit.rlim_cur, needed);
+    }
+    if (free >= needed)
+        return {};
+    return "too few file descriptors: " + std::to_string(free) + " free of the " +
+           std::to_string(limit.rlim_cur) + " allowed, and " + std::to_string(needed) +
+           " needed; raise the limit (ulimit -n)";
+}
+
 void reportFileSizeLimitAsError() {
     std::signal(SIGXFSZ, SIG_IGN);
 #ifdef INVMAP_COVERAGE

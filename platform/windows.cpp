@@ -297,6 +297,10 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
         fail(shown, errnoFromWindowsError(::GetLastError()));
 }
 
+std::string descriptorShortage(unsigned) {
+    return {};
+}
+
 bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
                   const std::filesystem::path& shown) {
     failIfInjected(Call::Replace, shown);
