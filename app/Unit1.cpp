@@ -140,6 +140,8 @@ void TForm1::connectEvents() {
             [this] { runGuarded(&TForm1::Button2Click, Button2); });
     connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
     connect(watcher_, &CreditsWatcher::pollingChanged, this, &TForm1::showPlace);
+    connect(watcher_, &CreditsWatcher::waiting, this,
+            [this](const QString& note) { status_->showOutcome(note); });
 }
 
 // No exception may cross the event loop: whatever a handler throws ends that handler only.
