@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +113,26 @@ void clearInjectedFault();
 // open descriptors allows: empty where they can be, the soft limit first raised towards the hard
 // one as far as that gives them. Always empty on Windows, whose descriptors run to thousands.
 std::string descriptorShortage(unsigned needed);
+
+// A thread for work that needs little stack (a GIF coder): its stack reserves `stackBytes`
+// (at least the system's least) instead of the system's default, 8 MiB on Linux, which counts
+// against an address-space limit (`prlimit --as`) for every thread, and stays mapped for reuse
+// after the thread is joined. Joined when destroyed. Throws std::system_error where the system
+// starts no thread, std::bad_alloc where there is no memory for one.
+class WorkerThread {
+public:
+    WorkerThread(std::function<void()> body, std::size_t stackBytes);
+    ~WorkerThread();
+    WorkerThread(WorkerThread&& other) noexcept;
+    WorkerThread& operator=(WorkerThread&&) = delete;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    struct Running; // the system's thread and its body
+
+private:
+    std::unique_ptr<Running> running_;
+};
 
 // This process's number, for names of temporary files.
 unsigned long processId();

@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "system.h"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <csignal>
@@ -11,8 +12,11 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
+#include <new>
+#include <pthread.h>
 #include <sched.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -297,6 +301,60 @@ std::string descriptorShortage(unsigned needed) {
            std::to_string(limit.rlim_cur) + " allowed, and " + std::to_string(needed) +
            " needed; raise the limit (ulimit -n)";
 }
+
+struct WorkerThread::Running {
+    std::function<void()> body;
+    pthread_t thread{};
+    void* stack = nullptr; // with a guard page below it
+    std::size_t mapped = 0;
+    ~Running() {
+        if (stack != nullptr)
+            ::munmap(stack, mapped);
+    }
+};
+
+namespace {
+
+extern "C" void* runWorker(void* running) {
+    static_cast<WorkerThread::Running*>(running)->body();
+    return nullptr;
+}
+
+} // namespace
+
+// The stack is the thread's own mapping, given back when it is joined: the C library keeps the
+// stacks it makes itself mapped for threads to come.
+WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes)
+    : running_(std::make_unique<Running>()) {
+    Running& running = *running_;
+    running.body = std::move(body);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t least = PTHREAD_STACK_MIN;
+    const std::size_t size = (std::max(stackBytes, least) + page - 1) / page * page;
+    running.mapped = size + page;
+    running.stack = ::mmap(nullptr, running.mapped, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (running.stack == MAP_FAILED) {
+        running.stack = nullptr;
+        throw std::bad_alloc();
+    }
+    ::mprotect(running.stack, page, PROT_NONE); // an overflow faults, nothing else is hit
+    pthread_attr_t attributes;
+    if (const int error = ::pthread_attr_init(&attributes); error != 0)
+        throw std::system_error(error, std::generic_category());
+    ::pthread_attr_setstack(&attributes, static_cast<char*>(running.stack) + page, size);
+    const int error = ::pthread_create(&running.thread, &attributes, runWorker, &running);
+    ::pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category());
+}
+
+WorkerThread::~WorkerThread() {
+    if (running_)
+        ::pthread_join(running_->thread, nullptr);
+}
+
+WorkerThread::WorkerThread(WorkerThread&& other) noexcept = default;
 
 void reportFileSizeLimitAsError() {
     std::signal(SIGXFSZ, SIG_IGN);

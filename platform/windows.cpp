@@ -18,6 +18,7 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <windows.h>
 
 namespace platform {
@@ -296,6 +297,24 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         fail(shown, errnoFromWindowsError(::GetLastError()));
 }
+
+// Windows reserves a thread's stack without counting it against any limit: the runtime's own
+// threads do.
+struct WorkerThread::Running {
+    std::thread thread;
+};
+
+WorkerThread::WorkerThread(std::function<void()> body, std::size_t)
+    : running_(std::make_unique<Running>()) {
+    running_->thread = std::thread(std::move(body));
+}
+
+WorkerThread::~WorkerThread() {
+    if (running_)
+        running_->thread.join();
+}
+
+WorkerThread::WorkerThread(WorkerThread&& other) noexcept = default;
 
 std::string descriptorShortage(unsigned) {
     return {};

@@ -1,8 +1,8 @@
 #pragma once
 // Frames coded on several threads and written in order: coder threads each take the next frame
 // not yet taken and code it into a slot of its own; the calling thread writes the slots in
-// frame order. At most FramesAheadPerCoder frames a coder run ahead of the writer, so that one
-// coder late with its frame does not stall the others, and each slot's memory is reused for the
+// frame order. At most FramesAheadPerCoder frames a coder started run ahead of the writer, so that
+// one coder late with its frame does not stall the others, and each slot's memory is reused for the
 // frame `ahead` later, so that the memory held does not grow with the frame count. What a coder
 // works with from frame to frame (a code table, a line) is a Scratch of its own, which stays in
 // its core's cache, where a slot's memory comes back to it only every `ahead` frames.
@@ -16,10 +16,13 @@
 // calling thread codes what is left itself; only its own failure fails the run. Either way the
 // frames and their order are the same.
 
+#include "platform.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -31,10 +34,14 @@
 
 constexpr int FramesAheadPerCoder = 16;
 
-// Starts a coder thread; throws (std::system_error) where the system cannot start one.
+// A coder's stack: a frame (31 KB), a line and the coder's own locals, with room to spare.
+constexpr std::size_t CoderStackBytes = 512 * 1024;
+
+// Starts a coder thread with a stack of CoderStackBytes; throws (std::system_error) where the
+// system cannot start one.
 struct StartCoderThread {
-    template <typename Function> std::jthread operator()(Function&& function) const {
-        return std::jthread(std::forward<Function>(function));
+    platform::WorkerThread operator()(std::function<void()> body) const {
+        return platform::WorkerThread(std::move(body), CoderStackBytes);
     }
 };
 
@@ -52,13 +59,14 @@ public:
     // `code(frame, slot)` on the coders, `write(frame, slot)` on the calling thread.
     template <typename Code, typename Write, typename Start>
     void run(const Code& code, const Write& write, const Start& start, int threads) {
-        std::vector<std::jthread> coders;
+        std::vector<std::invoke_result_t<const Start&, std::function<void()>>> coders;
         try {
             startCoders(coders, code, start, threads);
+            open(static_cast<int>(coders.size()));
             if (coders.empty())
                 codeAndWriteEach(code, write);
             else
-                writeInOrder(code, write);
+                writeInOrder(code, write, coders);
         } catch (...) {
             stopAll(coders);
             throw;
@@ -87,9 +95,8 @@ private:
             code(frame, slot);
     }
 
-    template <typename Code, typename Start>
-    void startCoders(std::vector<std::jthread>& coders, const Code& code, const Start& start,
-                     int threads) {
+    template <typename Coders, typename Code, typename Start>
+    void startCoders(Coders& coders, const Code& code, const Start& start, int threads) {
         coders.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t) {
             {
@@ -97,7 +104,7 @@ private:
                 ++coding_;
             }
             try {
-                coders.push_back(start([this, &code] { codeFrames(code); }));
+                coders.push_back(start(std::function<void()>([this, &code] { codeFrames(code); })));
             } catch (const std::system_error&) {
                 leave();
                 return; // no more threads: the coders started so far do the work
@@ -149,11 +156,23 @@ private:
         return shortOfMemory_ ? FramesAheadPerCoder * std::max(coding_, 1) : ahead_;
     }
 
+    // The coders begin once it is known how many started: as many frames ahead, and slots, as
+    // those can use, since each slot keeps its memory for the frame `ahead` later.
+    void open(int started) {
+        {
+            const std::lock_guard lock(guard_);
+            ahead_ = FramesAheadPerCoder * std::max(started, 1);
+            open_ = true;
+        }
+        slotFreed_.notify_all();
+    }
+
     // A frame given back first, it is the oldest one missing; -1 once there is none to take.
     int takeFrame() {
         std::unique_lock lock(guard_);
         slotFreed_.wait(lock, [this] {
-            return stop_ || !givenBack_.empty() || next_ >= count_ || next_ < written_ + reach();
+            return stop_ || (open_ && (!givenBack_.empty() || next_ >= count_ ||
+                                       next_ < written_ + reach()));
         });
         if (stop_)
             return -1;
@@ -193,9 +212,10 @@ private:
             next_ = frame + 1;
     }
 
-    // Once every coder has left, the writer codes each frame still missing itself.
-    template <typename Code, typename Write>
-    void writeInOrder(const Code& code, const Write& write) {
+    // Once every coder has left, the writer codes each frame still missing itself, their threads
+    // joined first: a thread's stack and memory stay the process's until it is joined.
+    template <typename Code, typename Write, typename Coders>
+    void writeInOrder(const Code& code, const Write& write, Coders& coders) {
         std::optional<Scratch> own;
         for (int frame = 0; frame < count_; ++frame) {
             Place& place = placeOf(frame);
@@ -212,8 +232,10 @@ private:
                 giveMemoryBack = shortOfMemory_;
             }
             if (codeHere) {
-                if (!own)
+                if (!own) {
+                    coders.clear();
                     own.emplace();
+                }
                 codeOne(code, frame, place.slot, *own);
             }
             write(frame, place.slot);
@@ -228,7 +250,7 @@ private:
         }
     }
 
-    void stopAll(std::vector<std::jthread>& coders) {
+    template <typename Coders> void stopAll(Coders& coders) {
         {
             const std::lock_guard lock(guard_);
             stop_ = true;
@@ -237,7 +259,8 @@ private:
         coders.clear(); // joins them
     }
 
-    const int count_, ahead_;
+    const int count_;
+    int ahead_; // frames the coders may run ahead of the writer, and slots in use
     std::vector<Place> places_;
     std::mutex guard_;
     // Each side wakes only the other: a coded frame the writer, a written frame one coder.
@@ -245,7 +268,7 @@ private:
     int next_ = 0, written_ = 0;
     int coding_ = 0;             // coders started and not yet left
     std::vector<int> givenBack_; // frames taken by a coder that left short of memory
-    bool stop_ = false, shortOfMemory_ = false;
+    bool open_ = false, stop_ = false, shortOfMemory_ = false;
     std::exception_ptr failure_;
 };
 

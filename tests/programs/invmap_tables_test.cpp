@@ -916,6 +916,31 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
 }
 
+#if !defined(__SANITIZE_ADDRESS__) // a sanitizer's runtime reserves more than any such limit
+// Under an address-space limit the GIF's coders that find no memory leave their frames to the
+// others, down to the writer alone: the file is the one written without the limit, on any
+// number of cores.
+TEST(TablesCommand, APreviewUnderAnAddressSpaceLimitIsWrittenWhole) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const QStringList preview = {QStringLiteral("--scale=8"), QStringLiteral("--frames=64")};
+    ASSERT_EQ(runTables(dir, QStringList{QStringLiteral("--preview=free.gif")} + preview).exitCode,
+              0);
+    for (const char* limit : {"40000000", "24000000", "20000000", "18000000", "16000000",
+                              "14000000", "12000000", "10000000"}) {
+        SCOPED_TRACE(limit);
+        const Finished run = runProgram(dir, QStringLiteral("prlimit"),
+                                        QStringList{QStringLiteral("--as=") + QLatin1String(limit),
+                                                    QStringLiteral(INVMAP_TABLES_BINARY),
+                                                    QStringLiteral("--preview=big.gif")} +
+                                            preview);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(readQBytes(dir / "big.gif"), readQBytes(dir / "free.gif"));
+        std::filesystem::remove(dir / "big.gif");
+    }
+}
+#endif
+
 // A close that fails is a failure like any other: reported, and the sequence stops there.
 TEST(TablesCommand, FailedCloseIsReported) {
     const struct {
