@@ -416,3 +416,22 @@ TEST(PreviewFiles, AFileThatKeepsAnOlderOneTakesAFreeName) {
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"x.bmp"});
     }
 }
+
+// A file that keeps an older one and fails to take its name at the end, in the named way, is an
+// error naming it, with nothing left beside.
+TEST(PreviewFiles, AFileThatKeepsAnOlderOneAndCannotTakeItsNameLeavesNothing) {
+    static constexpr std::uint8_t Bytes[] = {'B', 'M', 0, 0};
+    const WayOfWriting writing(Ways[1]);
+    ScratchDir dir;
+    std::string error;
+    try {
+        PendingFile made(dir / "x.bmp", OlderFile::Kept);
+        made.sink().put(std::span<const std::uint8_t>(Bytes, sizeof Bytes));
+        const InjectedFault fault(platform::Call::Replace, EIO);
+        made.complete();
+    } catch (const FileError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, '"' + displayName(dir / "x.bmp") + "\": Input/output error");
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}
