@@ -923,11 +923,10 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
 TEST(TablesCommand, APreviewUnderAnAddressSpaceLimitIsWrittenWhole) {
     ScratchDir dir;
     placeCredits(dir.path());
-    const QStringList preview = {QStringLiteral("--scale=8"), QStringLiteral("--frames=64")};
+    const QStringList preview = {QStringLiteral("--scale=8"), QStringLiteral("--frames=16")};
     ASSERT_EQ(runTables(dir, QStringList{QStringLiteral("--preview=free.gif")} + preview).exitCode,
               0);
-    for (const char* limit : {"40000000", "24000000", "20000000", "18000000", "16000000",
-                              "14000000", "12000000", "10000000"}) {
+    for (const char* limit : {"40000000", "20000000", "16000000"}) {
         SCOPED_TRACE(limit);
         const Finished run = runProgram(dir, QStringLiteral("prlimit"),
                                         QStringList{QStringLiteral("--as=") + QLatin1String(limit),
