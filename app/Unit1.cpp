@@ -288,7 +288,7 @@ void TForm1::Play() {
         player_->addActions({actions_.newImage, actions_.open, actions_.reload,
                              actions_.exportPreview, actions_.quit, actions_.play, actions_.texture,
                              actions_.shortcuts});
-    } else
+    } else if (playStartsAgain(player_->state(), state_.frameCounter, player_->isSeen()))
         player_->playFrom(state_.frameCounter);
     player_->show();
     player_->raise();

@@ -659,7 +659,7 @@ void TForm1::Play() {
     if (!player_)
         player_ = std::make_unique<Player>(state_.frameTables, state_.tables.palette,
                                            state_.frameCounter, Handle);
-    else
+    else if (playStartsAgain(player_->state(), state_.frameCounter, player_->isSeen()))
         player_->playFrom(state_.frameCounter);
     ShowWindow(player_->Handle, SW_SHOWNORMAL);
     SetForegroundWindow(player_->Handle);

@@ -2,7 +2,8 @@
 # The player on a 1280 x 1024 X screen without a window manager, where it opens as large as the
 # screen allows, at zoom 7: it plays at 50 frames a second there as anywhere. Two views a second
 # apart, each sampled down to the frame's own pixels, are the tables' frames about 50 counters
-# apart; unmapped and mapped again, it shows the frame of that moment and plays on.
+# apart, also while Ctrl+P, which opened it, is still held down and repeats; unmapped and
+# mapped again, it shows the frame of that moment and plays on.
 # usage: player_screen_test.sh INVMAP FRAME_CHECK CLOSE_WINDOW CREDITS
 set -euo pipefail
 invmap=$(realpath "$1") frame_check=$(realpath "$2") close_window=$(realpath "$3")
@@ -36,10 +37,10 @@ app_pid=$!
 window=$(visible '^Form1$') || true
 [ -n "$window" ] || { echo "FAIL: no window appeared"; exit 1; }
 xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+p
+xdotool keydown ctrl+p
 player=$(visible ' Play$') || true
-[ -n "$player" ] || { echo "FAIL: Ctrl+P opened no player"; exit 1; }
-sleep 0.5
+[ -n "$player" ] || { xdotool keyup ctrl+p; echo "FAIL: Ctrl+P opened no player"; exit 1; }
+sleep 0.8 # past the key's repeat delay
 
 # The picture is the view's black area amid the window's background; sampled a pixel a block,
 # it is the frame at zoom 1, which frame_check finds among the counters.
@@ -51,12 +52,27 @@ counter_shown() {
     convert "$work/shot.png" -crop "1120x455$offset" +repage -sample 160x65! "$work/frame.png"
     "$frame_check" "$work/frame.png" "$work/art/credits3.bmp" "$1" 0 0 | sed 's/counter=//'
 }
+# Ctrl+P held down: its repeats start the player again no more. The time a view takes counts
+# here, a few tenths of a second at the most.
+held_first=$(counter_shown 0..400) || {
+    xdotool keyup ctrl+p
+    echo "FAIL: the player shows no frame of the first counters"
+    exit 1
+}
+sleep 1
+held_second=$(counter_shown "$held_first..$((held_first + 400))") || held_second=$held_first
+xdotool keyup ctrl+p
+echo "Ctrl+P held: counter $held_first, then $held_second a second later"
+[ $((held_second - held_first)) -ge 45 ] && [ $((held_second - held_first)) -le 100 ] ||
+    { echo "FAIL: with Ctrl+P held the player moved $((held_second - held_first)) frames in a second"; exit 1; }
+
 # Paused for each view, so that the time a view takes does not count.
 xdotool windowfocus --sync "$player"
 space() { xdotool key --clearmodifiers space; }
 space
 sleep 0.3
-first=$(counter_shown 0..400) || { echo "FAIL: the player shows no frame of the first counters"; exit 1; }
+first=$(counter_shown "$held_second..$((held_second + 400))") ||
+    { echo "FAIL: the player moved on to no frame after counter $held_second"; exit 1; }
 space
 sleep 1
 space
