@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -56,12 +57,12 @@ std::vector<int> upTo(int count) {
 struct StartAtMost {
     int allowed;
     mutable int started = 0;
-    template <typename Function> std::jthread operator()(Function&& function) const {
+    platform::WorkerThread operator()(std::function<void()> body) const {
         if (started == allowed)
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         ++started;
-        return std::jthread(std::forward<Function>(function));
+        return platform::WorkerThread(std::move(body), CoderStackBytes);
     }
 };
 
