@@ -316,6 +316,13 @@ struct WorkerThread::Running {
     }
 };
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// Built without threads (a browser allows them only on a cross-origin isolated page): none
+// starts, and the calling thread does the work.
+WorkerThread::WorkerThread(std::function<void()>, std::size_t) {
+    throw std::system_error(EAGAIN, std::generic_category());
+}
+#else
 namespace {
 
 extern "C" void* runWorker(void* running) {
@@ -351,6 +358,7 @@ WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes)
     if (error != 0)
         throw std::system_error(error, std::generic_category());
 }
+#endif
 
 WorkerThread::~WorkerThread() {
     if (running_)
