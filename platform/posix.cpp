@@ -255,12 +255,29 @@ bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path
     if (errno != EINVAL && errno != ENOSYS)
         fail(shown, errno);
 #endif
-    if (::link(from.c_str(), to.c_str()) != 0) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
+        fail(shown, errno);
+    // No hard links either (Emscripten's files): the name is taken first by an empty file of
+    // our own, which the complete file then replaces; only a file saved in the microseconds
+    // between the two could be lost.
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) {
         if (errno == EEXIST)
             return false;
         fail(shown, errno);
     }
-    ::unlink(from.c_str());
+    ::close(claim);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        fail(shown, error);
+    }
     return true;
 }
 
