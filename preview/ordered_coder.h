@@ -37,6 +37,15 @@ constexpr int FramesAheadPerCoder = 16;
 // A coder's stack: a frame (31 KB), a line and the coder's own locals, with room to spare.
 constexpr std::size_t CoderStackBytes = 512 * 1024;
 
+// When a coder waiting for a frame, and the writer waiting for the next, may go on: the same
+// for every instance of the coder, so that their branches count once for all of them.
+inline bool coderMayGoOn(bool stop, bool open, bool givenBack, bool done, bool slotFree) {
+    return stop || (open && (givenBack || done || slotFree));
+}
+inline bool writerMayGoOn(bool stop, bool ready, bool noCoderLeft) {
+    return stop || ready || noCoderLeft;
+}
+
 // Starts a coder thread with a stack of CoderStackBytes; throws (std::system_error) where the
 // system cannot start one.
 struct StartCoderThread {
@@ -171,8 +180,8 @@ private:
     int takeFrame() {
         std::unique_lock lock(guard_);
         slotFreed_.wait(lock, [this] {
-            return stop_ || (open_ && (!givenBack_.empty() || next_ >= count_ ||
-                                       next_ < written_ + reach()));
+            const bool slotFree = next_ < written_ + reach();
+            return coderMayGoOn(stop_, open_, !givenBack_.empty(), next_ >= count_, slotFree);
         });
         if (stop_)
             return -1;
@@ -222,7 +231,8 @@ private:
             bool codeHere = false, giveMemoryBack = false;
             {
                 std::unique_lock lock(guard_);
-                frameCoded_.wait(lock, [&] { return stop_ || place.ready || coding_ == 0; });
+                frameCoded_.wait(lock,
+                                 [&] { return writerMayGoOn(stop_, place.ready, coding_ == 0); });
                 if (stop_ && !place.ready)
                     return; // a coder failed
                 if (!place.ready) {
