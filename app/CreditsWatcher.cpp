@@ -69,9 +69,8 @@ void CreditsWatcher::check() {
     }
     if (due)
         emit settled();
-    else if (const std::optional<ReloadRule::Time> ends = rule_.quietEnds())
-        quiet_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*ends - at),
-                              std::chrono::milliseconds(1)));
+    else if (const std::optional<std::chrono::milliseconds> wait = rule_.quietWait(at))
+        quiet_.start(*wait);
 }
 
 bool CreditsWatcher::add(const QString& path) {

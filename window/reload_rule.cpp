@@ -1,5 +1,6 @@
 #include "reload_rule.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -96,4 +97,11 @@ bool ReloadRule::heldByAnother(Time now) {
 
 bool ReloadRule::differsFromRead() const {
     return !image_.empty() && stampOf(image_) != read_;
+}
+
+std::optional<std::chrono::milliseconds> ReloadRule::quietWait(Time now) const {
+    if (!quietEnds_)
+        return std::nullopt;
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*quietEnds_ - now),
+                    std::chrono::milliseconds(1));
 }
