@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace testing_support;
 
@@ -74,4 +75,36 @@ TEST(CompareRequest, RunsFromItsOwnCopiesAndTellsTheOutcome) {
     EXPECT_THROW(task.run({{}, &cancel}), CompareCancelled);
     const CompareTask gone(*startedState(), {dir / "gone.png", {}});
     EXPECT_THROW(gone.run(), FileError);
+}
+
+// The task run on a thread of its own: the same outcome as run where it is asked; what it
+// throws taken on the window's thread; once cancelled, cancelled even where it had ended.
+TEST(CompareRequest, RunsOnAThreadOfItsOwn) {
+    ScratchDir dir;
+    auto state = startedState();
+    writeFramePng(renderFrame(state->frameTables, targetColours(state->tables.palette, 0), 40), 2,
+                  dir / "shot.png");
+    const CompareTask task(*state, {dir / "shot.png", defaultCompareRange(nullptr, 0)});
+    const auto awaited = [](CompareRun& run) {
+        while (!run.ended())
+            std::this_thread::yield();
+    };
+    {
+        CompareRun run(task);
+        awaited(run);
+        EXPECT_EQ(run.permille(), 1000);
+        EXPECT_EQ(run.progressText(), "Comparing with \"shot.png\": 100 %");
+        EXPECT_EQ(run.outcome().told, task.run().told);
+    }
+    {
+        CompareRun run(task);
+        awaited(run);
+        run.cancel();
+        EXPECT_THROW(run.outcome(), CompareCancelled);
+    }
+    {
+        CompareRun run(CompareTask(*state, {dir / "gone.png", {}}));
+        EXPECT_THROW(run.outcome(), FileError);
+    }
+    CompareRun left(task); // cancelled and waited for as it goes
 }
