@@ -271,12 +271,12 @@ TEST(WindowActions, TheComparisonIsToldAndShownInThePlayer) {
     window.view.player = player;
     window.view.comparison.reset();
     window.view.playerOpenedAt.reset();
-    window.view.compareRange = CompareRange{60, 8};
+    window.view.compareRange = CompareRange{8, 8};
     window.view.files = {FileAnswer{dir / "shot.bmp", 1}};
     window.actions.compareWithScreenshot();
     EXPECT_EQ(window.view.compareOffered->range.first, 5) << "from the counter the player shows";
     const auto& [text, full] = window.view.status.at(StatusPart::Outcome);
-    EXPECT_EQ(text.rfind("no frame of the counters 60 to 67 is found in \"" +
+    EXPECT_EQ(text.rfind("no frame of the counters 8 to 15 is found in \"" +
                              displayName(dir / "shot.bmp") + "\"; best candidate: counter ",
                          0),
               0u)
