@@ -142,7 +142,7 @@ inline DialogAnswers::Answer saveAs(const std::filesystem::path& file, const QSt
 }
 
 // The export's options dialog answered: `set` changes what it offers, then Export is pressed.
-inline DialogAnswers::Answer exportWith(std::function<void(QDialog*)> set = {}) {
+inline DialogAnswers::Answer exportWith(const std::function<void(QDialog*)>& set = {}) {
     return [set](QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
