@@ -62,8 +62,7 @@ void CompareRun::search() noexcept {
 }
 
 CompareOutcome CompareRun::outcome() {
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
     if (cancel_)
         throw CompareCancelled{};
     if (failure_)

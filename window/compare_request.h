@@ -80,7 +80,7 @@ public:
     bool ended() const override { return ended_; }
     void cancel() override { cancel_ = true; }
 
-    // Waits for the end: the outcome, or what the search threw (FileError naming the
+    // Waits for the end, once: the outcome, or what the search threw (FileError naming the
     // screenshot). CompareCancelled once cancelled, even where the search had ended: the user
     // who pressed Cancel sees nothing change.
     CompareOutcome outcome();

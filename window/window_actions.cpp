@@ -289,7 +289,7 @@ void WindowActions::compareWithScreenshot() {
         return; // one search at a time: the window answers while it runs
     const std::optional<FileAnswer> chosen =
         view_.askForFile({CompareTitle, ScreenshotFilters, absoluteFolder(place_.folder)});
-    if (!chosen || chosen->file.empty())
+    if (!chosen)
         return;
     const std::optional<CompareChoice> choice = view_.askCompareOptions(
         {chosen->file, defaultCompareRange(view_.shownPlayer(), state_.frameCounter)});

@@ -3,6 +3,7 @@
 // the user gives one; run as a task from copies of the tables, with progress and a cancel.
 #include "compare_request.h"
 #include "file_error.h"
+#include "loop.h"
 #include "png_preview.h"
 #include "support.h"
 
@@ -43,6 +44,8 @@ TEST(CompareRequest, EveryCounterFromThePlayersOrTheWindowsCounter) {
     for (const auto& k : ranges)
         EXPECT_EQ(compareRange(k.every, -3, k.frames).frames, k.expected) << k.frames;
     EXPECT_EQ(compareRange(false, -3, 9).first, -3);
+    EXPECT_EQ(compareFramesShown({5, 0}), seamlessLoopFrames(5)) << "every counter: the loop";
+    EXPECT_EQ(compareFramesShown({5, 9}), 9);
 }
 
 // The task finds the frame from its own copies: a start-up meanwhile changes nothing in it. It

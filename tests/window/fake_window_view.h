@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -23,7 +24,8 @@ struct FakeWindowView : WindowView {
     // The comparison dialog's answer: none: as offered; and whether it is cancelled.
     std::optional<CompareRange> compareRange;
     bool cancelCompareOptions = false;
-    bool cancelWork = false; // the background work's Cancel pressed as soon as it shows
+    bool cancelWork = false;            // the background work's Cancel pressed as soon as it shows
+    std::function<void()> whileWaiting; // what the user does while the work runs
     std::filesystem::path sample;
     bool polling = false;
     std::optional<PlayerState> player; // shown on the screen
@@ -95,6 +97,8 @@ struct FakeWindowView : WindowView {
     void awaitWork(BackgroundWork& work) override {
         events.emplace_back("work awaited");
         workText = work.progressText();
+        if (whileWaiting)
+            whileWaiting();
         if (cancelWork)
             work.cancel();
         while (!work.ended())

@@ -314,7 +314,18 @@ TEST(WindowActions, ACancelledComparisonChangesNothing) {
     EXPECT_FALSE(window.view.comparison);
     EXPECT_FALSE(window.view.playerOpenedAt);
 
+    // One search at a time: Compare again while one runs asks nothing.
     window.view.cancelWork = false;
+    window.view.files = {FileAnswer{dir / "shot.bmp", 1}, FileAnswer{dir / "shot.bmp", 1}};
+    const std::size_t asked = window.view.fileQuestions.size();
+    window.view.whileWaiting = [&] { window.actions.compareWithScreenshot(); };
+    window.actions.compareWithScreenshot();
+    window.view.whileWaiting = {};
+    EXPECT_EQ(window.view.fileQuestions.size(), asked + 1);
+    ASSERT_TRUE(window.view.comparison) << "the first search goes on";
+
+    window.view.comparison.reset();
+    window.view.playerOpenedAt.reset();
     window.view.files = {FileAnswer{dir / "missing.bmp", 1}};
     window.actions.guarded([&] { window.actions.compareWithScreenshot(); });
     ASSERT_EQ(window.view.reports.size(), 1u);
