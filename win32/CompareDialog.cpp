@@ -120,14 +120,14 @@ private:
 };
 
 // "Comparing with "shot.png": 42 %", a progress bar in thousandths and Cancel, modal to the
-// form, as a dialog is.
+// form from the start, as a dialog is.
 class ProgressWindow : public BaseWindow<ProgressWindow> {
 public:
     ProgressWindow(HWND owner, const std::wstring& title) : owner_(owner) {
         registerWindowClass(CompareProgressClass, windowProc);
         Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, CompareProgressClass, title.c_str(),
-                                 WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 360, 130, owner, nullptr, nullptr, this);
+                                 WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 360, 130,
+                                 owner, nullptr, nullptr, this);
         text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 12, 10, 330, 18, Handle,
                                 nullptr, nullptr, nullptr);
         bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 330, 18,
@@ -145,7 +145,11 @@ public:
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
+    // Shown once the work has taken half a second, as Qt's progress dialog is: a quick search
+    // shows none.
     void show(const std::wstring& text, int permille) {
+        if (!IsWindowVisible(Handle) && GetTickCount64() - made_ >= 500)
+            ShowWindow(Handle, SW_SHOWNORMAL);
         if (text != shown_) {
             SetWindowTextW(text_, text.c_str());
             shown_ = text;
@@ -168,6 +172,7 @@ private:
     HWND owner_;
     HWND text_ = nullptr, bar_ = nullptr;
     std::wstring shown_;
+    ULONGLONG made_ = GetTickCount64();
     bool cancelled_ = false;
 };
 
