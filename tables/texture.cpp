@@ -1,6 +1,7 @@
 #include "texture.h"
 
 #include "bytesink.h"
+#include "texture_check.h"
 
 #include <algorithm>
 #include <array>
@@ -81,6 +82,8 @@ TextureSamples textureSamples(const Bitmap& credits) {
         point.alpha = point.inImage ? credits.alphaAt(point.x, point.y) : 255;
         point.code = colourCode(point.colour);
     }
+    samples.format = credits.format;
+    checkTextureBlocks(credits, samples);
     return samples;
 }
 
@@ -152,7 +155,17 @@ std::string samplePointText(const SamplePoint& point) {
         text += ", nearest " + colourText(CodedColours[nearestCode(point.colour) - 1].colour);
     if (point.alpha != 255)
         text += ", alpha " + std::to_string(point.alpha);
+    if (point.blockMixed)
+        text += ", block mixed";
     return text;
+}
+
+bool texelFramed(const SamplePoint& point) {
+    return point.code == 0 || point.alpha != 255;
+}
+
+bool texelMarked(const SamplePoint& point) {
+    return texelFramed(point) || point.blockMixed;
 }
 
 std::vector<std::string> textureNotes(const TextureSamples& samples) {
@@ -171,7 +184,8 @@ std::vector<std::string> textureNotes(const TextureSamples& samples) {
         [](const SamplePoint& point) {
             return placeText(point) + " at alpha " + std::to_string(point.alpha);
         });
-    std::vector<std::string> notes{outsideNote(samples), offTarget, notOpaque};
+    std::vector<std::string> notes{outsideNote(samples), formatNote(samples), blocksNote(samples),
+                                   offTarget, notOpaque};
     std::erase(notes, std::string());
     return notes;
 }

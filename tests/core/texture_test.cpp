@@ -136,11 +136,14 @@ TEST(TextureCheck, TheNearestTargetColour) {
 
 namespace {
 
-// A 64 x 64 image, black but for the sample points of the texels given, as #RRGGBB.
+// A 64 x 64 image, black but for the blocks of the texels given, as #RRGGBB, each block of one
+// colour.
 Picture withSamplePoints(const std::vector<std::pair<int, Rgb32>>& points) {
     Picture picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)};
     for (const auto& [t, colour] : points)
-        picture.pixels[static_cast<std::size_t>(8 * (t / 8)) * 64 + 8 * (t % 8)] = colour;
+        for (int y = 8 * (t / 8); y < 8 * (t / 8) + 8; ++y)
+            for (int x = 8 * (t % 8); x < 8 * (t % 8) + 8; ++x)
+                picture.pixels[static_cast<std::size_t>(y) * 64 + x] = colour;
     return picture;
 }
 
@@ -197,7 +200,7 @@ TEST(TextureCheck, ASmallImageIsToldHowTheTextureIsRead) {
               std::vector<std::string>{"The image is 8 \u00D7 8 pixels, and 63 of the 64 sample "
                                        "points lie beyond it and code 0: " +
                                        howRead});
-    eight.pixels[0] = 0xFFFFAAAB;
+    eight.pixels.assign(64, 0xFFFFAAAB);
     const std::vector<std::string> notes = notesOf(bitmapOf(eight));
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[1], "1 of the 64 texels is none of the five target colours and codes 0: "
