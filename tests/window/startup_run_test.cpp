@@ -324,3 +324,14 @@ TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
     failed.failure = "\"a\nb.bmp\": No such file or directory";
     EXPECT_EQ(outcomeText(failed, {}), "\"a\\nb.bmp\": No such file or directory");
 }
+
+// New credits image... offers the name the next start-up reads, in the folder of the image worked
+// on, whatever that image is called and wherever the tables go.
+TEST(StartUpRun, NewCreditsImageOffersTheNameTheStartUpReads) {
+    ScratchDir art, tables;
+    EXPECT_EQ(newCreditsImageOffer(CreditsPlace{art.path(), art / "texture.png"}),
+              absoluteFolder(art.path()) / "credits3.bmp");
+    EXPECT_EQ(newCreditsImageOffer(CreditsPlace{tables.path(), art / "credits3.bmp"}),
+              absoluteFolder(art.path()) / "credits3.bmp");
+    EXPECT_EQ(newCreditsImageOffer(CreditsPlace{}), absoluteFolder({}) / "credits3.bmp");
+}
