@@ -9,6 +9,7 @@
 #include "gif_preview.h"
 #include "mapfiles.h"
 #include "startup.h"
+#include "texture.h"
 #include "yardsticks.h"
 
 #include <QApplication>
@@ -92,6 +93,16 @@ void BM_LoadCredits(benchmark::State& bench) {
         benchmark::DoNotOptimize(loadCreditsImage(folder));
 }
 BENCHMARK(BM_LoadCredits)->Arg(0)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// The texture check with its notes, on an image read: 0, the bundled sample, whose blocks are
+// each one colour; 8, the varied image above, every block mixed and no cause found, the most it
+// looks at.
+void BM_TextureCheck(benchmark::State& bench) {
+    const Bitmap credits = loadCreditsImage(creditsFolder(static_cast<int>(bench.range(0))));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(textureNotes(textureSamples(credits)));
+}
+BENCHMARK(BM_TextureCheck)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // A bitmap file in memory: a 40-byte header, `table` colour-table entries, then `pixels`.
 std::vector<std::uint8_t> bitmapFile(int width, int height, int bits, int compression, int table,
