@@ -15,13 +15,11 @@ constexpr std::size_t Listed = 8; // blocks named before "and N more"
 // A drawing shifted by up to 4 pixels lies wholly in the corner the reader keeps.
 static_assert(Reach + Block <= KeptWidth && Reach + Block <= KeptHeight);
 
-// Whether the pixels of the block from (left, top), as far as the kept corner reaches, are one
-// colour; none at all count as one.
+// Whether the pixels of the block from (left, top), a pixel of the kept corner, are one colour, as
+// far as the corner reaches.
 bool oneColour(const Bitmap& image, int left, int top) {
     const int right = std::min(left + Block, image.keptWidth());
     const int bottom = std::min(top + Block, image.keptHeight());
-    if (left >= right || top >= bottom)
-        return true;
     const Rgb32 first = image.at(left, top);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
@@ -44,34 +42,32 @@ int coloursIn(const Bitmap& image, int left, int top) {
 // Whether the 8 x 8 blocks whose grid starts at (left, top) are each one colour, and not all of
 // one colour together: a drawing, not an empty ground.
 bool drawingOnGrid(const Bitmap& image, int left, int top) {
-    bool first = true, twoColours = false;
-    Rgb32 colour = 0;
-    for (int i = 0; i < TextureSize; ++i)
-        for (int j = 0; j < TextureSize; ++j) {
-            const int x = left + Block * j, y = top + Block * i;
-            if (x >= image.keptWidth() || y >= image.keptHeight())
-                continue;
+    const Rgb32 firstColour = image.at(left, top);
+    bool twoColours = false;
+    for (int y = top; y < image.keptHeight() && y < top + Reach; y += Block)
+        for (int x = left; x < image.keptWidth() && x < left + Reach; x += Block) {
             if (!oneColour(image, x, y))
                 return false;
-            twoColours = twoColours || (!first && image.at(x, y) != colour);
-            colour = first ? image.at(x, y) : colour;
-            first = false;
+            twoColours = twoColours || image.at(x, y) != firstColour;
         }
     return twoColours;
 }
 
 // The nearest shift (dx, dy), each -3..4, at which the blocks are each one colour; false where
-// there is none.
+// there is none. The grid's first block starts at (dx mod 8, dy mod 8), in the image wherever a
+// block is mixed.
 bool findShift(const Bitmap& image, int& dx, int& dy) {
     for (int distance = 1; distance <= 8; ++distance)
         for (int y = -3; y <= 4; ++y)
-            for (int x = -3; x <= 4; ++x)
-                if (std::abs(x) + std::abs(y) == distance &&
-                    drawingOnGrid(image, (x + Block) % Block, (y + Block) % Block)) {
+            for (int x = -3; x <= 4; ++x) {
+                const int left = (x + Block) % Block, top = (y + Block) % Block;
+                if (std::abs(x) + std::abs(y) == distance && left < image.keptWidth() &&
+                    top < image.keptHeight() && drawingOnGrid(image, left, top)) {
                     dx = x;
                     dy = y;
                     return true;
                 }
+            }
     return false;
 }
 
@@ -153,6 +149,13 @@ bool tooFewEntries(const PixelFormat& format) {
     return format.kind == PixelFormat::Kind::Indexed && format.bitsPerPixel < 3;
 }
 
+bool holdsTheTargetColours(const PixelFormat& format) {
+    return !tooFewEntries(format) && std::all_of(CodedColours.begin(), CodedColours.end(),
+                                                 [&format](const CodedColour& coded) {
+                                                     return formatHolds(format, coded.colour);
+                                                 });
+}
+
 } // namespace
 
 void checkTextureBlocks(const Bitmap& credits, TextureSamples& samples) {
@@ -180,15 +183,10 @@ bool channelHolds(int bits, std::uint8_t value) {
 
 bool formatHolds(const PixelFormat& format, TColor colour) {
     const std::array<std::uint8_t, 3> channels{redOf(colour), greenOf(colour), blueOf(colour)};
-    switch (format.kind) {
-    case PixelFormat::Kind::Indexed:
+    if (format.kind == PixelFormat::Kind::Indexed)
         return true; // the colour table's entries are 8-bit colours
-    case PixelFormat::Kind::Grey:
-        return channels[0] == channels[1] && channels[1] == channels[2] &&
-               channelHolds(format.channelBits[0], channels[0]);
-    case PixelFormat::Kind::Direct:
-        break;
-    }
+    if (format.kind == PixelFormat::Kind::Grey && colour != (colour & 0xFF) * 0x010101)
+        return false; // a grey level alone: the three channels alike
     for (int k = 0; k < 3; ++k)
         if (!channelHolds(format.channelBits[k], channels[k]))
             return false;
@@ -199,7 +197,7 @@ bool formatLimitsTexture(const TextureSamples& samples) {
     const bool codeZero =
         std::any_of(samples.points.begin(), samples.points.end(),
                     [](const SamplePoint& p) { return p.inImage && p.code == 0; });
-    return codeZero && (tooFewEntries(samples.format) || !coloursNotHeld(samples.format).empty());
+    return codeZero && !holdsTheTargetColours(samples.format);
 }
 
 std::string formatNote(const TextureSamples& samples) {
@@ -248,28 +246,21 @@ std::string blocksNote(const TextureSamples& samples) {
                       static_cast<std::size_t>(blocks.mixed) - Listed);
         note += more;
     }
-    switch (blocks.cause) {
-    case BlockCause::OnePixelATexel:
+    if (blocks.cause == BlockCause::OnePixelATexel)
         note += "; it holds the texture drawn one pixel a texel: draw each texel as a block of "
                 "8 \u00D7 8 pixels, as scaling the drawing by 8 with no interpolation does";
-        break;
-    case BlockCause::Shifted: {
+    if (blocks.cause == BlockCause::Shifted) {
         char shift[160];
         std::snprintf(shift, sizeof shift,
                       "; the whole drawing lies shifted by (%d,%d): move it by (%d,%d), so that "
                       "each block starts at its sample point",
                       blocks.dx, blocks.dy, -blocks.dx, -blocks.dy);
         note += shift;
-        break;
     }
-    case BlockCause::SoftEdges:
-        note += one ? "; its edges are soft" : "; their edges are soft";
-        note += ", in colours between two target colours, as anti-aliasing or a soft brush "
-                "draws them: draw with a hard-edged pencil, anti-aliasing off";
-        break;
-    case BlockCause::None:
-        break;
-    }
+    if (blocks.cause == BlockCause::SoftEdges)
+        note += std::string(one ? "; its" : "; their") +
+                " edges are soft, in colours between two target colours, as anti-aliasing or a "
+                "soft brush draws them: draw with a hard-edged pencil, anti-aliasing off";
     return note;
 }
 
@@ -277,10 +268,13 @@ std::string textureCause(const TextureSamples& samples) {
     if (std::any_of(samples.points.begin(), samples.points.end(),
                     [](const SamplePoint& p) { return !p.inImage; }))
         return "image too small";
-    if (formatLimitsTexture(samples))
-        return samples.format.kind == PixelFormat::Kind::Grey
-                   ? "grey file"
-                   : std::to_string(samples.format.bitsPerPixel) + "-bit file";
+    if (formatLimitsTexture(samples) && samples.format.kind == PixelFormat::Kind::Grey)
+        return "grey file";
+    if (formatLimitsTexture(samples)) {
+        char cause[32];
+        std::snprintf(cause, sizeof cause, "%d-bit file", samples.format.bitsPerPixel);
+        return cause;
+    }
     if (samples.blocks.mixed > 0)
         return "blocks mixed";
     return {};

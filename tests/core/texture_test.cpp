@@ -344,6 +344,14 @@ TEST(TextureCheck, MixedBlocksAreToldWithTheirLikelyCause) {
     put(strayMark, 11, 12, 0xFF22AA44);
     Picture twoColoursInTheCorner = drawnTexture();
     put(twoColoursInTheCorner, 3, 3, rgb32Of(targetTexel(0, 1)));
+    Picture oneSoftEdge = drawnTexture();
+    put(oneSoftEdge, 15, 9, 0xFFD48080); // between #AA0055's block and its white neighbour
+    Picture smallWithAMark{20, 20, std::vector<Rgb32>(20 * 20, 0xFF000000)};
+    put(smallWithAMark, 17, 18, 0xFFFFFFFF);
+    const Picture tiny{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}};
+    const std::string small = "pixels, and 55 of the 64 sample points lie beyond it and code 0: "
+                              "the texture is read from every eighth pixel, (0,0) to (56,56), of "
+                              "an image at least 57 \u00D7 57";
     const struct {
         const char* name;
         Picture picture;
@@ -379,6 +387,23 @@ TEST(TextureCheck, MixedBlocksAreToldWithTheirLikelyCause) {
          twoColoursInTheCorner,
          {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
           "(0,0)"}},
+        {"one soft edge",
+         oneSoftEdge,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(8,8); its edges are soft, in colours between two target colours, as anti-aliasing or "
+          "a soft brush draws them: draw with a hard-edged pencil, anti-aliasing off"}},
+        {"a small image with a mark",
+         smallWithAMark,
+         {"The image is 20 \u00D7 20 " + small,
+          "1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(16,16)"}},
+        {"a tiny image of two colours",
+         tiny,
+         {"The image is 2 \u00D7 2 pixels, and 63 of the 64 sample points lie beyond it and code "
+          "0: the texture is read from every eighth pixel, (0,0) to (56,56), of an image at "
+          "least 57 \u00D7 57",
+          "1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(0,0)"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -402,6 +427,45 @@ TEST(TextureCheck, MarksTheMixedBlocks) {
     }
     EXPECT_EQ(samplePointText(samples.points[9]), "(8,8) #FFAAAA, code 4, block mixed");
     EXPECT_EQ(samples.blocks.mixed, 1);
+}
+
+// What View > Texture marks: texels that code 0 or whose alpha was dropped are framed, and a
+// mixed block is marked besides.
+TEST(TextureCheck, WhichTexelsTheTextureViewMarks) {
+    const struct {
+        SamplePoint point;
+        bool framed, marked;
+    } cases[] = {
+        {{0, 0, 0x000000, 1, true, 255, false}, false, false},
+        {{0, 0, 0x000001, 0, true, 255, false}, true, true},
+        {{0, 0, 0x000000, 1, true, 64, false}, true, true},
+        {{0, 0, 0x000000, 1, true, 255, true}, false, true},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(texelFramed(k.point), k.framed) << samplePointText(k.point);
+        EXPECT_EQ(texelMarked(k.point), k.marked) << samplePointText(k.point);
+    }
+}
+
+// Which colours a pixel format holds exactly: a colour table any, channels of so many bits those
+// their widening reaches, grey levels only greys.
+TEST(TextureCheck, WhichColoursAFormatHolds) {
+    using Kind = PixelFormat::Kind;
+    const PixelFormat indexed{Kind::Indexed, 4, {8, 8, 8}}, bits565{Kind::Direct, 16, {5, 6, 5}},
+        bits444{Kind::Direct, 16, {4, 4, 4}}, grey2{Kind::Grey, 2, {2, 2, 2}},
+        grey1{Kind::Grey, 1, {1, 1, 1}};
+    const struct {
+        PixelFormat format;
+        TColor colour;
+        bool holds;
+    } cases[] = {
+        {indexed, 0x123457, true}, {bits565, 0x5500AA, false}, {bits565, 0x005500, true},
+        {bits565, 0x00AA00, true}, {bits565, 0xAA0000, false}, {bits444, 0x5500AA, true},
+        {grey2, 0x555555, true},   {grey1, 0x555555, false},   {grey1, 0xFFFFFF, true},
+        {grey2, 0x555556, false},  {grey2, 0x565555, false},   {grey2, 0x555655, false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(formatHolds(k.format, k.colour), k.holds) << std::hex << k.colour;
 }
 
 // Which channel widths hold a target channel exactly, as the reader widens them by repeating
