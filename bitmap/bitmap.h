@@ -20,6 +20,8 @@
 //   an n-bit channel widens to 8 bits by repeating its bits, so a full channel reads 255
 //   a bitmap's alpha is ignored: every pixel is opaque
 // Time grows with the file and the image alone: RLE runs past a row's end cost nothing more.
+// Reports how the file stores a pixel (PixelFormat), whatever layout keeps it: so that what the
+// file cannot hold, such as 0xAA in a 5-bit channel, can be told.
 // Refuses, as "Bitmap image is not valid: " and the reason:
 //   a wrong magic                          it does not start with the bitmap signature "BM"
 //   a header cut short                     the header is cut short

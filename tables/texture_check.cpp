@@ -1,6 +1,7 @@
 #include "texture_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,8 @@ bool drawingOnGrid(const Bitmap& image, int left, int top) {
 }
 
 // The nearest shift (dx, dy), each -3..4, at which the blocks are each one colour; false where
-// there is none. The grid's first block starts at (dx mod 8, dy mod 8), in the image wherever a
-// block is mixed.
+// there is none. The shifted grid's first block starts at (dx mod 8, dy mod 8), which an image
+// of a few pixels may not reach.
 bool findShift(const Bitmap& image, int& dx, int& dy) {
     for (int distance = 1; distance <= 8; ++distance)
         for (int y = -3; y <= 4; ++y)
