@@ -100,6 +100,7 @@ bool betweenTargets(TColor colour) {
 // every pixel that is no target colour so.
 bool softEdges(const Bitmap& image, const TextureSamples& samples) {
     bool between = false;
+    Rgb32 lastBetween = 0; // an edge is mostly runs of one colour: each looked at once a run
     for (const SamplePoint& point : samples.points) {
         if (!point.blockMixed)
             continue;
@@ -107,12 +108,13 @@ bool softEdges(const Bitmap& image, const TextureSamples& samples) {
         const int bottom = std::min(point.y + Block, image.keptHeight());
         for (int y = point.y; y < bottom; ++y)
             for (int x = point.x; x < right; ++x) {
-                const TColor colour = tcolorFromRgb32(image.at(x, y));
-                if (colourCode(colour) != 0)
+                const Rgb32 pixel = image.at(x, y);
+                if ((between && pixel == lastBetween) || colourCode(tcolorFromRgb32(pixel)) != 0)
                     continue;
-                if (!betweenTargets(colour))
+                if (!betweenTargets(tcolorFromRgb32(pixel)))
                     return false;
                 between = true;
+                lastBetween = pixel;
             }
     }
     return between;
