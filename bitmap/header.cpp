@@ -161,8 +161,7 @@ Bitmap allocateImage(const Header& h, KeptArea kept) {
     const std::size_t bytesPerPixel = image.layout == Bitmap::Layout::Indexed8 ? 1 : 3;
     image.stride =
         (bytesPerPixel * static_cast<std::size_t>(image.keptWidth()) + 3) & ~std::size_t{3};
-    image.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(
-        image.stride * static_cast<std::size_t>(image.keptHeight()));
+    image.bytes = unsetBytes(image.stride * static_cast<std::size_t>(image.keptHeight()));
     return image;
 }
 

@@ -37,7 +37,7 @@ bool Stream::refill(std::size_t n) {
     const std::size_t wanted = std::max(n, static_cast<std::size_t>(std::min<std::uint64_t>(
                                                Piece, left + kept))); // no more than is there
     if (wanted > capacity_) {
-        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+        auto larger = unsetBytes(wanted);
         if (kept > 0)
             std::memcpy(larger.get(), buffer_.get() + at_, kept);
         buffer_ = std::move(larger);

@@ -14,6 +14,12 @@
 
 namespace bmp {
 
+// `n` bytes left unset, for what is written before it is read: std::make_unique_for_overwrite,
+// which Emscripten's standard library (LLVM 14's) lacks.
+inline std::unique_ptr<std::uint8_t[]> unsetBytes(std::size_t n) {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[n]);
+}
+
 // Where the decoder's bytes come from: a file, read at offsets, or bytes in memory.
 class Source {
 public:

@@ -1,14 +1,16 @@
-// What every system does alike behind the door: whether a name leads to a known file, what a
-// signal that ends the program removes and writes first, and when the signals are caught and
-// given back.
+// What every system does alike behind the door: a failure's words, whether a name leads to a
+// known file, what a signal that ends the program removes and writes first, and when the
+// signals are caught and given back.
 
 #include "platform.h"
 #include "system.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 
 namespace platform {
 
@@ -27,6 +29,24 @@ struct InjectedFault {
 std::mutex faultLock;
 InjectedFault fault;
 std::atomic<bool> faultArmed{false}; // the one check a call makes while no test arms a fault
+
+// The words of the GNU C library where another C library's differ (the Windows runtime's,
+// musl's under Emscripten), so that a reason reads the same on every system.
+struct Words {
+    int error;
+    const char* text;
+};
+constexpr Words GnuWords[] = {
+    {ENOMEM, "Cannot allocate memory"},
+    {EBUSY, "Device or resource busy"},
+    {EXDEV, "Invalid cross-device link"},
+    {ENAMETOOLONG, "File name too long"},
+    {ELOOP, "Too many levels of symbolic links"},
+    {EIO, "Input/output error"},
+    {EMFILE, "Too many open files"},
+    {ESPIPE, "Illegal seek"},
+    {ENOTTY, "Inappropriate ioctl for device"},
+};
 
 #ifdef INVMAP_COVERAGE
 extern "C" void __gcov_dump(); // NOLINT(bugprone-reserved-identifier): gcov's own
@@ -59,6 +79,13 @@ void catchWhileNeeded() {
 }
 
 } // namespace
+
+std::string system::reasonOf(int error) {
+    for (const Words& words : GnuWords)
+        if (words.error == error)
+            return words.text;
+    return std::generic_category().message(error);
+}
 
 bool system::faultDue(Call call, int& error) {
     if (!faultArmed.load(std::memory_order_acquire))

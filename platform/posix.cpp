@@ -35,10 +35,13 @@ FileKind kindOfMode(mode_t mode) {
     return S_ISREG(mode) ? FileKind::Regular : (S_ISDIR(mode) ? FileKind::Folder : FileKind::Other);
 }
 
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__) // Emscripten's files have no unnamed ones
+#define INVMAP_UNNAMED_FILES
 // Turned off by tests, to reach the named temporary files of file systems without unnamed ones.
 bool unnamedFilesAllowed() {
     return std::getenv("INVMAP_NO_UNNAMED_FILES") == nullptr;
 }
+#endif
 
 // Every catchable signal whose default action ends the program; SIGXFSZ is ignored instead.
 constexpr int CleanedSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
@@ -50,10 +53,6 @@ char pendingName[PATH_MAX]; // the name a signal removes, as the handler needs i
 } // namespace
 
 namespace system {
-
-std::string reasonOf(int error) {
-    return std::generic_category().message(error);
-}
 
 std::span<const int> cleanedSignals() {
     return CleanedSignals;
@@ -164,7 +163,7 @@ std::filesystem::path followLinks(const std::filesystem::path& path,
 
 int openUnnamed(const std::filesystem::path& folder, const std::filesystem::path& shown) {
     failIfInjected(Call::OpenUnnamed, shown);
-#ifdef O_TMPFILE
+#ifdef INVMAP_UNNAMED_FILES
     // An unnamed file takes its name through /proc, which a chroot or container may not have.
     if (!unnamedFilesAllowed() || ::access("/proc/self/fd", F_OK) != 0)
         return -1;

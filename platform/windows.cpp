@@ -114,28 +114,9 @@ using Handler = void (*)(int);
 std::array<Handler, system::MaxCleanedSignals> previousHandlers{};
 wchar_t pendingName[32768]; // the name a signal removes, as the handler needs it
 
-// The words of the GNU C library where the Windows runtime's differ, so that a reason reads
-// the same on every system.
-struct Words {
-    int error;
-    const char* text;
-};
-constexpr Words GnuWords[] = {
-    {ENOMEM, "Cannot allocate memory"},           {EBUSY, "Device or resource busy"},
-    {EXDEV, "Invalid cross-device link"},         {ENAMETOOLONG, "File name too long"},
-    {ELOOP, "Too many levels of symbolic links"},
-};
-
 } // namespace
 
 namespace system {
-
-std::string reasonOf(int error) {
-    for (const Words& words : GnuWords)
-        if (words.error == error)
-            return words.text;
-    return std::generic_category().message(error);
-}
 
 std::span<const int> cleanedSignals() {
     return CleanedSignals;

@@ -24,10 +24,26 @@
 
 constexpr int FramesAheadPerCoder = 16;
 
+// A coder thread, joined when it goes: std::jthread, which Emscripten's standard library (LLVM
+// 14's) lacks.
+class CoderThread {
+public:
+    explicit CoderThread(std::thread thread) : thread_(std::move(thread)) {}
+    CoderThread(CoderThread&&) noexcept = default;
+    CoderThread& operator=(CoderThread&&) = delete;
+    ~CoderThread() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
 // Starts a coder thread; throws (std::system_error) where the system cannot start one.
 struct StartCoderThread {
-    template <typename Function> std::jthread operator()(Function&& function) const {
-        return std::jthread(std::forward<Function>(function));
+    template <typename Function> CoderThread operator()(Function&& function) const {
+        return CoderThread(std::thread(std::forward<Function>(function)));
     }
 };
 
@@ -43,7 +59,7 @@ public:
     // `code(frame, slot)` on the coders, `write(frame, slot)` on the calling thread.
     template <typename Code, typename Write, typename Start>
     void run(const Code& code, const Write& write, const Start& start, int threads) {
-        std::vector<std::jthread> coders;
+        std::vector<CoderThread> coders;
         try {
             startCoders(coders, code, start, threads);
             if (coders.empty())
@@ -79,7 +95,7 @@ private:
     }
 
     template <typename Code, typename Start>
-    void startCoders(std::vector<std::jthread>& coders, const Code& code, const Start& start,
+    void startCoders(std::vector<CoderThread>& coders, const Code& code, const Start& start,
                      int threads) {
         coders.reserve(static_cast<std::size_t>(threads));
         for (int t = 0; t < threads; ++t) {
@@ -147,7 +163,7 @@ private:
         }
     }
 
-    void stopAll(std::vector<std::jthread>& coders) {
+    void stopAll(std::vector<CoderThread>& coders) {
         {
             const std::lock_guard lock(guard_);
             stop_ = true;

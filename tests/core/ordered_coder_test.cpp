@@ -54,12 +54,12 @@ std::vector<int> upTo(int count) {
 struct StartAtMost {
     int allowed;
     mutable int started = 0;
-    template <typename Function> std::jthread operator()(Function&& function) const {
+    template <typename Function> CoderThread operator()(Function&& function) const {
         if (started == allowed)
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         ++started;
-        return std::jthread(std::forward<Function>(function));
+        return CoderThread(std::thread(std::forward<Function>(function)));
     }
 };
 

@@ -172,8 +172,8 @@ TEST(PreviewFiles, AFailedLastStepLeavesTheOlderFile) {
                 const InjectedFault fault(step, EIO);
                 error = previewError(dir / "p.png");
             }
-#ifdef _WIN32
-            const bool unnamed = false; // Windows has no unnamed files
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+            const bool unnamed = false; // Windows and Emscripten have no unnamed files
 #else
             const bool unnamed = way.unnamed;
 #endif
@@ -217,8 +217,8 @@ TEST(PreviewFiles, TheTemporaryNameIsHidden) {
         std::vector<std::string> seen;
         writePreviewGif(computedTables(), distinctTexture(), {0, 2, 1}, dir / "p.gif",
                         [&](int) { seen = namesIn(dir.path()); });
-#ifdef _WIN32
-        const bool unnamed = false; // Windows has no unnamed files
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+        const bool unnamed = false; // Windows and Emscripten have no unnamed files
 #else
         const bool unnamed = way.unnamed;
 #endif

@@ -100,6 +100,10 @@ TEST(PlatformReasons, TheSameWordsOnEverySystem) {
         {EXDEV, "Invalid cross-device link"},
         {EEXIST, "File exists"},
         {EIO, "Input/output error"},
+        {ELOOP, "Too many levels of symbolic links"},
+        {EMFILE, "Too many open files"},
+        {ESPIPE, "Illegal seek"},
+        {ENOTTY, "Inappropriate ioctl for device"},
     };
     for (const auto& k : cases)
         EXPECT_EQ(FileError::fromErrno("f", k.error).what(), "\"f\": " + std::string(k.reason));
