@@ -12,3 +12,8 @@ endif()
 # A zip entry's date and time are local time (DOS): in UTC, so that the same commit gives the
 # same zip in every time zone.
 set(ENV{TZ} "UTC")
+# The Windows installer is the zip's name with "-setup": invmap-1.0.0-win64-setup.exe.
+if(CPACK_GENERATOR STREQUAL "NSIS")
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF) # the zip's folder; the installer has its own
+endif()

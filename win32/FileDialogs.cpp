@@ -26,7 +26,8 @@ std::optional<FileAnswer> askForFile(HWND owner, const FileQuestion& question) {
     return FileAnswer{std::filesystem::path(name), static_cast<int>(dialog.nFilterIndex)};
 }
 
-std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* title) {
+std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* title,
+                                                  const std::filesystem::path& start) {
     IFileOpenDialog* dialog = nullptr;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&dialog))))
@@ -37,6 +38,12 @@ std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* tit
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
     dialog->SetTitle(title);
     IShellItem* item = nullptr;
+    if (!start.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&item)))) {
+        dialog->SetFolder(item);
+        item->Release();
+        item = nullptr;
+    }
     if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
         PWSTR path = nullptr;
         if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
@@ -47,4 +54,13 @@ std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* tit
     }
     dialog->Release();
     return chosen;
+}
+
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::filesystem::path folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)))
+        folder = path;
+    CoTaskMemFree(path); // also where it failed
+    return folder;
 }

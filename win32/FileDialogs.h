@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <shlobj.h>
 #include <windows.h>
 
 // What a file dialog asks: its title, its filter ("Name\0*.x\0...\0"), where it starts (a
@@ -21,5 +22,10 @@ struct FileAnswer {
 // None where cancelled.
 std::optional<FileAnswer> askForFile(HWND owner, const FileQuestion& question);
 
-// The folder picker; none where cancelled.
-std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* title);
+// The folder picker, opened in `start` where it is given; none where cancelled.
+std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* title,
+                                                  const std::filesystem::path& start = {});
+
+// The user's folder that Windows knows as `id` (FOLDERID_Documents, FOLDERID_Profile); empty
+// where it has none.
+std::filesystem::path knownFolder(REFKNOWNFOLDERID id);

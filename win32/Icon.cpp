@@ -119,6 +119,73 @@ std::vector<std::uint32_t> drawIcon(std::string_view svg, int size) {
     return pixels;
 }
 
+namespace {
+
+// Little-endian, as the file format is on every system.
+void put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// One image of the file: a BITMAPINFOHEADER of twice the height (colours, then the mask), the
+// 32-bit pixels bottom-up as BGRA, and the 1-bit mask bottom-up, its rows padded to 32 bits.
+std::vector<std::uint8_t> iconImage(std::string_view svg, int size) {
+    const std::vector<std::uint32_t> pixels = drawIcon(svg, size);
+    const int maskRow = (size + 31) / 32 * 4;
+    std::vector<std::uint8_t> image;
+    const auto side = static_cast<std::uint32_t>(size);
+    put(image, 40, 4); // the header's size
+    put(image, side, 4);
+    put(image, 2 * side, 4); // the colours, then the mask
+    put(image, 1, 2);        // planes
+    put(image, 32, 2);       // bits a pixel
+    put(image, 0, 4);        // BI_RGB
+    put(image, side * side * 4 + side * static_cast<std::uint32_t>(maskRow), 4);
+    for (int field = 0; field < 4; ++field) // resolution, colours used and important: none
+        put(image, 0, 4);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x)
+            put(image, pixels[static_cast<std::size_t>(y) * size + x], 4);
+    for (int y = size - 1; y >= 0; --y) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(maskRow));
+        for (int x = 0; x < size; ++x)
+            if (pixels[static_cast<std::size_t>(y) * size + x] >> 24 == 0)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> x % 8);
+        image.insert(image.end(), row.begin(), row.end());
+    }
+    return image;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> iconFile(std::string_view svg, std::span<const int> sizes) {
+    std::vector<std::vector<std::uint8_t>> images;
+    for (const int size : sizes) {
+        if (size < 1 || size > 256)
+            throw std::invalid_argument("an icon is 1 to 256 pixels a side");
+        images.push_back(iconImage(svg, size));
+    }
+    std::vector<std::uint8_t> file;
+    put(file, 0, 2); // reserved
+    put(file, 1, 2); // an icon, not a cursor
+    put(file, static_cast<std::uint32_t>(sizes.size()), 2);
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto side = static_cast<std::uint32_t>(sizes[i] % 256); // 0 stands for 256
+        put(file, side, 1);
+        put(file, side, 1);
+        put(file, 0, 2); // no colour table, reserved
+        put(file, 1, 2); // planes
+        put(file, 32, 2);
+        put(file, static_cast<std::uint32_t>(images[i].size()), 4);
+        put(file, offset, 4);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const std::vector<std::uint8_t>& image : images)
+        file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
 HICON loadInvmapIcon(int size) {
     HRSRC found = FindResourceW(nullptr, L"INVMAP_SVG", RT_RCDATA);
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;

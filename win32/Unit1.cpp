@@ -556,12 +556,16 @@ void TForm1::StartFromSample() {
         showError(FileError(CreditsFileName, "No sample is installed with invmap").what());
         return;
     }
+    std::error_code unknown;
+    const std::filesystem::path working =
+        place_.folder.empty() ? std::filesystem::current_path(unknown) : place_.folder;
     const std::optional<std::filesystem::path> folder =
-        askForFolder(Handle, L"Choose a folder for the sample");
+        askForFolder(Handle, L"Choose a folder for the sample",
+                     sampleFolderOffered(working, knownFolder(FOLDERID_Profile),
+                                         knownFolder(FOLDERID_Documents), sample));
     if (!folder)
         return;
     const std::filesystem::path copy = sampleCopyIn(*folder);
-    std::error_code unknown;
     if (std::filesystem::exists(copy, unknown) &&
         !std::filesystem::equivalent(copy, sample, unknown) &&
         MessageBoxW(Handle,

@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "startup.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -20,7 +21,40 @@ bool isRegularFile(const std::filesystem::path& path) {
     return platform::kindOf(path, error) == platform::FileKind::Regular;
 }
 
+// An absolute path without `.`, `..` or a trailing separator; empty where it has none.
+std::filesystem::path normalised(const std::filesystem::path& path) {
+    std::error_code unknown;
+    std::filesystem::path absolute = std::filesystem::absolute(path, unknown).lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path())
+        absolute = absolute.parent_path();
+    return absolute;
+}
+
+// Whether `path` is `folder` or lies in it, component by component.
+bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const auto [end, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
+}
+
 } // namespace
+
+bool isUsersFolder(const std::filesystem::path& folder, const std::filesystem::path& home,
+                   const std::filesystem::path& sample) {
+    if (folder.empty() || home.empty())
+        return false;
+    const std::filesystem::path at = normalised(folder);
+    return within(at, normalised(home)) &&
+           (sample.empty() || at != normalised(sample).parent_path());
+}
+
+std::filesystem::path sampleFolderOffered(const std::filesystem::path& working,
+                                          const std::filesystem::path& home,
+                                          const std::filesystem::path& documents,
+                                          const std::filesystem::path& sample) {
+    if (isUsersFolder(working, home, sample))
+        return working;
+    return documents.empty() ? home : documents;
+}
 
 std::filesystem::path installedSampleIn(const std::vector<std::filesystem::path>& dataFolders,
                                         const std::filesystem::path& programFolder) {

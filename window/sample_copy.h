@@ -10,6 +10,21 @@
 std::filesystem::path installedSampleIn(const std::vector<std::filesystem::path>& dataFolders,
                                         const std::filesystem::path& programFolder);
 
+// Whether `folder` is the user's to work in: within `home`, the user's own folder (on Windows
+// the profile, which holds Documents), and not the folder of the installed sample `sample`, which
+// is invmap's (on Windows under Program Files, on Linux under /usr/share). Compared as absolute
+// paths, `.` and `..` resolved; an empty `home` holds nothing.
+bool isUsersFolder(const std::filesystem::path& folder, const std::filesystem::path& home,
+                   const std::filesystem::path& sample);
+
+// The folder Start from the sample... first offers for the copy: `working`, the folder the
+// window works in, where it is the user's; else `documents`, the user's documents folder
+// (Windows' Documents), where the system names one; else `home`.
+std::filesystem::path sampleFolderOffered(const std::filesystem::path& working,
+                                          const std::filesystem::path& home,
+                                          const std::filesystem::path& documents,
+                                          const std::filesystem::path& sample);
+
 // Where the copy goes in `folder`: its credits3.bmp. The front-end asks before replacing one.
 std::filesystem::path sampleCopyIn(const std::filesystem::path& folder);
 

@@ -85,6 +85,7 @@ StartUpOutcome runStartUp(GeneratorState& state, const CreditsPlace& place,
         outcome.failure =
             '"' + std::string(MapFileName) + "\": Not written in the folder of invmap's sample";
         outcome.tablesNeedAFolder = true;
+        outcome.inSampleFolder = true;
     } catch (const std::exception& error) {
         outcome.failure = error.what();
     } catch (...) {
@@ -182,8 +183,16 @@ std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const C
             report.ways.push_back({"Start from the &sample\u2026", WayOn::Sample});
         }
     } else if (outcome.tablesNeedAFolder) {
-        report.informative = "Choose a folder for map, mapodd and tex: invmap goes on reading the "
-                             "credits image from where it is, and F5 writes the tables there.";
+        const std::string tables = "map, mapodd and tex: invmap goes on reading the credits "
+                                   "image from where it is, and F5 writes the tables there.";
+        if (outcome.inSampleFolder && sampleInstalled) {
+            report.informative = "Start from the sample\u2026 copies invmap's sample into a folder "
+                                 "of yours and works there; or choose a folder for " +
+                                 tables;
+            report.ways.push_back({"Start from the &sample\u2026", WayOn::Sample});
+        } else {
+            report.informative = "Choose a folder for " + tables;
+        }
         report.ways.push_back({"&Choose a folder for the tables\u2026", WayOn::TablesFolder});
     }
     return report;

@@ -16,6 +16,7 @@ struct StartUpOutcome {
     bool imageRead = false;         // the credits image was read, and Image2 shows it
     std::string failure;            // the failed step's error; empty: the three files written
     bool tablesNeedAFolder = false; // another folder for the tables mends the failure
+    bool inSampleFolder = false;    // the tables were not written: the folder is the sample's
     std::string textureCheck;       // what the texture check found, in short; empty: no texture
     std::vector<std::string> textureNotes; // what it found in full, one sentence each
     bool succeeded() const { return failure.empty(); }
@@ -80,8 +81,8 @@ StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception
 
 // The report a failed start-up gets: where no credits image was read, "Open...", "New credits
 // image..." and, where a sample is installed, "Start from the sample..."; where another folder
-// mends the failure, "Choose a folder for the tables..."; otherwise the plain report. None for a
-// success.
+// mends the failure, "Choose a folder for the tables...", after "Start from the sample..." where
+// the folder is the installed sample's own; otherwise the plain report. None for a success.
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
                                           bool sampleInstalled);
 

@@ -1330,3 +1330,20 @@ TEST(TablesCommand, IgnoredHangUpStaysIgnored) {
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_FALSE(hasTemporaryFile(dir.path()));
 }
+
+// GNU's convention for a command's own texts: no line wider than 79 columns, so that a terminal
+// of 80 never wraps one.
+TEST(TablesCommand, HelpAndVersionLinesFitSeventyNineColumns) {
+    ScratchDir dir;
+    for (const QString& program :
+         {QStringLiteral(INVMAP_TABLES_BINARY), QStringLiteral(INVMAP_BINARY)})
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            const Finished run = runProgram(dir, program, {option});
+            EXPECT_EQ(run.exitCode, 0);
+            const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
+            EXPECT_GT(lines.size(), 3);
+            for (const QString& line : lines)
+                EXPECT_LE(line.size(), 79) << program.toStdString() << ' ' << option.toStdString()
+                                           << ": " << line.toStdString();
+        }
+}

@@ -15,6 +15,7 @@
 #include "file_error.h"
 #include "layout.h"
 #include "loop.h"
+#include "sample_copy.h"
 #include "support.h"
 #include "target_palette.h"
 
@@ -491,6 +492,68 @@ TEST(Win32Icon, DrawnFromTheSameDrawingAtAnySize) {
     }
     EXPECT_THROW(drawIcon("<svg><path d=\"M0 0\"/></svg>", 16), std::invalid_argument);
     EXPECT_NE(loadInvmapIcon(32), nullptr) << "the program carries the drawing";
+}
+
+// Windows names the user's Documents, within the user's profile: started in its own folder under
+// Program Files, as from the Start menu, invmap offers the sample's copy there.
+TEST(Win32Form, TheSampleIsOfferedIntoTheUsersDocuments) {
+    const std::filesystem::path documents = knownFolder(FOLDERID_Documents),
+                                profile = knownFolder(FOLDERID_Profile),
+                                programs = knownFolder(FOLDERID_ProgramFiles) / "invmap";
+    ASSERT_FALSE(documents.empty());
+    std::error_code unknown;
+    EXPECT_TRUE(std::filesystem::is_directory(documents, unknown)) << documents.string();
+    EXPECT_TRUE(isUsersFolder(documents, profile, programs / "credits3.bmp"));
+    EXPECT_FALSE(isUsersFolder(programs, profile, programs / "credits3.bmp"));
+    EXPECT_EQ(sampleFolderOffered(programs, profile, documents, programs / "credits3.bmp"),
+              documents);
+}
+
+// The icon resource Explorer, the taskbar and shortcuts show: one image at each size Windows asks
+// for, each the drawing at that size, pixel for pixel, as the build made it from the drawing.
+TEST(Win32Icon, TheIconResourceHoldsTheDrawingAtEverySize) {
+    const std::string svg = readBytes(INVMAP_ICON_SVG);
+    const auto resource = [](LPCWSTR name, LPCWSTR type) -> std::string_view {
+        HRSRC found = FindResourceW(nullptr, name, type);
+        HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+        const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+        return data ? std::string_view(data, SizeofResource(nullptr, found)) : std::string_view();
+    };
+    const auto number = [](std::string_view bytes, std::size_t at, int width) {
+        std::uint32_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+        return value;
+    };
+    const std::string_view group = resource(MAKEINTRESOURCEW(IconResource), RT_GROUP_ICON);
+    ASSERT_GE(group.size(), 6u) << "no icon group";
+    ASSERT_EQ(number(group, 4, 2), IconSizes.size());
+    ASSERT_EQ(group.size(), 6 + 14 * IconSizes.size());
+    for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+        const int size = IconSizes[i];
+        SCOPED_TRACE(size);
+        const std::size_t entry = 6 + 14 * i;
+        EXPECT_EQ(number(group, entry, 1), static_cast<std::uint32_t>(size % 256));
+        EXPECT_EQ(number(group, entry + 6, 2), 32u);
+        const std::string_view image =
+            resource(MAKEINTRESOURCEW(number(group, entry + 12, 2)), RT_ICON);
+        const std::size_t pixels = static_cast<std::size_t>(size) * size;
+        ASSERT_GE(image.size(), 40 + 4 * pixels);
+        EXPECT_EQ(number(image, 4, 4), static_cast<std::uint32_t>(size));
+        const std::vector<std::uint32_t> drawn = drawIcon(svg, size);
+        std::size_t differing = 0;
+        for (std::size_t y = 0; y < static_cast<std::size_t>(size); ++y)
+            for (std::size_t x = 0; x < static_cast<std::size_t>(size); ++x) // bottom-up
+                differing +=
+                    number(image, 40 + 4 * ((size - 1 - y) * size + x), 4) != drawn[y * size + x];
+        EXPECT_EQ(differing, 0u);
+        HICON icon =
+            static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IconResource),
+                                          IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        EXPECT_NE(icon, nullptr);
+        DestroyIcon(icon);
+    }
+    EXPECT_THROW(iconFile(svg, std::array{300}), std::invalid_argument);
 }
 
 // File > Compare with a screenshot... finds the frame in a screenshot of the target and shows it

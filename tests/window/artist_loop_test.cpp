@@ -307,7 +307,7 @@ TEST(StartFromSample, IntoTheSamplesOwnFolderAsksNothing) {
         EXPECT_TRUE(answers.allUsed());
         ASSERT_EQ(answers.boxes().size(), 1u) << "no question before the start-up's box";
         EXPECT_EQ(answers.boxes()[0].buttons,
-                  (QStringList{QStringLiteral("OK"),
+                  (QStringList{QStringLiteral("OK"), QStringLiteral("Start from the &sample\u2026"),
                                QStringLiteral("&Choose a folder for the tables\u2026")}));
     }
     sample.expectUntouched();
@@ -334,7 +334,7 @@ TEST(StartFromSample, StartedInTheSamplesFolderWritesNothingThere) {
 }
 
 // The sample opened where it is installed is read from there, but its folder is invmap's: the
-// box offers a folder for the tables, and F5 goes on writing there.
+// box offers to start from the sample or a folder for the tables, and F5 goes on writing there.
 TEST(StartFromSample, TheSamplesOwnFolderIsNeverWritten) {
     const InstalledSample sample;
     ScratchWorkingDir dir;
@@ -346,7 +346,7 @@ TEST(StartFromSample, TheSamplesOwnFolderIsNeverWritten) {
         EXPECT_TRUE(answers.allUsed());
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_EQ(answers.boxes()[0].buttons,
-                  (QStringList{QStringLiteral("OK"),
+                  (QStringList{QStringLiteral("OK"), QStringLiteral("Start from the &sample\u2026"),
                                QStringLiteral("&Choose a folder for the tables\u2026")}));
     }
     sample.expectUntouched();

@@ -61,3 +61,36 @@ TEST(SampleCopy, TheInstalledSampleIsFoundInTheDataFoldersOrBesideTheProgram) {
     EXPECT_EQ(installedSampleIn({}, prefix / "lib"), prefix / "share" / "invmap" / "credits3.bmp");
     EXPECT_EQ(installedSampleIn({}, prefix.path()), std::filesystem::path());
 }
+
+// The folder the copy is first offered in: the one the window works in where it is the user's,
+// within the user's own folder and not the sample's; else Documents, else the home folder. So
+// invmap started from the Start menu in its own folder under Program Files offers Documents.
+TEST(SampleCopy, TheCopyIsOfferedInAFolderOfTheUsers) {
+    ScratchDir root;
+    const std::filesystem::path home = root / "Users" / "me", documents = home / "Documents",
+                                art = home / "art", programs = root / "Program Files" / "invmap",
+                                sample = programs / "credits3.bmp",
+                                ownSample = home / ".local" / "share" / "invmap" / "credits3.bmp";
+    const struct {
+        std::filesystem::path working, home, documents, sample, offered;
+    } cases[] = {
+        {programs, home, documents, sample, documents}, // started from the Start menu
+        {programs, home, {}, sample, home},             // no Documents known
+        {art, home, documents, sample, art},            // a folder of the user's
+        {home, home, documents, sample, home},          // the home folder itself
+        {home / "art" / ".." / "art", home, documents, sample, home / "art" / ".." / "art"},
+        {home / ".." / "you", home, documents, sample, documents},        // beside home, not in it
+        {root / "Users" / "meet", home, documents, sample, documents},    // a longer name
+        {root.path(), home, documents, sample, documents},                // above home
+        {ownSample.parent_path(), home, documents, ownSample, documents}, // the sample's, in home
+        {ownSample.parent_path() / ".", home, documents, ownSample, documents},
+        {art, {}, documents, sample, documents}, // no home known: no folder is the user's
+        {{}, home, documents, sample, documents},
+        {art, home / "", documents, {}, art}, // no sample installed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.working.string());
+        EXPECT_EQ(sampleFolderOffered(c.working, c.home, c.documents, c.sample), c.offered);
+        EXPECT_EQ(isUsersFolder(c.working, c.home, c.sample), c.offered == c.working);
+    }
+}

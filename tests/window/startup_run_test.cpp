@@ -152,7 +152,8 @@ TEST(StartUpRun, NoImageOffersToOpenOne) {
 }
 
 // The folder of the installed sample is invmap's: the tables are computed and the frame draws
-// the effect, but nothing is written there, and the report offers another folder.
+// the effect, but nothing is written there, and the report offers to copy the sample into a
+// folder of the user's, or another folder for the tables.
 TEST(StartUpRun, TheSamplesFolderIsNeverWritten) {
     ScratchDir shared;
     writeBytes(shared / "credits3.bmp", bitmapBytes(asymmetricCredits()));
@@ -165,7 +166,13 @@ TEST(StartUpRun, TheSamplesFolderIsNeverWritten) {
     EXPECT_FALSE(outcome.textureCheck.empty());
     EXPECT_EQ(namesIn(shared.path()), std::vector<std::string>{"credits3.bmp"});
     EXPECT_EQ(state.tables.codes, ColourCodes{});
+    // Copying the sample into a folder of the user's comes first; a folder for the tables alone
+    // also mends it.
     EXPECT_EQ(labelsOf(errorReportFor(outcome, place, true)),
+              (std::vector<std::string>{"Start from the &sample\u2026",
+                                        "&Choose a folder for the tables\u2026"}));
+    EXPECT_EQ(errorReportFor(outcome, place, true)->ways[0].way, WayOn::Sample);
+    EXPECT_EQ(labelsOf(errorReportFor(outcome, place, false)),
               std::vector<std::string>{"&Choose a folder for the tables\u2026"});
     expectFramesFollowTheTables(state);
 
