@@ -11,7 +11,8 @@ namespace {
 
 constexpr int Block = SampleSpacing; // a texel block's side, in pixels
 constexpr int Reach = Block * TextureSize;
-constexpr std::size_t Listed = 8; // blocks named before "and N more"
+constexpr std::size_t Listed = 8;     // blocks named before "and N more"
+constexpr std::int64_t Drift = 8 * 8; // squared distance from a target colour: a few steps off
 
 // A drawing shifted by up to 4 pixels lies wholly in the corner the reader keeps.
 static_assert(Reach + Block <= KeptWidth && Reach + Block <= KeptHeight);
@@ -96,8 +97,22 @@ bool betweenTargets(TColor colour) {
     return false;
 }
 
+// The squared distance from `colour` to the target colour nearest it.
+std::int64_t driftFromTargets(TColor colour) {
+    std::int64_t nearest = 3 * 255 * 255;
+    for (const CodedColour& coded : CodedColours) {
+        const std::int64_t r = redOf(colour) - redOf(coded.colour),
+                           g = greenOf(colour) - greenOf(coded.colour),
+                           b = blueOf(colour) - blueOf(coded.colour);
+        nearest = std::min(nearest, r * r + g * g + b * b);
+    }
+    return nearest;
+}
+
 // Whether the mixed blocks show soft edges: at least one pixel between two target colours, and
-// every pixel that is no target colour so.
+// every pixel that is no target colour so. A pixel a few steps off a target colour, as colour
+// management makes, tells nothing either way.
+
 bool softEdges(const Bitmap& image, const TextureSamples& samples) {
     bool between = false;
     Rgb32 lastBetween = 0; // an edge is mostly runs of one colour: each looked at once a run
@@ -109,7 +124,8 @@ bool softEdges(const Bitmap& image, const TextureSamples& samples) {
         for (int y = point.y; y < bottom; ++y)
             for (int x = point.x; x < right; ++x) {
                 const Rgb32 pixel = image.at(x, y);
-                if ((between && pixel == lastBetween) || colourCode(tcolorFromRgb32(pixel)) != 0)
+                if ((between && pixel == lastBetween) ||
+                    driftFromTargets(tcolorFromRgb32(pixel)) <= Drift)
                     continue;
                 if (!betweenTargets(tcolorFromRgb32(pixel)))
                     return false;

@@ -345,7 +345,9 @@ TEST(TextureCheck, MixedBlocksAreToldWithTheirLikelyCause) {
     Picture twoColoursInTheCorner = drawnTexture();
     put(twoColoursInTheCorner, 3, 3, rgb32Of(targetTexel(0, 1)));
     Picture oneSoftEdge = drawnTexture();
-    put(oneSoftEdge, 15, 9, 0xFFD48080); // between #AA0055's block and its white neighbour
+    put(oneSoftEdge, 15, 9, 0xFFD48080); // halfway from its block's #FFAAAA to #AA5555
+    Picture drifted = drawnTexture();
+    put(drifted, 12, 12, 0xFFFEAAAA); // a step off #FFAAAA, in its own block
     Picture smallWithAMark{20, 20, std::vector<Rgb32>(20 * 20, 0xFF000000)};
     put(smallWithAMark, 17, 18, 0xFFFFFFFF);
     const Picture tiny{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}};
@@ -392,6 +394,10 @@ TEST(TextureCheck, MixedBlocksAreToldWithTheirLikelyCause) {
          {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
           "(8,8); its edges are soft, in colours between two target colours, as anti-aliasing or "
           "a soft brush draws them: draw with a hard-edged pencil, anti-aliasing off"}},
+        {"a pixel a step off its block's colour",
+         drifted,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(8,8)"}},
         {"a small image with a mark",
          smallWithAMark,
          {"The image is 20 \u00D7 20 " + small,

@@ -128,9 +128,12 @@ TEST(QuotedOutputs, TheTextureCheckOfTheManPage) {
     for (Rgb32& pixel : picture.pixels)
         if (colourCode(tcolorFromRgb32(pixel)) == 0)
             pixel = 0xFFFFFFFF;
+    // Each a whole block of 8 x 8 pixels, as the artist draws a texel.
     for (const auto& [x, y, colour] :
          {std::tuple{0, 0, 0xFFAB0055u}, {24, 8, 0xFFFEFEFEu}, {56, 56, 0xFF000001u}})
-        picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = colour;
+        for (int v = y; v < y + 8; ++v)
+            for (int u = x; u < x + 8; ++u)
+                picture.pixels[static_cast<std::size_t>(v) * picture.width + u] = colour;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(picture));
     const Outcome done = run(dir, INVMAP_TABLES_BINARY, {});
     const std::string quote =
