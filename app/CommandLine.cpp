@@ -1,55 +1,49 @@
 #include "CommandLine.h"
 
 #include "QtPaths.h"
+#include "menu_table.h"
 #include "version.h"
 
 #include <string>
 #include <vector>
 
-const char* const InvmapHelp =
-    "Usage: invmap [OPTION]... [DIR | FILE]\n"
-    "Prepare the lookup tables of an inversion-map texture effect and preview its\n"
-    "frames.\n"
-    "\n"
-    "Reads credits3.bmp from DIR (default: the working directory), or the credits\n"
-    "image FILE, a bitmap or a PNG of any name, writes map, mapodd and tex beside\n"
-    "it, and opens the window.\n"
-    "\n"
-    "In the window:\n"
-    "  Generate  log the coming frame's offsets in the text area and show the frame\n"
-    "  Test      advance the frame counter\n"
-    "  F5        File > Reload: read the credits image again and write the tables\n"
-    "  Ctrl+O    File > Open: open another credits image, write the tables beside it\n"
-    "  Ctrl+E    File > Export preview: the loop from the counter as a GIF, or the\n"
-    "            frame as a PNG, as invmap-tables writes them\n"
-    "  Ctrl+P    View > Play: the player, at 50 frames a second; in it Space pauses,\n"
-    "            Left and Right step, Home goes back, + and - zoom, T shows the\n"
-    "            target's colours\n"
-    "  Ctrl+Q    File > Quit\n"
-    "  F1        Help > Keyboard shortcuts\n"
-    "File > Start from the sample copies the installed sample credits3.bmp into a\n"
-    "folder you choose and works there. Where the tables cannot be written beside\n"
-    "the image, the window offers to choose a folder for them. With View > Reload\n"
-    "on save (on by default) a credits image saved again is read by itself. The\n"
-    "status bar shows the file, whether the tables were written, and the texels\n"
-    "that are none of the five target colours and so code 0 in tex.\n"
-    "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "Qt's own options, such as -platform or -display, are taken as well.\n"
-    "\n"
-    "invmap-tables writes the same tables, previews of the effect and the offsets of\n"
-    "its frames, without a window.\n"
-    "\n"
-    "Report bugs to: " INVMAP_BUGS "\n"
-    "invmap home page: <" INVMAP_HOME_PAGE ">\n";
+const std::string& invmapHelp() {
+    static const std::string help =
+        "Usage: invmap [OPTION]... [DIR | FILE]\n"
+        "Prepare the lookup tables of an inversion-map texture effect and preview its\n"
+        "frames.\n"
+        "\n"
+        "Reads credits3.bmp from DIR (default: the working directory), or the credits\n"
+        "image FILE, a bitmap or a PNG of any name, writes map, mapodd and tex beside\n"
+        "it, and opens the window.\n"
+        "\n"
+        "In the window:\n" +
+        helpKeyList() +
+        "File > Start from the sample copies the installed sample credits3.bmp into a\n"
+        "folder you choose and works there. Where the tables cannot be written beside\n"
+        "the image, the window offers to choose a folder for them. With View > Reload\n"
+        "on save (on by default) a credits image saved again is read by itself. The\n"
+        "status bar shows the file, whether the tables were written, and the texels\n"
+        "that are none of the five target colours and so code 0 in tex.\n"
+        "\n"
+        "      --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "Qt's own options, such as -platform or -display, are taken as well.\n"
+        "\n"
+        "invmap-tables writes the same tables, previews of the effect and the offsets of\n"
+        "its frames, without a window.\n"
+        "\n"
+        "Report bugs to: " INVMAP_BUGS "\n"
+        "invmap home page: <" INVMAP_HOME_PAGE ">\n";
+    return help;
+}
 
 const char* const InvmapVersion = "invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE;
 
 const char* informationAsked(int argc, char* argv[]) {
     switch (informationAskedIn(argc, argv)) {
     case InformationAsked::Help:
-        return InvmapHelp;
+        return invmapHelp().c_str();
     case InformationAsked::Version:
         return InvmapVersion;
     case InformationAsked::None:

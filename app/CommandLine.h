@@ -5,9 +5,11 @@
 #include "command_line.h"
 
 #include <QStringList>
+#include <string>
 
 // What `invmap --help` and `invmap --version` print.
-extern const char* const InvmapHelp;
+const std::string& invmapHelp(); // its key list from the menu's table
+
 extern const char* const InvmapVersion;
 
 // --help or --version, or an abbreviation of one, before "--" and before any other long

@@ -63,9 +63,8 @@ void CreditsWatcher::check() {
     const ReloadRule::Time at = now();
     if (rule_.settled(at))
         emit settled();
-    else if (const std::optional<ReloadRule::Time> ends = rule_.quietEnds())
-        quiet_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*ends - at),
-                              std::chrono::milliseconds(1)));
+    else if (const std::optional<std::chrono::milliseconds> wait = rule_.quietWait(at))
+        quiet_.start(*wait);
 }
 
 bool CreditsWatcher::add(const QString& path) {

@@ -19,7 +19,7 @@ class CreditsWatcher : public QObject {
 
 public:
     static constexpr std::chrono::milliseconds QuietTime = ReloadRule::QuietTime;
-    static constexpr std::chrono::milliseconds PollTime{1000};
+    static constexpr std::chrono::milliseconds PollTime = ReloadRule::PollTime;
     // How a path comes to be watched: Qt's watcher, or a test's that fails as the system does.
     using WatchAdder = std::function<bool(QFileSystemWatcher& watcher, const QString& path)>;
 

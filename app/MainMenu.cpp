@@ -1,109 +1,85 @@
 #include "MainMenu.h"
 
-#include "Unit1.h"
-#include "player_clock.h"
-#include "version.h"
+#include "QtPaths.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QRegularExpression>
+#include <map>
+#include <string>
 
 namespace {
 
-template <typename Handler>
-QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key, TForm1* form,
-                 Handler handler) {
-    QAction* action = menu->addAction(text);
-    action->setShortcut(key);
-    QObject::connect(action, &QAction::triggered, form, handler);
-    return action;
-}
-
-QString withoutMnemonic(QString text) {
-    return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))).remove(QChar(0x2026));
+QKeySequence qtKey(const MenuKey& key) {
+    switch (key.standard) {
+    case StandardKey::New:
+        return QKeySequence::New;
+    case StandardKey::Open:
+        return QKeySequence::Open;
+    case StandardKey::None:
+        break;
+    }
+    if (key.ctrlLetter)
+        return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (key.ctrlLetter - 'A')));
+    if (key.function)
+        return QKeySequence(static_cast<Qt::Key>(Qt::Key_F1 + key.function - 1));
+    return {};
 }
 
 } // namespace
 
-MenuActions addMainMenu(TForm1* form) {
-    QMenuBar* bar = form->menuBar();
+QAction* MenuActions::operator[](MenuCommand command) const {
+    return items.at(static_cast<std::size_t>(&menuItem(command) - MenuItems.data()));
+}
+
+MenuActions addMainMenu(QMainWindow* window, const MenuRunner& run) {
     MenuActions actions{};
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    actions.newImage = addItem(file, QStringLiteral("&New credits image\u2026"), QKeySequence::New,
-                               form, &TForm1::NewCreditsImage);
-    actions.open = addItem(file, QStringLiteral("&Open\u2026"), QKeySequence::Open, form,
-                           &TForm1::OpenCreditsImage);
-    actions.startSample = addItem(file, QStringLiteral("Start from the &sample\u2026"), {}, form,
-                                  &TForm1::StartFromSample);
-    actions.reload = addItem(file, QStringLiteral("&Reload"), QKeySequence(Qt::Key_F5), form,
-                             &TForm1::ReloadCreditsImage);
-    actions.exportPreview =
-        addItem(file, QStringLiteral("&Export preview\u2026"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                form, &TForm1::ExportPreview);
-    actions.compare = addItem(file, QStringLiteral("&Compare with a screenshot\u2026"), {}, form,
-                              &TForm1::CompareWithScreenshot);
-    actions.savePalette = addItem(file, QStringLiteral("Save the target &palette\u2026"), {}, form,
-                                  &TForm1::SaveTargetPalette);
-    file->addSeparator();
-    // Ctrl+Q wherever the system names no key of its own for quitting, as on Windows.
-    actions.quit = addItem(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), form,
-                           &QWidget::close);
-    actions.quit->setMenuRole(QAction::QuitRole);
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    actions.reloadOnSave = view->addAction(QStringLiteral("Reload on &save"));
-    actions.reloadOnSave->setCheckable(true);
-    actions.reloadOnSave->setChecked(true);
-    QObject::connect(actions.reloadOnSave, &QAction::toggled, form, &TForm1::ReloadOnSave);
-    actions.play = addItem(view, QStringLiteral("&Play"), QKeySequence(Qt::CTRL | Qt::Key_P), form,
-                           &TForm1::Play);
-    actions.texture = addItem(view, QStringLiteral("&Texture"), QKeySequence(Qt::CTRL | Qt::Key_T),
-                              form, &TForm1::ShowTexture);
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    actions.shortcuts =
-        addItem(help, QStringLiteral("&Keyboard shortcuts"), QKeySequence(Qt::Key_F1), form,
-                [form] { showKeyboardShortcuts(form); });
-    actions.about =
-        addItem(help, QStringLiteral("&About invmap"), {}, form, [form] { showAbout(form); });
-    actions.about->setMenuRole(QAction::AboutRole);
+    std::map<std::string, QMenu*> menus;
+    for (const char* name : menuNames())
+        menus[name] = window->menuBar()->addMenu(qtText(name));
+    for (const MenuItem& item : MenuItems) {
+        QMenu* menu = menus[item.menu];
+        if (item.separatorBefore)
+            menu->addSeparator();
+        QAction* action = menu->addAction(qtText(item.label));
+        action->setShortcut(qtKey(item.key));
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checkable);
+        if (item.command == MenuCommand::Quit)
+            action->setMenuRole(QAction::QuitRole);
+        if (item.command == MenuCommand::About)
+            action->setMenuRole(QAction::AboutRole);
+        const MenuCommand command = item.command;
+        QObject::connect(action, &QAction::triggered, window,
+                         [run, command](bool on) { run(command, on); });
+        actions.items.push_back(action);
+    }
     return actions;
 }
 
-void showKeyboardShortcuts(QMainWindow* window) {
-    QString rows;
-    const auto row = [&rows](const QString& key, const QString& what) {
-        rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                    .arg(key.toHtmlEscaped(), what.toHtmlEscaped());
-    };
-    for (const QAction* menu : window->menuBar()->actions())
-        for (const QAction* action : menu->menu()->actions())
-            if (!action->shortcut().isEmpty())
-                row(action->shortcut().toString(QKeySequence::NativeText),
-                    withoutMnemonic(action->text()));
-    row(QStringLiteral("Alt+letter"), QStringLiteral("Opens the menu of that underlined letter"));
-    row(QStringLiteral("Tab, Shift+Tab"), QStringLiteral("The next or the previous control"));
-    row(QStringLiteral("Return, Space"), QStringLiteral("Presses the focused button"));
-    row(QStringLiteral("In the player:"), {});
-    for (const KeyMeaning& key : PlayerKeyMeanings)
-        row(QString::fromUtf8(key.keys), QString::fromUtf8(key.meaning));
+void showKeyboardShortcuts(QWidget* parent, const std::vector<KeyRow>& rows) {
+    QString table;
+    for (const KeyRow& row : rows)
+        table += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                     .arg(qtText(row.keys).toHtmlEscaped(), qtText(row.meaning).toHtmlEscaped());
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard shortcuts"),
-                    QStringLiteral("<table cellspacing=\"4\">%1</table>").arg(rows),
-                    QMessageBox::Close, window);
+                    QStringLiteral("<table cellspacing=\"4\">%1</table>").arg(table),
+                    QMessageBox::Close, parent);
     box.setTextFormat(Qt::RichText);
     box.exec();
 }
 
-void showAbout(QWidget* parent) {
-    QMessageBox::about(parent, QStringLiteral("About invmap"),
-                       QStringLiteral("<p><b>invmap %1</b></p><p>Prepares the lookup tables of "
-                                      "the plane-inversion texture effect and previews it.</p>"
-                                      "<p>%2</p><p>%3</p>")
-                           .arg(QLatin1String(INVMAP_VERSION),
-                                QString::fromUtf8(INVMAP_COPYRIGHT_AND_LICENCE)
-                                    .toHtmlEscaped()
-                                    .trimmed()
-                                    .replace(QLatin1Char('\n'), QStringLiteral("<br>")),
-                                QLatin1String(INVMAP_HOME_PAGE)));
+void showAbout(QWidget* parent, const std::vector<std::string>& paragraphs) {
+    QString text;
+    bool first = true;
+    for (const std::string& paragraph : paragraphs) {
+        const QString html =
+            qtText(paragraph).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        text +=
+            QStringLiteral("<p>%1</p>").arg(first ? QStringLiteral("<b>%1</b>").arg(html) : html);
+        first = false;
+    }
+    QMessageBox::about(parent, QStringLiteral("About invmap"), text);
 }

@@ -1,32 +1,29 @@
 #pragma once
-// The window's menu bar: what invmap can do, each item made in one place with its mnemonic, its
-// standard key and the handler of Form1 it runs.
+// The window's menu bar, made from the menu's table (menu_table.h): each item with its mnemonic,
+// its key and its command, which the window runs.
+
+#include "menu_table.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMainWindow;
 class QWidget;
-class TForm1;
 
+// The menu bar's actions, one a row of the menu's table, in its order.
 struct MenuActions {
-    QAction* newImage;      // File > New credits image... Ctrl+N
-    QAction* open;          // File > Open...            Ctrl+O
-    QAction* startSample;   // File > Start from the sample...
-    QAction* reload;        // File > Reload             F5
-    QAction* exportPreview; // File > Export preview... Ctrl+E
-    QAction* compare;       // File > Compare with a screenshot...
-    QAction* savePalette;   // File > Save the target palette...
-    QAction* quit;          // File > Quit               Ctrl+Q
-    QAction* reloadOnSave;  // View > Reload on save     checked
-    QAction* play;          // View > Play               Ctrl+P
-    QAction* texture;       // View > Texture            Ctrl+T
-    QAction* shortcuts;     // Help > Keyboard shortcuts F1
-    QAction* about;         // Help > About invmap
+    std::vector<QAction*> items;
+    QAction* operator[](MenuCommand command) const;
 };
 
-MenuActions addMainMenu(TForm1* form);
+// The menu bar of `window`, each item running `run` with its command and, for an item that is
+// on or off, whether it is now on.
+using MenuRunner = std::function<void(MenuCommand command, bool on)>;
+MenuActions addMainMenu(QMainWindow* window, const MenuRunner& run);
 
-// Help > Keyboard shortcuts: every key of the window, those of the menu read from `window`'s
-// menu bar, and the player's.
-void showKeyboardShortcuts(QMainWindow* window);
-// Help > About invmap: its version and licence.
-void showAbout(QWidget* parent);
+// Help > Keyboard shortcuts: the rows of keys and what they do, in a table.
+void showKeyboardShortcuts(QWidget* parent, const std::vector<KeyRow>& rows);
+// Help > About invmap: its paragraphs, the first, its name and version, in bold.
+void showAbout(QWidget* parent, const std::vector<std::string>& paragraphs);

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QProgressDialog>
@@ -55,13 +54,7 @@ ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const Expo
 }
 
 ExportChoice ExportDialog::choice() const {
-    ExportChoice chosen = choice_;
-    chosen.request.scale = scale_->value();
-    chosen.targetColours = colours_->currentIndex() == 1;
-    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
-        chosen.request.frames =
-            frames_->value() == seamlessLoopFrames(chosen.request.first) ? 0 : frames_->value();
-    return chosen;
+    return shapedChoice(choice_, scale_->value(), colours_->currentIndex() == 1, frames_->value());
 }
 
 QString ExportDialog::sizeShown() const {
@@ -70,44 +63,17 @@ QString ExportDialog::sizeShown() const {
 
 // The file's size and what it holds, as the options stand.
 void ExportDialog::showSize() {
-    const ExportChoice chosen = choice();
-    const PreviewFrames frames = previewFramesOf(chosen.request);
-    QString text =
-        qtText(sizeText(exportSize(tables_, chosen))) + QStringLiteral(", %1 \u00d7 %2 pixels")
-                                                            .arg(FrameWidth * frames.scale)
-                                                            .arg(FrameHeight * frames.scale);
-    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
-        text += QStringLiteral(", %1 frames").arg(frames.count);
-    size_->setText(text);
+    size_->setText(qtText(exportSizeLine(tables_, choice())));
 }
 
-QString exportPreview(QWidget* parent, const TableState& tables, const ExportChoice& choice) {
-    QString filter;
-    const QString name = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export preview"), qtPath(choice.request.file),
-        QStringLiteral("GIF animations (*.gif);;PNG images (*.png)"), &filter);
-    if (name.isEmpty())
-        return {};
-    ExportChoice named = choice;
-    named.request.file =
-        withPreviewEnding(localPath(name), filter.startsWith(QStringLiteral("PNG")));
-    ExportDialog options(parent, tables, named);
-    if (options.exec() != QDialog::Accepted)
-        return {};
-    return writeExport(parent, tables, options.choice());
-}
-
-QString writeExport(QWidget* parent, const TableState& tables, const ExportChoice& choice) {
-    if (previewKindOf(choice.request.file) != PreviewKind::Gif)
-        return qtText(::writeExport(tables, choice));
-    QProgressDialog progress(
-        QStringLiteral("Writing %1\u2026").arg(qtPath(choice.request.file.filename())),
-        QStringLiteral("Cancel"), 0, previewFramesOf(choice.request).count, parent);
+std::string showingProgress(QWidget* parent, const QString& text, int steps,
+                            const WindowView::Work& work) {
+    QProgressDialog progress(text, QStringLiteral("Cancel"), 0, steps, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    return qtText(::writeExport(tables, choice, [&progress](int written) {
-        progress.setValue(written); // runs the events: the Cancel button, the player
+    return work([&progress](int done) {
+        progress.setValue(done); // runs the events: the Cancel button, the player
         if (progress.wasCanceled())
             throw ExportCancelled{};
-    }));
+    });
 }

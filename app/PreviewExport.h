@@ -1,13 +1,14 @@
 #pragma once
-// File > Export preview... as Qt asks for it: the file dialog, then the export's own dialog (the
-// scale, the colours, the frame count, and the file's size before it is written), and a progress
-// dialog for a long export, whose Cancel leaves no file. What is written is the window logic's
-// export choice through the preview door (export_request.h).
+// File > Export preview...'s dialogs in Qt: the export's own (the scale, the colours, the frame
+// count, and the file's size before it is written), and the progress of a long export, whose
+// Cancel leaves no file. The flow is the window's actions' (window_actions.h).
 
 #include "export_request.h"
+#include "window_view.h"
 
 #include <QDialog>
 #include <QString>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -34,9 +35,7 @@ private:
     QLabel* size_;
 };
 
-// Asks for the file's name, then for the options, then writes it. What the status bar tells;
-// empty where either dialog was cancelled. Throws FileError.
-QString exportPreview(QWidget* parent, const TableState& tables, const ExportChoice& choice);
-
-// Writes the file of `choice`, a .gif or a .png, with the progress dialog.
-QString writeExport(QWidget* parent, const TableState& tables, const ExportChoice& choice);
+// Long work of `steps` steps, told as `text`, in a progress dialog whose Cancel makes the
+// progress throw ExportCancelled; what the work returns.
+std::string showingProgress(QWidget* parent, const QString& text, int steps,
+                            const WindowView::Work& work);

@@ -58,16 +58,18 @@ StatusReport::StatusReport(QStatusBar* bar)
     bar->setSizeGripEnabled(false);
 }
 
-void StatusReport::showPlace(const QString& place) {
-    setFullText(place_, place, place);
-}
-
-void StatusReport::showOutcome(const QString& text) {
-    setFullText(outcome_, text, text);
-}
-
-void StatusReport::showTextureCheck(const QString& summary, const QString& notes) {
-    setFullText(texture_, summary, notes.isEmpty() ? summary : notes);
+void StatusReport::show(StatusPart part, const QString& text, const QString& tip) {
+    switch (part) {
+    case StatusPart::Place:
+        setFullText(place_, text, tip);
+        break;
+    case StatusPart::Outcome:
+        setFullText(outcome_, text, tip);
+        break;
+    case StatusPart::TextureCheck:
+        setFullText(texture_, text, tip);
+        break;
+    }
 }
 
 QString StatusReport::place() const {

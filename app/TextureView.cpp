@@ -1,6 +1,7 @@
 #include "TextureView.h"
 
 #include "QtPaths.h"
+#include "texture_view.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -14,10 +15,6 @@ namespace {
 
 constexpr int CellSize = 40; // device-independent pixels a texel
 constexpr QColor MarkColour(255, 0, 255);
-
-bool marked(const SamplePoint& point) {
-    return point.code == 0 || point.alpha != 255;
-}
 
 QColor shown(TColor colour) {
     return {redOf(colour), greenOf(colour), blueOf(colour)};
@@ -60,7 +57,7 @@ protected:
             // The code in black or white, whichever stands out from the texel.
             painter.setPen(qGray(colour.rgb()) > 127 ? Qt::black : Qt::white);
             painter.drawText(cell, Qt::AlignCenter, QString::number(point.code));
-            if (marked(point)) {
+            if (isMarked(point)) {
                 painter.setPen(QPen(MarkColour, 3));
                 painter.drawRect(cell.adjusted(2, 2, -3, -3));
                 painter.setPen(QPen(Qt::black, 1));
@@ -113,18 +110,10 @@ void TextureView::showSamples(const TextureSamples& samples, bool read,
     grid_->samples = samples;
     grid_->read = read;
     grid_->update();
-    QStringList sentences;
-    for (const std::string& note : notes)
-        sentences += qtText(note) + QLatin1Char('.');
-    check_->setText(!read ? QStringLiteral("No credits image read")
-                          : (sentences.isEmpty() ? QStringLiteral("All 64 texels are target "
-                                                                  "colours.")
-                                                 : sentences.join(QStringLiteral("\n\n"))));
+    check_->setText(qtText(textureCheckText(read, notes)));
     QStringList lines;
-    if (read)
-        for (const SamplePoint& point : samples.points)
-            if (marked(point))
-                lines += qtText(samplePointText(point));
+    for (const std::string& line : markedPointLines(samples, read))
+        lines += qtText(line);
     points_->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -12,17 +12,16 @@
 #include "TImage.h"
 #include "TextureView.h"
 #include "WindowPlacement.h"
-#include "compare.h"
-#include "credits_template.h"
 #include "layout.h"
-#include "loop.h"
-#include "target_palette.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -62,14 +61,23 @@ QIcon invmapIcon() {
     return icon;
 }
 
-QString errorText(const std::exception& error) {
-    return QString::fromStdString(error.what());
+// A file dialog's kinds as Qt writes them: "Bitmaps (*.bmp);;PNG images (*.png)".
+QStringList filterNames(const std::vector<FileFilter>& filters) {
+    QStringList names;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns += qtText(pattern);
+        names +=
+            QStringLiteral("%1 (%2)").arg(qtText(filter.name), patterns.join(QLatin1Char(' ')));
+    }
+    return names;
 }
 
 } // namespace
 
 TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
-    : QMainWindow(parent), state_(state), start_(std::move(start)) {
+    : QMainWindow(parent), state_(state), actions_(state, std::move(start), *this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(FormCaption));
     setWindowIcon(invmapIcon());
@@ -77,7 +85,9 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, QWidget* parent)
     createClientArea();
     createControls();
     watcher_ = new CreditsWatcher(this);
-    actions_ = addMainMenu(this);
+    menu_ = addMainMenu(this, [this](MenuCommand command, bool on) {
+        actions_.guarded([this, command, on] { actions_.run(command, on); });
+    });
     status_ = std::make_unique<StatusReport>(statusBar());
     connectEvents();
     fitToScreen();
@@ -134,260 +144,204 @@ void TForm1::createControls() {
 }
 
 void TForm1::connectEvents() {
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { runGuarded(&TForm1::Button1Click, Button1); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { runGuarded(&TForm1::Button2Click, Button2); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(Button2); });
     connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
-    connect(watcher_, &CreditsWatcher::pollingChanged, this, &TForm1::showPlace);
+    connect(watcher_, &CreditsWatcher::pollingChanged, this,
+            [this] { actions_.guarded([this] { actions_.showPlace(); }); });
 }
 
-// No exception may cross the event loop: whatever a handler throws ends that handler only.
-template <typename Handler> void TForm1::runGuarded(Handler handler, QObject* sender) {
-    try {
-        (this->*handler)(sender);
-    } catch (const std::exception& error) {
-        showErrorReport(this, errorText(error));
-    } catch (...) {
-        showErrorReport(this, QStringLiteral("Unknown error"));
-    }
-}
-
-// The start-up sequence after `chooseFolder`, which settles where it reads and writes. Its
-// failure is shown in the status bar and reported in a box with the ways on.
-template <typename ChooseFolder> void TForm1::startUpGuarded(ChooseFolder chooseFolder) {
-    try {
-        chooseFolder();
-    } catch (const std::exception& error) {
-        reportStartUpFailure(placeNotSettled(state_, error));
-        return;
-    }
-    watcher_->watch(place_.image); // before reading: a save from now on is seen
-    const StartUpOutcome outcome = runStartUp(state_, place_, installedSample());
-    showStartUp(outcome);
-    refreshPlayer();
-    if (!outcome.succeeded())
-        reportStartUpFailure(outcome);
-}
-
-void TForm1::reportStartUpFailure(const StartUpOutcome& outcome) {
-    status_->showOutcome(qtText(outcomeText(outcome, place_)));
-    const std::optional<ErrorReport> report =
-        errorReportFor(outcome, place_, !installedSample().empty());
-    takeWayOn(*this, showErrorReport(this, *report));
-}
-
-// What a start-up run came to, in the picture areas and the status bar.
-void TForm1::showStartUp(const StartUpOutcome& outcome) {
-    Image2->setPicture(outcome.imageRead ? creditsPicture(state_.tables.credits) : QImage());
-    Image3->setPicture(state_.framePicture ? framePicture(*state_.framePicture) : QImage());
-    showPlace();
-    status_->showOutcome(qtText(outcomeText(outcome, place_)));
-    QStringList notes;
-    for (const std::string& note : outcome.textureNotes)
-        notes += qtText(note);
-    status_->showTextureCheck(qtText(outcome.textureCheck), notes.join(QLatin1Char('\n')));
-    lastStartUp_ = outcome;
-    if (texture_)
-        texture_->showSamples(outcome.imageRead ? textureSamples(state_.tables.credits)
-                                                : TextureSamples{},
-                              outcome.imageRead, outcome.textureNotes);
-}
-
-// The image worked on, and whether the system still tells its saves or the poll alone sees them.
-void TForm1::showPlace() {
-    status_->showPlace(qtText(placeText(place_) + (watcher_->isPolling() ? PollingNote : "")));
-}
-
+// Each handler runs its action guarded: no exception may cross the event loop.
 void TForm1::FormCreate(QObject*) {
-    startUpGuarded([this] { place_ = placeToWorkIn(start_); });
+    actions_.guarded([this] { actions_.startUp(); });
 }
-
-// A credits image to draw in, beside the one worked on by default; invmap then works on it. The
-// dialog asks before a file of the name is replaced; a name without an ending becomes a bitmap,
-// which replaces nothing.
+void TForm1::Button1Click(QObject*) {
+    actions_.guarded([this] { actions_.generate(); });
+}
+void TForm1::Button2Click(QObject*) {
+    actions_.guarded([this] { actions_.test(); });
+}
 void TForm1::NewCreditsImage() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("New credits image"),
-        qtPath(absoluteFolder(place_.image.parent_path()) / "credits.bmp"),
-        QStringLiteral("Bitmaps (*.bmp);;PNG images (*.png)"));
-    if (chosen.isEmpty())
-        return;
-    std::filesystem::path file = localPath(chosen);
-    const bool asked = templateFormatOf(file) != TemplateFormat::None;
-    if (!asked)
-        file += ".bmp";
-    try {
-        writeCreditsTemplate(file, asked);
-    } catch (const std::exception& error) {
-        showErrorReport(this, errorText(error));
-        return;
-    }
-    startUpGuarded([this, &file] { place_ = creditsPlace(file); });
+    actions_.guarded([this] { actions_.newCreditsImage(); });
 }
-
 void TForm1::OpenCreditsImage() {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open credits image"), qtPath(absoluteFolder(place_.folder)),
-        QStringLiteral("Credits images (*.bmp *.png);;Bitmaps (*.bmp);;PNG images (*.png)"));
-    if (chosen.isEmpty())
-        return; // cancelled: nothing changes
-    startUpGuarded([this, &chosen] { place_ = creditsPlace(localPath(chosen)); });
+    actions_.guarded([this] { actions_.openCreditsImage(); });
 }
-
 void TForm1::ReloadCreditsImage() {
-    startUpGuarded([] {});
+    actions_.guarded([this] { actions_.reload(); });
 }
-
 void TForm1::StartFromSample() {
-    std::optional<std::filesystem::path> copy;
-    try {
-        copy = copySampleToChosenFolder(this);
-    } catch (const std::exception& error) {
-        showErrorReport(this, errorText(error));
-        return;
-    }
-    if (copy)
-        startUpGuarded([this, &copy] { place_ = creditsPlace(*copy); });
+    actions_.guarded([this] { actions_.startFromSample(); });
 }
-
 void TForm1::ChooseTablesFolder() {
-    if (const std::optional<std::filesystem::path> folder = chooseTablesFolder(this))
-        startUpGuarded([this, &folder] { place_.folder = *folder; });
+    actions_.guarded([this] { actions_.chooseTablesFolder(); });
 }
-
-// Never a box: the save may be half done, and the next one is picked up by itself. A file that
-// does not read changes nothing.
 void TForm1::ReloadSavedImage() {
     watcher_->takeAsRead();
-    const SavedImageRun run = runStartUpOnSave(state_, place_, installedSample());
-    if (!run.changed) {
-        status_->showOutcome(qtText(outcomeText(run.outcome, place_)));
-        return;
-    }
-    showStartUp(run.outcome);
-    refreshPlayer();
+    actions_.guarded([this] { actions_.reloadSavedImage(); });
 }
-
 void TForm1::ReloadOnSave(bool on) {
-    watcher_->setEnabled(on);
+    actions_.guarded([this, on] { actions_.run(MenuCommand::ReloadOnSave, on); });
 }
-
-// The player goes on at its counter with the texture and tables just read.
-void TForm1::refreshPlayer() {
-    if (player_)
-        player_->refresh();
-}
-
 void TForm1::Play() {
+    actions_.guarded([this] { actions_.play(); });
+}
+void TForm1::ShowTexture() {
+    actions_.guarded([this] { actions_.showTexture(); });
+}
+void TForm1::ExportPreview() {
+    actions_.guarded([this] { actions_.exportPreview(); });
+}
+void TForm1::CompareWithScreenshot() {
+    actions_.guarded([this] { actions_.compareWithScreenshot(); });
+}
+void TForm1::SaveTargetPalette() {
+    actions_.guarded([this] { actions_.saveTargetPalette(); });
+}
+
+// The main window's keys work in `window` while it is in front.
+void TForm1::addMainKeys(QWidget* window) {
+    for (QAction* action : menu_.items)
+        if (!action->shortcut().isEmpty())
+            window->addAction(action);
+}
+
+std::optional<FileAnswer> TForm1::askForFile(const FileQuestion& question) {
+    const QStringList filters = filterNames(question.filters);
+    QString filter;
+    const QString chosen =
+        question.save
+            ? QFileDialog::getSaveFileName(this, qtText(question.title), qtPath(question.start),
+                                           filters.join(QStringLiteral(";;")), &filter)
+            : QFileDialog::getOpenFileName(this, qtText(question.title), qtPath(question.start),
+                                           filters.join(QStringLiteral(";;")), &filter);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return FileAnswer{localPath(chosen), static_cast<int>(filters.indexOf(filter)) + 1};
+}
+
+std::optional<std::filesystem::path> TForm1::askForFolder(const std::string& title,
+                                                          const std::filesystem::path& start) {
+    const QString chosen = QFileDialog::getExistingDirectory(this, qtText(title), qtPath(start));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return localPath(chosen);
+}
+
+// The home folder; the system names no documents folder of its own for invmap's work.
+WindowView::UserFolders TForm1::userFolders() const {
+    return {localPath(QDir::homePath()), {}};
+}
+
+bool TForm1::askYesNo(const std::string& title, const std::string& question) {
+    return QMessageBox::question(this, qtText(title), qtText(question),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+WayOn TForm1::report(const ErrorReport& report) {
+    return showErrorReport(this, report);
+}
+
+std::optional<ExportChoice> TForm1::askExportOptions(const TableState& tables,
+                                                     const ExportChoice& offered) {
+    ExportDialog options(this, tables, offered);
+    if (options.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return options.choice();
+}
+
+std::string TForm1::withProgress(const std::string& text, int steps, const Work& work) {
+    return showingProgress(this, qtText(text), steps, work);
+}
+
+void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {
+    status_->show(part, qtText(text), qtText(full));
+}
+
+void TForm1::showCredits(const Bitmap* credits) {
+    Image2->setPicture(credits ? creditsPicture(*credits) : QImage());
+}
+
+void TForm1::showFrame(const Frame* frame) {
+    Image3->setPicture(frame ? framePicture(*frame) : QImage());
+}
+
+// The program's lines are no edit of the user's: appended without an undo step, as the classic
+// edit control does. Turning undo off clears what the user could undo so far.
+void TForm1::appendLine(const std::string& line) {
+    QTextDocument* log = Memo1->document();
+    log->setUndoRedoEnabled(false);
+    Memo1->appendPlainText(qtText(line));
+    log->setUndoRedoEnabled(true);
+}
+
+const PlayerState* TForm1::shownPlayer() const {
+    return player_ && player_->isVisible() && !player_->isMinimized() ? &player_->state() : nullptr;
+}
+
+void TForm1::openPlayer(std::int32_t first) {
     if (!player_) {
-        player_ = new Player(state_.frameTables, state_.tables.palette, state_.frameCounter, this);
-        // The main window's keys work while the player is in front.
-        player_->addActions({actions_.newImage, actions_.open, actions_.reload,
-                             actions_.exportPreview, actions_.quit, actions_.play, actions_.texture,
-                             actions_.shortcuts});
+        player_ = new Player(state_.frameTables, state_.tables.palette, first, this);
+        addMainKeys(player_);
     } else
-        player_->playFrom(state_.frameCounter);
+        player_->playFrom(first);
     player_->show();
     player_->raise();
     player_->activateWindow();
 }
 
-// The main window's keys work in `window` while it is in front.
-void TForm1::addMainKeys(QWidget* window) {
-    window->addActions({actions_.newImage, actions_.open, actions_.reload, actions_.exportPreview,
-                        actions_.quit, actions_.play, actions_.texture, actions_.shortcuts});
+void TForm1::refreshPlayer() {
+    if (player_)
+        player_->refresh();
 }
 
-void TForm1::ShowTexture() {
+void TForm1::showComparison(const FrameMatch& match, const std::string& told) {
+    if (player_)
+        player_->showComparison(match, qtText(told));
+}
+
+void TForm1::openTextureView() {
     if (!texture_) {
         texture_ = new TextureView(this);
         addMainKeys(texture_);
-        texture_->showSamples(lastStartUp_.imageRead ? textureSamples(state_.tables.credits)
-                                                     : TextureSamples{},
-                              lastStartUp_.imageRead, lastStartUp_.textureNotes);
     }
     texture_->QWidget::show();
     texture_->raise();
     texture_->activateWindow();
 }
 
-// From the frame the player shows, at its zoom and in its colours, or from the counter at 1:1;
-// the export's dialog lets them be changed.
-void TForm1::ExportPreview() {
-    const bool playing = player_ && player_->isVisible();
-    const ExportChoice choice =
-        exportChoice(suggestedExportName(place_), playing ? &player_->state() : nullptr,
-                     state_.frameCounter, place_);
-    try {
-        const QString told = exportPreview(this, state_.tables, choice);
-        if (!told.isEmpty())
-            status_->showOutcome(told);
-    } catch (const std::exception& error) {
-        showErrorReport(this, errorText(error));
-    }
+void TForm1::showTextureSamples(const TextureSamples& samples, bool read,
+                                const std::vector<std::string>& notes) {
+    if (texture_)
+        texture_->showSamples(samples, read, notes);
 }
 
-// The screenshot's frame among the loop from the counter the player shows, or the window's:
-// shown in the player at the counter found, its differing pixels marked; told in the status bar.
-void TForm1::CompareWithScreenshot() {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Compare with a screenshot"), qtPath(absoluteFolder(place_.folder)),
-        QStringLiteral("Screenshots (*.bmp *.png);;Bitmaps (*.bmp);;PNG images (*.png)"));
-    if (chosen.isEmpty())
-        return;
-    const std::int32_t first =
-        player_ && player_->isVisible() ? player_->counter() : state_.frameCounter;
-    const int frames = seamlessLoopFrames(first);
-    std::optional<FrameMatch> match;
-    try {
-        const Bitmap shot = readBitmap(localPath(chosen), WholeImage);
-        match = findFrame(shot, state_.frameTables, state_.tables.codes, first, frames);
-    } catch (const std::exception& error) {
-        showErrorReport(this, errorText(error));
-        return;
-    }
-    if (!match) {
-        status_->showOutcome(qtText(noMatchLine(first, frames, displayName(localPath(chosen)))));
-        return;
-    }
-    const QString told = qtText(matchLine(*match));
-    Play();
-    player_->showComparison(*match, told);
-    status_->showOutcome(told);
+void TForm1::watch(const std::filesystem::path& image) {
+    watcher_->watch(image);
 }
 
-// The five target colours for the artist's paint program, beside the credits image by default.
-void TForm1::SaveTargetPalette() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save the target palette"),
-        qtPath(absoluteFolder(place_.folder) / "invmap-target.gpl"),
-        QStringLiteral("GIMP, Krita, Inkscape and Aseprite palettes (*.gpl);;JASC palettes "
-                       "(*.pal);;Photoshop colour tables (*.act)"));
-    if (chosen.isEmpty())
-        return;
-    try {
-        const std::filesystem::path file = localPath(chosen);
-        refuseCreditsImage(file, place_.image);
-        writeTargetPalette(file);
-        status_->showOutcome(QStringLiteral("The five target colours written to \"%1\"")
-                                 .arg(qtText(displayName(file))));
-    } catch (const std::exception& error) {
-        showErrorReport(this, errorText(error));
-    }
+bool TForm1::pollsAlone() const {
+    return watcher_->isPolling();
 }
 
-void TForm1::Button1Click(QObject*) {
-    const QString line = qtText(generateFrame(state_));
-    // The program's lines are no edit of the user's: appended without an undo step, as the
-    // classic edit control does. Turning undo off clears what the user could undo so far.
-    QTextDocument* log = Memo1->document();
-    log->setUndoRedoEnabled(false);
-    Memo1->appendPlainText(line);
-    log->setUndoRedoEnabled(true);
-    Image3->setPicture(framePicture(*state_.framePicture));
+std::filesystem::path TForm1::installedSample() const {
+    return ::installedSample();
 }
 
-void TForm1::Button2Click(QObject*) {
-    advanceFrameCounter(state_);
+void TForm1::showKeys(const std::vector<KeyRow>& rows) {
+    showKeyboardShortcuts(this, rows);
+}
+
+void TForm1::showAbout(const std::vector<std::string>& paragraphs) {
+    ::showAbout(this, paragraphs);
+}
+
+void TForm1::quit() {
+    close();
+}
+
+void TForm1::setReloadOnSave(bool on) {
+    watcher_->setEnabled(on);
+    menu_[MenuCommand::ReloadOnSave]->setChecked(on);
 }

@@ -5,6 +5,8 @@
 #include "MainMenu.h"
 #include "generator.h"
 #include "startup_run.h"
+#include "window_actions.h"
+#include "window_view.h"
 
 #include <QMainWindow>
 #include <filesystem>
@@ -28,7 +30,7 @@ class TImage;
 // again with the new texture, so the artist stays where they are in the loop.
 // The client area holds the eight controls at their designed places; the menu bar lies above
 // it and the status bar below, and it scrolls where the screen is too small for it.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private WindowView {
     Q_OBJECT
 
 public:
@@ -63,35 +65,56 @@ public:
     void SaveTargetPalette();     // the five target colours as a paint program's palette file
 
     QWidget* clientArea() const { return client_; }
-    const MenuActions& menuActions() const { return actions_; }
+    const MenuActions& menuActions() const { return menu_; }
     const StatusReport& status() const { return *status_; }
     Player* player() const { return player_; }            // none until first opened
     TextureView* textureView() const { return texture_; } // none until first opened
     CreditsWatcher* creditsWatcher() const { return watcher_; }
-    const std::filesystem::path& folder() const { return place_.folder; } // empty: the working one
-    const CreditsPlace& placeInUse() const { return place_; } // the credits image and folder
+    const std::filesystem::path& folder() const { return placeInUse().folder; } // empty: working
+    const CreditsPlace& placeInUse() const { return actions_.place(); } // the image and folder
 
 private:
     void createClientArea();
     void createControls();
     void connectEvents();
     void fitToScreen();
-    template <typename Handler> void runGuarded(Handler handler, QObject* sender);
-    template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
-    void reportStartUpFailure(const StartUpOutcome& outcome);
-    void showStartUp(const StartUpOutcome& outcome);
-    void showPlace();
-    void refreshPlayer();
     void addMainKeys(QWidget* window);
 
+    // What the window's actions ask and show, with Qt's dialogs and the window's controls.
+    std::optional<FileAnswer> askForFile(const FileQuestion& question) override;
+    std::optional<std::filesystem::path> askForFolder(const std::string& title,
+                                                      const std::filesystem::path& start) override;
+    UserFolders userFolders() const override;
+    bool askYesNo(const std::string& title, const std::string& question) override;
+    WayOn report(const ErrorReport& report) override;
+    std::optional<ExportChoice> askExportOptions(const TableState& tables,
+                                                 const ExportChoice& offered) override;
+    std::string withProgress(const std::string& text, int steps, const Work& work) override;
+    void showStatus(StatusPart part, const std::string& text, const std::string& full) override;
+    void showCredits(const Bitmap* credits) override;
+    void showFrame(const Frame* frame) override;
+    void appendLine(const std::string& line) override;
+    const PlayerState* shownPlayer() const override;
+    void openPlayer(std::int32_t first) override;
+    void refreshPlayer() override;
+    void showComparison(const FrameMatch& match, const std::string& told) override;
+    void openTextureView() override;
+    void showTextureSamples(const TextureSamples& samples, bool read,
+                            const std::vector<std::string>& notes) override;
+    void watch(const std::filesystem::path& image) override;
+    bool pollsAlone() const override;
+    std::filesystem::path installedSample() const override;
+    void showKeys(const std::vector<KeyRow>& rows) override;
+    void showAbout(const std::vector<std::string>& paragraphs) override;
+    void quit() override;
+    void setReloadOnSave(bool on) override;
+
     GeneratorState& state_;
-    const StartFolder start_;
-    CreditsPlace place_;
+    WindowActions actions_;
     QWidget* client_ = nullptr;
-    MenuActions actions_{};
+    MenuActions menu_{};
     std::unique_ptr<StatusReport> status_;
     CreditsWatcher* watcher_ = nullptr;
     Player* player_ = nullptr;
     TextureView* texture_ = nullptr;
-    StartUpOutcome lastStartUp_; // what the texture view shows
 };

@@ -14,7 +14,7 @@ ReloadRule::Time now() {
 
 CreditsWatch::CreditsWatch(HWND window)
     : window_(window), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    SetTimer(window_, PollTimer, PollMilliseconds, nullptr);
+    SetTimer(window_, PollTimer, static_cast<UINT>(ReloadRule::PollTime.count()), nullptr);
 }
 
 CreditsWatch::~CreditsWatch() {
@@ -38,7 +38,8 @@ void CreditsWatch::startWatching(const std::filesystem::path& folder) {
     HANDLE change = FindFirstChangeNotificationW(
         folder.c_str(), FALSE,
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    if (change == INVALID_HANDLE_VALUE)
+    polling_ = change == INVALID_HANDLE_VALUE;
+    if (polling_)
         return; // the poll alone sees the saves
     ResetEvent(stop_);
     thread_ = std::thread([change, stop = stop_, window = window_] {
@@ -80,10 +81,6 @@ void CreditsWatch::changed() {
 
 // A tick at the end of the quiet time, while one runs.
 void CreditsWatch::armQuietTimer() {
-    if (const std::optional<ReloadRule::Time> ends = rule_.quietEnds()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*ends - now());
-        SetTimer(window_, QuietTimer,
-                 static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(wait.count(), 1)),
-                 nullptr);
-    }
+    if (const std::optional<std::chrono::milliseconds> wait = rule_.quietWait(now()))
+        SetTimer(window_, QuietTimer, static_cast<UINT>(wait->count()), nullptr);
 }

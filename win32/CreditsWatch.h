@@ -16,7 +16,6 @@ public:
     // The messages and timers it uses on `window`, which passes them to handle().
     static constexpr UINT ChangedMessage = WM_APP + 1;
     static constexpr UINT_PTR QuietTimer = 1, PollTimer = 2;
-    static constexpr UINT PollMilliseconds = 1000;
 
     explicit CreditsWatch(HWND window);
     ~CreditsWatch();
@@ -28,6 +27,7 @@ public:
     void takeAsRead() { rule_.takeAsRead(); }
     void setEnabled(bool enabled);
     bool isEnabled() const { return rule_.isEnabled(); }
+    bool isPolling() const { return polling_; } // the folder not watched: the poll alone sees
 
     // A change told, or a timer's tick: whether the image is to be read again now.
     bool handle(UINT message, WPARAM timer);
@@ -42,4 +42,5 @@ private:
     ReloadRule rule_;
     HANDLE stop_;
     std::thread thread_;
+    bool polling_ = false;
 };

@@ -1,10 +1,29 @@
 #include "FileDialogs.h"
 
+#include "Text.h"
+
 #include <commdlg.h>
 #include <shobjidl.h>
 #include <string>
 
+namespace {
+
+// "Bitmaps (*.bmp)\0*.bmp\0PNG images (*.png)\0*.png\0", its patterns joined by ";".
+std::wstring filterOf(const std::vector<FileFilter>& filters) {
+    std::wstring text;
+    for (const FileFilter& filter : filters) {
+        std::string patterns;
+        for (const std::string& pattern : filter.patterns)
+            patterns += (patterns.empty() ? "" : ";") + pattern;
+        text += wide(filter.name + " (" + patterns + ")") + L'\0' + wide(patterns) + L'\0';
+    }
+    return text;
+}
+
+} // namespace
+
 std::optional<FileAnswer> askForFile(HWND owner, const FileQuestion& question) {
+    const std::wstring filter = filterOf(question.filters), title = wide(question.title);
     std::error_code unknown;
     const bool folder = std::filesystem::is_directory(question.start, unknown);
     std::wstring name = folder ? std::wstring() : question.start.filename().wstring();
@@ -13,11 +32,11 @@ std::optional<FileAnswer> askForFile(HWND owner, const FileQuestion& question) {
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = question.filter;
+    dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrInitialDir = from.c_str();
-    dialog.lpstrTitle = question.title;
+    dialog.lpstrTitle = title.c_str();
     dialog.Flags = OFN_PATHMUSTEXIST | OFN_EXPLORER |
                    (question.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     if (!(question.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))

@@ -3,6 +3,7 @@
 #include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "player_frame.h"
 #include "texture.h"
 
 #include <algorithm>
@@ -135,15 +136,12 @@ std::wstring Player::frameLine() const {
 void Player::draw() {
     if (!isSeen())
         return; // drawn again when it is seen
-    const Palette texture =
-        state_.targetColours ? targetColours(palette_, CodeZeroColour) : palette_;
+    const Palette texture = drawnTexture(palette_, state_.targetColours);
     Picture32 picture = framePicture(renderFrame(tables_, texture, state_.shown));
     if (state_.shown == comparedCounter_)
-        for (const DifferingPixel& d : marked_)
-            picture.pixels[static_cast<std::size_t>(d.y) * FrameWidth + d.x] =
-                static_cast<std::uint32_t>(redOf(DifferenceColour)) << 16 |
-                static_cast<std::uint32_t>(greenOf(DifferenceColour)) << 8 |
-                blueOf(DifferenceColour);
+        markDifferences(std::span<std::uint32_t, FrameWidth * FrameHeight>(picture.pixels.data(),
+                                                                           picture.pixels.size()),
+                        marked_);
     setPicture(area_, std::move(picture), state_.zoom);
     SetWindowTextW(line_, frameLine().c_str());
     explainPixel();
@@ -168,10 +166,7 @@ void Player::showComparison(const FrameMatch& match, const std::wstring& told) {
     comparedCounter_ = match.counter;
     marked_ = match.differing;
     compared_ = told;
-    const std::chrono::nanoseconds now = clock_();
-    ::goTo(state_, match.counter, now);
-    if (state_.playing)
-        ::togglePlaying(state_, now); // paused there, as the logic pauses
+    ::pauseAt(state_, match.counter, clock_());
     draw();
     scheduleNextFrame();
 }
@@ -199,17 +194,17 @@ std::wstring Player::pixelExplanation() const {
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
-        SetWindowTextW(
-            inspector_,
-            !compared_.empty() && state_.shown == comparedCounter_
-                ? compared_.c_str()
-                : L"Point at a pixel to see where it comes from; right-click to pin it.");
+        SetWindowTextW(inspector_, !compared_.empty() && state_.shown == comparedCounter_
+                                       ? compared_.c_str()
+                                       : wide(PointingHint).c_str());
         return;
     }
-    const PixelSource source = pixelSource(tables_, state_.shown, pixel->x, pixel->y);
-    const bool pinned = !pointed_;
-    SetWindowTextW(inspector_,
-                   ((pinned ? L"Pinned " : L"") + wide(pixelLine(source, palette_))).c_str());
+    const auto framePixel = [](std::optional<POINT> point) {
+        return point ? std::optional(FramePixel{point->x, point->y}) : std::nullopt;
+    };
+    SetWindowTextW(inspector_, wide(::pixelExplanation(tables_, palette_, state_.shown,
+                                                       framePixel(pointed_), framePixel(pinned_)))
+                                   .c_str());
 }
 
 std::optional<POINT> Player::pixelAt(int x, int y) const {
@@ -292,23 +287,6 @@ void Player::layOut() {
     MoveWindow(label_, left, top + 2 * line + 3 * scale_, 150 * scale_, line, TRUE);
     MoveWindow(field_, left + 150 * scale_, top + 2 * line, 140 * scale_, line, TRUE);
     MoveWindow(keys_, left, top + 3 * line, width, line + Margin * scale_, TRUE);
-}
-
-LRESULT CALLBACK Player::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* player =
-            static_cast<Player*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
-        player->Handle = window;
-    }
-    auto* player = reinterpret_cast<Player*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!player)
-        return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return player->handle(message, wParam, lParam);
-    } catch (...) {
-        return 0; // no exception crosses the message loop; the next tick draws again
-    }
 }
 
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 // logic (window/player_clock.h) as the Qt player is. While it is hidden or minimized no timer
 // runs; seen again, it shows the frame of that moment.
 
+#include "BaseWindow.h"
 #include "TImage.h"
 #include "compare.h"
 #include "frame.h"
@@ -15,7 +16,7 @@
 #include <string>
 #include <windows.h>
 
-class Player {
+class Player : public BaseWindow<Player> {
 public:
     using Clock = std::function<std::chrono::nanoseconds()>; // the steady clock, or a test's
     static constexpr UINT_PTR FrameTimer = 1;
@@ -28,7 +29,6 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    HWND Handle = nullptr;
     void playFrom(std::int32_t first);
     void refresh(); // reads the clock and the tables again, draws, and sets the next tick
     void press(PlayerKey key);
@@ -52,7 +52,7 @@ public:
     bool isFullScreen() const { return fullScreen_; }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class BaseWindow<Player>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void layOut();
     void draw();

@@ -1,5 +1,6 @@
 #include "PreviewExport.h"
 
+#include "BaseWindow.h"
 #include "FileDialogs.h"
 #include "Text.h"
 #include "WindowClass.h"
@@ -16,26 +17,26 @@ const wchar_t* const ProgressClass = L"invmapProgress";
 
 // A small window: "Writing NAME…", a progress bar and Cancel. It runs on the window's thread,
 // its messages taken between frames.
-class ProgressWindow {
+class ProgressWindow : public BaseWindow<ProgressWindow> {
 public:
-    ProgressWindow(HWND owner, const std::wstring& name, int frames) : owner_(owner) {
-        registerWindowClass(ProgressClass, proc);
-        window_ = CreateWindowExW(WS_EX_DLGMODALFRAME, ProgressClass, L"Export preview",
-                                  WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  320, 130, owner, nullptr, nullptr, this);
-        CreateWindowExW(0, L"STATIC", (L"Writing " + name + L"\u2026").c_str(),
-                        WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, window_, nullptr, nullptr, nullptr);
+    ProgressWindow(HWND owner, const std::wstring& text, int frames) : owner_(owner) {
+        registerWindowClass(ProgressClass, windowProc);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, ProgressClass, L"Export preview",
+                                 WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 320, 130, owner, nullptr, nullptr, this);
+        CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, Handle,
+                        nullptr, nullptr, nullptr);
         bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 290, 18,
-                               window_, nullptr, nullptr, nullptr);
+                               Handle, nullptr, nullptr, nullptr);
         SendMessageW(bar_, PBM_SETRANGE32, 0, frames);
         cancel_ = CreateWindowExW(
-            0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 222, 60, 80, 24, window_,
+            0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 222, 60, 80, 24, Handle,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(CancelId)), nullptr, nullptr);
         EnableWindow(owner_, FALSE); // modal to the window, as a dialog is
     }
     ~ProgressWindow() {
         EnableWindow(owner_, TRUE);
-        DestroyWindow(window_);
+        DestroyWindow(Handle);
     }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
@@ -45,49 +46,39 @@ public:
         SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(written), 0);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (IsDialogMessageW(window_, &message))
+            if (IsDialogMessageW(Handle, &message))
                 continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         return cancelled_;
     }
-    HWND cancelButton() const { return cancel_; }
 
 private:
-    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self &&
-            ((message == WM_COMMAND && LOWORD(wParam) == CancelId) || message == WM_CLOSE)) {
-            self->cancelled_ = true;
+    friend class BaseWindow<ProgressWindow>;
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+        if ((message == WM_COMMAND && LOWORD(wParam) == CancelId) || message == WM_CLOSE) {
+            cancelled_ = true;
             return 0;
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(Handle, message, wParam, lParam);
     }
 
     HWND owner_;
-    HWND window_ = nullptr, bar_ = nullptr, cancel_ = nullptr;
+    HWND bar_ = nullptr, cancel_ = nullptr;
     bool cancelled_ = false;
 };
 
-const wchar_t* const OptionsClass = L"invmapExportOptions";
-constexpr UINT HandMessage = WM_APP + 2;
-
 // The options as a window of its own, modal to the form, laid out in rows of a label and a
 // field, the size under them, Export and Cancel at the bottom.
-class OptionsWindow {
+class OptionsWindow : public BaseWindow<OptionsWindow> {
 public:
-    OptionsWindow(HWND owner, const TableState& tables, const ExportChoice& offered,
-                  const DialogHand& hand)
-        : owner_(owner), tables_(tables), choice_(offered), hand_(hand) {
-        registerWindowClass(OptionsClass, proc);
+    OptionsWindow(HWND owner, const TableState& tables, const ExportChoice& offered)
+        : owner_(owner), tables_(tables), choice_(offered) {
+        registerWindowClass(ExportOptionsClass, windowProc);
         gif_ = previewKindOf(offered.request.file) == PreviewKind::Gif;
-        window_ =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, OptionsClass,
+        Handle =
+            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, ExportOptionsClass,
                             L"Export preview", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
                             CW_USEDEFAULT, 420, 230, owner, nullptr, nullptr, this);
         label(L"File:", 12);
@@ -115,17 +106,15 @@ public:
     }
     OptionsWindow(const OptionsWindow&) = delete;
     OptionsWindow& operator=(const OptionsWindow&) = delete;
-    ~OptionsWindow() { DestroyWindow(window_); }
+    ~OptionsWindow() { DestroyWindow(Handle); }
 
     std::optional<ExportChoice> run() {
         EnableWindow(owner_, FALSE);
-        ShowWindow(window_, SW_SHOWNORMAL);
-        SetFocus(GetDlgItem(window_, ExportOption::Scale));
-        if (hand_)
-            PostMessageW(window_, HandMessage, 0, 0);
+        ShowWindow(Handle, SW_SHOWNORMAL);
+        SetFocus(GetDlgItem(Handle, ExportOption::Scale));
         MSG message;
         while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0)
-            if (!IsDialogMessageW(window_, &message)) {
+            if (!IsDialogMessageW(Handle, &message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }
@@ -136,122 +125,75 @@ public:
 
 private:
     void label(const wchar_t* text, int top) {
-        CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 12, top + 3, 70, 20, window_,
+        CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 12, top + 3, 70, 20, Handle,
                         nullptr, nullptr, nullptr);
     }
     HWND field(const wchar_t* kind, const wchar_t* text, int id, int top, DWORD style,
                int extra = 0) {
         return CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 90, top, 310,
-                               22 + extra, window_,
+                               22 + extra, Handle,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     }
     void button(const wchar_t* text, int id, int left, DWORD style) {
         CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, left, 156,
-                        90, 26, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                        90, 26, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
                         nullptr);
     }
     int number(int id, int low, int high) const {
         BOOL read = FALSE;
-        const int value = static_cast<int>(GetDlgItemInt(window_, id, &read, FALSE));
+        const int value = static_cast<int>(GetDlgItemInt(Handle, id, &read, FALSE));
         return read ? std::clamp(value, low, high) : low;
     }
     // The options as they stand, each within its range.
     ExportChoice chosen() const {
-        ExportChoice chosen = choice_;
-        chosen.request.scale = number(ExportOption::Scale, 1, MaxPreviewScale);
-        chosen.targetColours =
-            SendMessageW(GetDlgItem(window_, ExportOption::Colours), CB_GETCURSEL, 0, 0) == 1;
-        if (gif_) {
-            const int frames = number(ExportOption::Frames, 1, 100000);
-            chosen.request.frames = frames == seamlessLoopFrames(chosen.request.first) ? 0 : frames;
-        }
-        return chosen;
+        return shapedChoice(
+            choice_, number(ExportOption::Scale, 1, MaxPreviewScale),
+            SendMessageW(GetDlgItem(Handle, ExportOption::Colours), CB_GETCURSEL, 0, 0) == 1,
+            number(ExportOption::Frames, 1, 100000));
     }
     void showSize() {
-        const ExportChoice now = chosen();
-        const PreviewFrames frames = previewFramesOf(now.request);
-        std::string text = sizeText(exportSize(tables_, now)) + ", " +
-                           std::to_string(FrameWidth * frames.scale) + " \u00d7 " +
-                           std::to_string(FrameHeight * frames.scale) + " pixels";
-        if (gif_)
-            text += ", " + std::to_string(frames.count) + " frames";
-        SetDlgItemTextW(window_, ExportOption::Size, wide(text).c_str());
+        SetDlgItemTextW(Handle, ExportOption::Size,
+                        wide(exportSizeLine(tables_, chosen())).c_str());
     }
-    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE)
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(
-                                  reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<OptionsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (!self || !self->window_)
-            return DefWindowProcW(window, message, wParam, lParam);
+    friend class BaseWindow<OptionsWindow>;
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                self->accepted_ = LOWORD(wParam) == IDOK;
-                self->done_ = true;
+                accepted_ = LOWORD(wParam) == IDOK;
+                done_ = true;
             } else if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_SELCHANGE) {
-                self->showSize();
+                showSize();
             }
             return 0;
         case WM_CLOSE:
-            self->done_ = true;
-            return 0;
-        case HandMessage:
-            self->hand_(window);
+            done_ = true;
             return 0;
         default:
             break;
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(Handle, message, wParam, lParam);
     }
 
     HWND owner_;
     const TableState& tables_;
     ExportChoice choice_;
-    const DialogHand& hand_;
-    HWND window_ = nullptr;
     bool gif_ = false, done_ = false, accepted_ = false;
 };
 
 } // namespace
 
 std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& tables,
-                                             const ExportChoice& offered,
-                                             const DialogHand& whileOpen) {
-    OptionsWindow options(owner, tables, offered, whileOpen);
+                                             const ExportChoice& offered) {
+    OptionsWindow options(owner, tables, offered);
     return options.run();
 }
 
-std::string exportPreview(HWND owner, const TableState& tables, const ExportChoice& choice,
-                          const NameChooser& chosen, const DialogHand& whileOpen) {
-    std::optional<FileAnswer> answer;
-    if (chosen)
-        answer = FileAnswer{std::filesystem::path(chosen(choice.request.file)), 1};
-    else
-        answer = askForFile(owner, {L"Export preview",
-                                    L"GIF animations (*.gif)\0*.gif\0PNG images (*.png)\0*.png\0",
-                                    choice.request.file, true});
-    if (!answer || answer->file.empty())
-        return {};
-    ExportChoice named = choice;
-    named.request.file = withPreviewEnding(answer->file, answer->filter == 2);
-    const std::optional<ExportChoice> shaped = askExportOptions(owner, tables, named, whileOpen);
-    if (!shaped)
-        return {};
-    return writeExportShowingProgress(owner, tables, *shaped);
-}
-
-std::string writeExportShowingProgress(HWND owner, const TableState& tables,
-                                       const ExportChoice& choice, int cancelAt) {
-    if (previewKindOf(choice.request.file) != PreviewKind::Gif)
-        return writeExport(tables, choice);
-    ProgressWindow progress(owner, choice.request.file.filename().wstring(),
-                            previewFramesOf(choice.request).count);
-    return writeExport(tables, choice, [&progress, cancelAt](int written) {
-        if (written == cancelAt)
-            SendMessageW(progress.cancelButton(), BM_CLICK, 0, 0);
-        if (progress.show(written))
+std::string showingProgress(HWND owner, const std::wstring& text, int steps,
+                            const WindowView::Work& work) {
+    ProgressWindow progress(owner, text, steps);
+    return work([&progress](int done) {
+        if (progress.show(done))
             throw ExportCancelled{};
     });
 }

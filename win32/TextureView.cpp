@@ -2,6 +2,7 @@
 
 #include "Text.h"
 #include "WindowClass.h"
+#include "texture_view.h"
 
 #include <algorithm>
 
@@ -10,10 +11,6 @@ namespace {
 const wchar_t* const ViewClass = L"invmapTexture";
 const wchar_t* const GridClass = L"invmapTexels";
 constexpr COLORREF MarkColour = RGB(255, 0, 255);
-
-bool marked(const SamplePoint& point) {
-    return point.code == 0 || point.alpha != 255;
-}
 
 std::wstring textOf(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -63,19 +60,10 @@ void TextureView::showSamples(const TextureSamples& samples, bool read,
     samples_ = samples;
     read_ = read;
     InvalidateRect(grid_, nullptr, FALSE);
-    std::string check;
-    for (const std::string& note : notes)
-        check += (check.empty() ? "" : "\n\n") + note + '.';
-    if (!read)
-        check = "No credits image read";
-    else if (notes.empty())
-        check = "All 64 texels are target colours.";
-    SetWindowTextW(check_, wide(check).c_str());
+    SetWindowTextW(check_, wide(textureCheckText(read, notes)).c_str());
     std::string points;
-    if (read)
-        for (const SamplePoint& point : samples.points)
-            if (marked(point))
-                points += (points.empty() ? "" : "\r\n") + samplePointText(point);
+    for (const std::string& line : markedPointLines(samples, read))
+        points += (points.empty() ? "" : "\r\n") + line;
     SetWindowTextW(points_, wide(points).c_str());
 }
 
@@ -111,7 +99,7 @@ void TextureView::paintGrid(HDC dc) const {
         SetTextColor(dc, grey > 127 ? RGB(0, 0, 0) : RGB(255, 255, 255));
         const std::wstring code = std::to_wstring(point.code);
         DrawTextW(dc, code.c_str(), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (marked(point)) {
+        if (isMarked(point)) {
             HPEN pen = CreatePen(PS_SOLID, 3, MarkColour);
             HGDIOBJ old = SelectObject(dc, pen);
             SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -122,17 +110,17 @@ void TextureView::paintGrid(HDC dc) const {
     }
 }
 
-LRESULT CALLBACK TextureView::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TextureView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN &&
         (wParam == VK_ESCAPE || (wParam == 'W' && GetKeyState(VK_CONTROL) < 0))) {
-        ShowWindow(window, SW_HIDE);
+        ShowWindow(Handle, SW_HIDE);
         return 0;
     }
     if (message == WM_CLOSE) {
-        ShowWindow(window, SW_HIDE); // kept for the next View > Texture
+        ShowWindow(Handle, SW_HIDE); // kept for the next View > Texture
         return 0;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefWindowProcW(Handle, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TextureView::gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,20 +4,20 @@
 // texture check in full and each marked texel's pixel and colour. A window of its own; it
 // follows every start-up.
 
+#include "BaseWindow.h"
 #include "texture.h"
 
 #include <string>
 #include <vector>
 #include <windows.h>
 
-class TextureView {
+class TextureView : public BaseWindow<TextureView> {
 public:
     explicit TextureView(HWND owner);
     ~TextureView();
     TextureView(const TextureView&) = delete;
     TextureView& operator=(const TextureView&) = delete;
 
-    HWND Handle = nullptr;
     // The texture read (`read` false: none, the grid empty) and the check's notes.
     void showSamples(const TextureSamples& samples, bool read,
                      const std::vector<std::string>& notes);
@@ -26,7 +26,8 @@ public:
     HWND grid() const { return grid_; }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class BaseWindow<TextureView>;
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paintGrid(HDC dc) const;
 

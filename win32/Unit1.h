@@ -5,37 +5,34 @@
 // The client area holds the eight controls at their designed places, scaled by the monitor's
 // factor; the menu bar lies above it and the status bar below.
 
+#include "BaseWindow.h"
 #include "command_line.h"
 #include "generator.h"
 #include "startup_run.h"
+#include "window_actions.h"
+#include "window_view.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class CreditsWatch;
-struct FileAnswer;
-struct FileQuestion;
 class Player;
 class TextureView;
 #include <windows.h>
 
-// What the error report's box is answered with: the way on chosen, WayOn::None for Close.
-using ReportAnswerer = std::function<WayOn(const ErrorReport&)>;
-
-class TForm1 {
+// The window is the view of the window's actions: what they ask, it asks with Windows' own
+// dialogs, and a test answers instead by overriding the asking.
+class TForm1 : public WindowView, public BaseWindow<TForm1> {
 public:
-    // Makes the window and runs the start-up sequence in `start`'s folder before returning, so
-    // before the window is first shown. `answer` replaces the task dialog (tests). Throws
-    // std::runtime_error where Windows cannot make the window or a control.
-    TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance,
-           ReportAnswerer answer = {});
-    ~TForm1();
+    // Makes the window; FormCreate() then runs the start-up sequence in `start`'s folder, before
+    // the window is first shown. Throws std::runtime_error where Windows cannot make the window
+    // or a control.
+    TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance);
+    ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    HWND Handle = nullptr;
     HWND Image1 = nullptr;
     HWND Image2 = nullptr;
     HWND Button1 = nullptr;
@@ -63,26 +60,55 @@ public:
     void ShowTexture(); // Ctrl+T: the texels enlarged, with the texture check in full
     TextureView* textureView() const { return texture_.get(); } // none until first opened
     // Ctrl+E: the seamless loop from the player's counter at its zoom and in its colours, or
-    // from the window's at 1:1, as the options dialog then shapes it; `chosen` answers the save
-    // dialog and `whileOpen` the options (tests).
-    void ExportPreview(const std::function<std::wstring(const std::filesystem::path&)>& chosen = {},
-                       const std::function<void(HWND)>& whileOpen = {});
+    // from the window's at 1:1, as the options dialog then shapes it.
+    void ExportPreview();
 
     // Takes the window's keys (the menu's and the dialog keys: Tab, Return, Space); whether
     // the message was one of them.
     bool takeKey(MSG& message);
-    // Who answers the file dialogs of New credits image and Save the target palette: Windows'
-    // own dialog, or a test.
-    using FileAsker = std::function<std::optional<FileAnswer>(const FileQuestion&)>;
-    void setFileAsker(FileAsker asker) { askFile_ = std::move(asker); }
-    const CreditsPlace& placeInUse() const { return place_; }
+    HACCEL accelerators() const { return keys_; } // the menu's keys
+    const CreditsPlace& placeInUse() const { return actions_.place(); }
     std::wstring statusPart(int part) const; // 0 the place, 1 the outcome, 2 the texture check
+    std::wstring statusTip(int part) const;  // what the part holds in full
     HWND control(const char* name) const;    // one of the eight, by its name
     int scale() const { return scale_; }     // device pixels a designed pixel, 1 at 96 DPI
 
+protected:
+    // The asking, with Windows' own dialogs.
+    std::optional<FileAnswer> askForFile(const FileQuestion& question) override;
+    std::optional<std::filesystem::path> askForFolder(const std::string& title,
+                                                      const std::filesystem::path& start) override;
+    UserFolders userFolders() const override;
+    bool askYesNo(const std::string& title, const std::string& question) override;
+    WayOn report(const ErrorReport& report) override;
+    std::optional<ExportChoice> askExportOptions(const TableState& tables,
+                                                 const ExportChoice& offered) override;
+    std::string withProgress(const std::string& text, int steps, const Work& work) override;
+
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The showing, in the window's controls and windows.
+    void showStatus(StatusPart part, const std::string& text, const std::string& full) override;
+    void showCredits(const Bitmap* credits) override;
+    void showFrame(const Frame* frame) override;
+    void appendLine(const std::string& line) override;
+    const PlayerState* shownPlayer() const override;
+    void openPlayer(std::int32_t first) override;
+    void refreshPlayer() override;
+    void showComparison(const FrameMatch& match, const std::string& told) override;
+    void openTextureView() override;
+    void showTextureSamples(const TextureSamples& samples, bool read,
+                            const std::vector<std::string>& notes) override;
+    void watch(const std::filesystem::path& image) override;
+    bool pollsAlone() const override;
+    std::filesystem::path installedSample() const override;
+    void showKeys(const std::vector<KeyRow>& rows) override;
+    void showAbout(const std::vector<std::string>& paragraphs) override;
+    void quit() override;
+    void setReloadOnSave(bool on) override;
+
+    friend class BaseWindow<TForm1>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void placeControls();
     void changeDpi(int dpi, const RECT& suggested);
@@ -91,26 +117,15 @@ private:
     void fitToScreen();
     void layOutStatusBar();
     void command(int id);
-    template <typename ChooseFolder> void startUpGuarded(ChooseFolder chooseFolder);
-    void showStartUp(const StartUpOutcome& outcome);
-    void showTextureView();
-    void reportFailure(const StartUpOutcome& outcome);
-    void showError(const std::string& text);
-    void showOutcome(const std::wstring& text);
-    void appendToMemo(const std::string& line);
 
     GeneratorState& state_;
-    const StartFolder start_;
+    WindowActions actions_;
     HINSTANCE instance_;
-    ReportAnswerer answer_;
-    CreditsPlace place_;
     HFONT font_ = nullptr;
     HACCEL keys_ = nullptr;
     std::unique_ptr<CreditsWatch> watch_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<TextureView> texture_;
-    StartUpOutcome lastStartUp_; // what the texture view shows
-    FileAsker askFile_;
     int dpi_ = 96;
     int scale_ = 1;
 };

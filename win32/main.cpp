@@ -39,6 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         MessageBoxW(nullptr, wide(error.what()).c_str(), L"invmap", MB_OK | MB_ICONERROR);
         return 1;
     }
+    form->FormCreate(nullptr); // before the window is first shown
     ShowWindow(form->Handle, show);
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -1,5 +1,7 @@
 #include "export_request.h"
 
+#include "loop.h"
+#include "player_frame.h"
 #include "startup_run.h"
 
 #include <cstdio>
@@ -13,7 +15,7 @@ ExportChoice exportChoice(const std::filesystem::path& file, const PlayerState* 
 }
 
 Palette exportTexture(const Palette& texture, bool targetColours) {
-    return targetColours ? ::targetColours(texture, CodeZeroColour) : texture;
+    return drawnTexture(texture, targetColours);
 }
 
 PreviewSize exportSize(const TableState& tables, const ExportChoice& choice) {
@@ -31,6 +33,25 @@ std::string sizeText(PreviewSize size) {
     else
         std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
     return (size.exact ? "" : "about ") + std::string(text);
+}
+
+ExportChoice shapedChoice(const ExportChoice& offered, int scale, bool targetColours, int frames) {
+    ExportChoice chosen = offered;
+    chosen.request.scale = scale;
+    chosen.targetColours = targetColours;
+    if (previewKindOf(chosen.request.file) == PreviewKind::Gif)
+        chosen.request.frames = frames == seamlessLoopFrames(chosen.request.first) ? 0 : frames;
+    return chosen;
+}
+
+std::string exportSizeLine(const TableState& tables, const ExportChoice& choice) {
+    const PreviewFrames frames = previewFramesOf(choice.request);
+    std::string line = sizeText(exportSize(tables, choice)) + ", " +
+                       std::to_string(FrameWidth * frames.scale) + " \u00d7 " +
+                       std::to_string(FrameHeight * frames.scale) + " pixels";
+    if (previewKindOf(choice.request.file) == PreviewKind::Gif)
+        line += ", " + std::to_string(frames.count) + " frames";
+    return line;
 }
 
 std::filesystem::path suggestedExportName(const CreditsPlace& place) {

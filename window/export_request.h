@@ -33,6 +33,13 @@ Palette exportTexture(const Palette& texture, bool targetColours);
 PreviewSize exportSize(const TableState& tables, const ExportChoice& choice);
 std::string sizeText(PreviewSize size);
 
+// The options dialog's choice: `offered` at `scale`, in the target's colours or not, and for a
+// GIF `frames` of them (the seamless loop's count: the loop, as 0 asks).
+ExportChoice shapedChoice(const ExportChoice& offered, int scale, bool targetColours, int frames);
+// What the options dialog tells of the file before it is written:
+// "41.2 kB, 320 × 130 pixels, 384 frames" ("812 bytes, 160 × 65 pixels" for a PNG).
+std::string exportSizeLine(const TableState& tables, const ExportChoice& choice);
+
 // The name the file dialog offers first: preview.gif in the tables' folder.
 std::filesystem::path suggestedExportName(const CreditsPlace& place);
 // A chosen name without a preview's ending gets the chosen type's: ".png" or ".gif".

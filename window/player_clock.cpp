@@ -209,3 +209,9 @@ std::string playerLine(const PlayerState& player) {
                 : "Speed " + std::string(speedName(player.speed)) + "\u00d7    ") +
            (player.playing ? "Playing" : "Paused");
 }
+
+void pauseAt(PlayerState& player, std::int32_t counter, PlayerState::Time now) {
+    goTo(player, counter, now);
+    if (player.playing)
+        togglePlaying(player, now);
+}

@@ -53,6 +53,8 @@ void setZoom(PlayerState& player, int zoom);                    // the user's, 1
 // Shows `counter` at `now`, playing on from it or paused at it; Home still goes back to the
 // counter played from.
 void goTo(PlayerState& player, std::int32_t counter, PlayerState::Time now);
+// Paused at `counter` from `now`, as a screenshot's comparison shows the frame it found.
+void pauseAt(PlayerState& player, std::int32_t counter, PlayerState::Time now);
 // `frames` on (back, where negative) at `now`, playing or paused.
 void jump(PlayerState& player, std::int64_t frames, PlayerState::Time now);
 // One speed slower (-1) or faster (+1), from the frame shown at `now`, within ¼ to 2 ×.

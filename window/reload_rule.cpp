@@ -1,5 +1,6 @@
 #include "reload_rule.h"
 
+#include <algorithm>
 #include <system_error>
 
 FileStamp stampOf(const std::filesystem::path& file) {
@@ -49,4 +50,11 @@ bool ReloadRule::setEnabled(bool enabled) {
 
 bool ReloadRule::differsFromRead() const {
     return !image_.empty() && stampOf(image_) != read_;
+}
+
+std::optional<std::chrono::milliseconds> ReloadRule::quietWait(Time now) const {
+    if (!quietEnds_)
+        return std::nullopt;
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*quietEnds_ - now),
+                    std::chrono::milliseconds(1));
 }

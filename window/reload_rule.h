@@ -29,6 +29,9 @@ class ReloadRule {
 public:
     using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
     static constexpr std::chrono::milliseconds QuietTime{300};
+    // Besides what the system tells, the image is looked at this often, so that reload on save
+    // never goes deaf.
+    static constexpr std::chrono::milliseconds PollTime{1000};
 
     // Watches `image` from now on, taking the file as it is now as read.
     void watch(const std::filesystem::path& image);
@@ -43,6 +46,9 @@ public:
     bool settled(Time now);
     // When settled() is next worth asking: the end of the quiet time, while one runs.
     std::optional<Time> quietEnds() const { return quietEnds_; }
+    // How long a front-end's timer waits from `now` for that end: whole milliseconds, rounded
+    // up so that it never fires early, and at least one; none while no quiet time runs.
+    std::optional<std::chrono::milliseconds> quietWait(Time now) const;
     // Turned on, whether a save made while it was off is to be read now.
     bool setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }

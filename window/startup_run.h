@@ -85,23 +85,3 @@ StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception
 // the folder is the installed sample's own; otherwise the plain report. None for a success.
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
                                           bool sampleInstalled);
-
-// The way on that the user chose in the error report, taken through the front-end's form.
-template <typename Form> void takeWayOn(Form& form, WayOn way) {
-    switch (way) {
-    case WayOn::Open:
-        form.OpenCreditsImage();
-        break;
-    case WayOn::NewImage:
-        form.NewCreditsImage();
-        break;
-    case WayOn::Sample:
-        form.StartFromSample();
-        break;
-    case WayOn::TablesFolder:
-        form.ChooseTablesFolder();
-        break;
-    case WayOn::None:
-        break;
-    }
-}

@@ -115,8 +115,8 @@ TEST(InvmapCommand, TheFirstProblemWinsAndAbbreviationsWork) {
         std::vector<std::string> words;
         const char* asked;
     } cases[] = {
-        {{"--help"}, InvmapHelp},
-        {{"--he"}, InvmapHelp},
+        {{"--help"}, invmapHelp().c_str()},
+        {{"--he"}, invmapHelp().c_str()},
         {{"--vers"}, InvmapVersion},
         {{"-platform", "offscreen", "art", "--version"}, InvmapVersion},
         {{"--version", "--bogus"}, InvmapVersion},

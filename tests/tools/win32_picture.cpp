@@ -91,6 +91,7 @@ int main(int argc, char* argv[]) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     GeneratorState state;
     TForm1 form(state, {}, GetModuleHandleW(nullptr));
+    form.FormCreate(nullptr); // the start-up, before the window is first shown
     ShowWindow(form.Handle, SW_SHOWNORMAL);
     UpdateWindow(form.Handle);
     SendMessageW(form.Button1, BM_CLICK, 0, 0);

@@ -4,6 +4,7 @@
 // advancing the counter alone, the start-up's files and the error box's offers.
 #include "FileDialogs.h"
 #include "Icon.h"
+#include "KeyTable.h"
 #include "Player.h"
 #include "PreviewExport.h"
 #include "TImage.h"
@@ -15,11 +16,14 @@
 #include "file_error.h"
 #include "layout.h"
 #include "loop.h"
+#include "menu_table.h"
 #include "sample_copy.h"
+#include "screenshot_fixture.h"
 #include "support.h"
 #include "target_palette.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -41,14 +45,51 @@ struct WorkingDir {
     std::filesystem::path before;
 };
 
-// A form on its own state, shown, every report it makes kept.
+// The window, its questions answered as the test says: each file dialog with the next of
+// `files` (none left: cancelled), the options dialog handed to `options` as a user's hand
+// (none: as offered), every report kept and closed.
+using DialogHand = std::function<void(HWND dialog)>;
+struct AnsweredForm : TForm1 {
+    using TForm1::TForm1;
+    std::optional<FileAnswer> askForFile(const FileQuestion& question) override {
+        asked.push_back(question);
+        if (files.empty())
+            return std::nullopt;
+        FileAnswer answer = files.front();
+        files.erase(files.begin());
+        return answer;
+    }
+    WayOn report(const ErrorReport& report) override {
+        reports.push_back(report);
+        return WayOn::None;
+    }
+    std::optional<ExportChoice> askExportOptions(const TableState& tables,
+                                                 const ExportChoice& offered) override {
+        if (!options)
+            return offered;
+        // Handed over once it is shown, from the dialog's own message loop, as a user's hand.
+        static const DialogHand* hand;
+        hand = &options;
+        SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            HWND dialog = FindWindowW(ExportOptionsClass, nullptr);
+            if (!dialog || !IsWindowVisible(dialog))
+                return;
+            KillTimer(nullptr, timer);
+            (*hand)(dialog);
+        });
+        return ::askExportOptions(Handle, tables, offered);
+    }
+    std::vector<FileAnswer> files;
+    DialogHand options;
+    std::vector<FileQuestion> asked;
+    std::vector<ErrorReport> reports;
+};
+
+// A form on its own state, started and shown, every report it makes kept.
 struct Shown {
     explicit Shown(StartFolder start = {}) {
-        form = std::make_unique<TForm1>(*state, std::move(start), GetModuleHandleW(nullptr),
-                                        [this](const ErrorReport& report) {
-                                            reports.push_back(report);
-                                            return WayOn::None;
-                                        });
+        form = std::make_unique<AnsweredForm>(*state, std::move(start), GetModuleHandleW(nullptr));
+        form->FormCreate(nullptr);
         ShowWindow(form->Handle, SW_SHOWNORMAL);
         UpdateWindow(form->Handle);
         pump();
@@ -63,8 +104,8 @@ struct Shown {
             }
     }
     std::unique_ptr<GeneratorState> state = std::make_unique<GeneratorState>();
-    std::vector<ErrorReport> reports;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<AnsweredForm> form;
+    std::vector<ErrorReport>& reports() const { return form->reports; }
 };
 
 std::wstring textOf(HWND control) {
@@ -195,8 +236,8 @@ TEST(Win32Form, WritesTheTablesOfTheStartUp) {
 TEST(Win32Form, NoImageOffersToOpenOne) {
     WorkingDir here(false);
     Shown shown;
-    ASSERT_EQ(shown.reports.size(), 1u);
-    const ErrorReport& report = shown.reports[0];
+    ASSERT_EQ(shown.reports().size(), 1u);
+    const ErrorReport& report = shown.reports()[0];
     EXPECT_EQ(report.text.rfind("\"credits3.bmp\": No such file or directory", 0), 0u)
         << report.text;
     ASSERT_GE(report.ways.size(), 2u);
@@ -264,12 +305,12 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
         SendMessageW(shown.form->Button2, BM_CLICK, 0, 0);
     for (const char* name : {"window.gif", "window.png"}) {
         SCOPED_TRACE(name);
-        shown.form->ExportPreview(
-            [&](const std::filesystem::path& suggested) {
-                EXPECT_EQ(suggested.filename(), "preview.gif");
-                return (here.dir / name).wstring();
-            },
-            [](HWND options) { SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0); });
+        shown.form->files = {{here.dir / name, 1}};
+        shown.form->options = [](HWND options) {
+            SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
+        };
+        shown.form->ExportPreview();
+        EXPECT_EQ(shown.form->asked.back().start.filename(), "preview.gif");
         const std::string own =
             std::string("own") + (std::string(name).ends_with(".gif") ? ".gif" : ".png");
         writePreviewFile(shown.state->tables.inversion, shown.state->tables.palette,
@@ -278,12 +319,68 @@ TEST(Win32Form, ExportIsInvmapTablesFile) {
     }
     EXPECT_EQ(shown.form->statusPart(1), L"window.png written");
     writeBytes(here.dir / "old.gif", std::string("older"));
-    const std::string told =
-        writeExportShowingProgress(shown.form->Handle, shown.state->tables,
-                                   {{here.dir / "old.gif", 0, 1000, 4, {}}, false}, 3);
+    const ExportChoice old{{here.dir / "old.gif", 0, 1000, 4, {}}, false};
+    // Cancel pressed on the progress window once three frames are written, as a user would.
+    const std::string told = showingProgress(
+        shown.form->Handle, L"Writing old.gif\u2026", 1000, [&](const FrameProgress& progress) {
+            return writeExport(shown.state->tables, old, [&progress](int written) {
+                if (written == 3)
+                    SendMessageW(FindWindowExW(FindWindowW(L"invmapProgress", nullptr), nullptr,
+                                               L"BUTTON", L"Cancel"),
+                                 BM_CLICK, 0, 0);
+                progress(written);
+            });
+        });
     EXPECT_EQ(told, "Export cancelled: nothing written");
     EXPECT_EQ(readBytes(here.dir / "old.gif"), "older");
     EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
+}
+
+// The status bar's parts hold their texts in full as tips, shown where a part cuts its text:
+// the texture check's tip is the check in full.
+TEST(Win32Form, TheStatusPartsHoldTheirTextsInFull) {
+    WorkingDir here;
+    Shown shown;
+    std::string notes;
+    for (const std::string& note :
+         textureNotes(textureSamples(bitmapOf(asymmetricCredits(448, 320)))))
+        notes += (notes.empty() ? "" : "\n") + note;
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(shown.form->statusTip(2), wide(notes));
+    EXPECT_EQ(shown.form->statusTip(1), shown.form->statusPart(1));
+    EXPECT_EQ(shown.form->statusTip(0), shown.form->statusPart(0));
+}
+
+// A minimized player is not shown: the export is from the window's counter at 1:1 then; shown,
+// from the player's counter at its zoom.
+TEST(Win32Form, TheExportTakesThePlayerOnlyWhileItIsShown) {
+    WorkingDir here;
+    Shown shown;
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(shown.form->Button2, BM_CLICK, 0, 0);
+    shown.form->Play();
+    Player* player = shown.form->player();
+    ASSERT_NE(player, nullptr);
+    player->press(PlayerKey::Space);
+    player->press(PlayerKey::Right);
+    player->press(PlayerKey::Plus);
+    ShowWindow(player->Handle, SW_MINIMIZE);
+    shown.pump();
+    const auto own = [&](const char* name, std::int32_t counter, int zoom) {
+        writePreviewFile(shown.state->tables.inversion, shown.state->tables.palette,
+                         {here.dir / name, counter, 0, zoom, {}});
+        return readBytes(here.dir / name);
+    };
+    shown.form->files = {{here.dir / "min.png", 1}};
+    shown.form->ExportPreview();
+    EXPECT_EQ(readBytes(here.dir / "min.png"), own("own-min.png", 3, 1));
+    ShowWindow(player->Handle, SW_RESTORE);
+    shown.pump();
+    shown.form->files = {{here.dir / "shown.png", 1}};
+    shown.form->ExportPreview();
+    EXPECT_NE(player->state().zoom, 1);
+    EXPECT_EQ(readBytes(here.dir / "shown.png"),
+              own("own-shown.png", player->state().shown, player->state().zoom));
 }
 
 // The player: the frame shown t seconds on is the first counter plus floor(50 t), drawn exactly
@@ -368,30 +465,31 @@ TEST(Win32Form, TheExportCanBeShaped) {
     Shown shown;
     std::wstring sizeShown;
     const auto textIn = [](HWND dialog, int id) { return textOf(GetDlgItem(dialog, id)); };
-    shown.form->ExportPreview(
-        [&](const std::filesystem::path&) { return (here.dir / "s.gif").wstring(); },
-        [&](HWND options) {
-            EXPECT_EQ(textIn(options, ExportOption::Scale), L"1");
-            EXPECT_EQ(textIn(options, ExportOption::Frames),
-                      std::to_wstring(seamlessLoopFrames(0)));
-            SetDlgItemInt(options, ExportOption::Scale, 3, FALSE);
-            SetDlgItemInt(options, ExportOption::Frames, 5, FALSE);
-            HWND colours = GetDlgItem(options, ExportOption::Colours);
-            SendMessageW(colours, CB_SETCURSEL, 1, 0);
-            SendMessageW(options, WM_COMMAND, MAKEWPARAM(ExportOption::Colours, CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(colours));
-            sizeShown = textIn(options, ExportOption::Size);
-            SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
-        });
+    shown.form->files = {{here.dir / "s.gif", 1}};
+    shown.form->options = [&](HWND options) {
+        EXPECT_EQ(textIn(options, ExportOption::Scale), L"1");
+        EXPECT_EQ(textIn(options, ExportOption::Frames), std::to_wstring(seamlessLoopFrames(0)));
+        SetDlgItemInt(options, ExportOption::Scale, 3, FALSE);
+        SetDlgItemInt(options, ExportOption::Frames, 5, FALSE);
+        HWND colours = GetDlgItem(options, ExportOption::Colours);
+        SendMessageW(colours, CB_SETCURSEL, 1, 0);
+        SendMessageW(options, WM_COMMAND, MAKEWPARAM(ExportOption::Colours, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(colours));
+        sizeShown = textIn(options, ExportOption::Size);
+        SendMessageW(GetDlgItem(options, IDOK), BM_CLICK, 0, 0);
+    };
+    shown.form->ExportPreview();
     writePreviewFile(shown.state->tables.inversion,
                      targetColours(shown.state->tables.palette, 0xFF00FF),
                      {here.dir / "own.gif", 0, 5, 3, {}});
     EXPECT_EQ(readBytes(here.dir / "s.gif"), readBytes(here.dir / "own.gif"));
     EXPECT_EQ(sizeShown, wide(sizeText({std::filesystem::file_size(here.dir / "own.gif"), true}) +
                               ", 480 \u00d7 195 pixels, 5 frames"));
-    shown.form->ExportPreview(
-        [&](const std::filesystem::path&) { return (here.dir / "none.png").wstring(); },
-        [](HWND options) { SendMessageW(GetDlgItem(options, IDCANCEL), BM_CLICK, 0, 0); });
+    shown.form->files = {{here.dir / "none.png", 1}};
+    shown.form->options = [](HWND options) {
+        SendMessageW(GetDlgItem(options, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    shown.form->ExportPreview();
     EXPECT_FALSE(std::filesystem::exists(here.dir / "none.png"));
 }
 
@@ -424,6 +522,10 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
     player.point(POINT{37, 11});
     EXPECT_EQ(player.pixelExplanation(), explained(24, 37, 11));
     player.pin(POINT{37, 11});
+    EXPECT_EQ(player.pixelExplanation(), L"Pinned " + explained(24, 37, 11))
+        << "pointed at, the pinned pixel is told as pinned";
+    player.point(POINT{2, 40});
+    EXPECT_EQ(player.pixelExplanation(), explained(24, 2, 40)) << "another pointed at";
     player.point(std::nullopt);
     player.press(PlayerKey::Right);
     EXPECT_EQ(player.pixelExplanation(), L"Pinned " + explained(25, 37, 11));
@@ -449,25 +551,111 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
 TEST(Win32Form, ANewCreditsImageAndTheTargetPalette) {
     WorkingDir here;
     Shown shown;
-    std::vector<std::wstring> asked;
-    std::filesystem::path answer;
-    shown.form->setFileAsker([&](const FileQuestion& question) {
-        asked.emplace_back(question.title);
-        return std::optional<FileAnswer>(FileAnswer{answer, 1});
-    });
-    answer = here.dir / "art";
+    shown.form->files = {{here.dir / "art", 1}};
     SendMessageW(shown.form->Handle, WM_COMMAND, MAKEWPARAM(100, 0), 0); // File > New
     EXPECT_EQ(readBytes(here.dir / "art.bmp"), templateBitmapBytes());
     EXPECT_EQ(shown.form->placeInUse().image.filename(), "art.bmp");
     EXPECT_EQ(shown.form->statusPart(2), L"All 64 texels are target colours");
     for (const char* name : {"five.gpl", "five.pal", "five.act"}) {
-        answer = here.dir / name;
+        shown.form->files = {{here.dir / name, 1}};
         shown.form->SaveTargetPalette();
         EXPECT_EQ(readBytes(here.dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
     }
     EXPECT_EQ(shown.form->statusPart(1), L"The five target colours written to \"" +
                                              wide(displayName(here.dir / "five.act")) + L"\"");
-    EXPECT_EQ(asked.front(), L"New credits image") << "the menu's first item";
+    EXPECT_EQ(shown.form->asked.front().title, "New credits image") << "the menu's first item";
+}
+
+// The menu bar and its keys are the menu's table: each item in its menu and order, its label
+// with its mnemonic and its key, checked where the table says, after a separator where it
+// does, and its key's accelerator the item's command.
+TEST(Win32Form, TheMenuIsTheMenusTable) {
+    WorkingDir here;
+    Shown shown;
+    HMENU bar = GetMenu(shown.form->Handle);
+    const std::vector<const char*> menus = menuNames();
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(menus.size()));
+    const auto textAt = [](HMENU menu, int at) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION);
+        return std::wstring(text);
+    };
+    std::vector<UINT> ids;
+    for (int m = 0; m < static_cast<int>(menus.size()); ++m) {
+        EXPECT_EQ(textAt(bar, m), wide(menus[m]));
+        HMENU menu = GetSubMenu(bar, m);
+        bool separated = false;
+        for (int at = 0; at < GetMenuItemCount(menu); ++at) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+            ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(at), TRUE, &info));
+            if (info.fType & MFT_SEPARATOR) {
+                separated = true;
+                continue;
+            }
+            ASSERT_LT(ids.size(), MenuItems.size());
+            const MenuItem& item = MenuItems[ids.size()];
+            SCOPED_TRACE(item.label);
+            EXPECT_EQ(std::string(item.menu), menus[m]);
+            const std::string key = keyName(item.key);
+            EXPECT_EQ(textAt(menu, at), wide(item.label + (key.empty() ? "" : "\t" + key)));
+            EXPECT_EQ((info.fState & MFS_CHECKED) != 0, item.checkable);
+            EXPECT_EQ(separated, item.separatorBefore);
+            separated = false;
+            ids.push_back(info.wID);
+        }
+    }
+    ASSERT_EQ(ids.size(), MenuItems.size());
+    std::vector<ACCEL> keys(
+        static_cast<std::size_t>(CopyAcceleratorTableW(shown.form->accelerators(), nullptr, 0)));
+    CopyAcceleratorTableW(shown.form->accelerators(), keys.data(), static_cast<int>(keys.size()));
+    std::size_t keyed = 0;
+    for (std::size_t i = 0; i < MenuItems.size(); ++i) {
+        const MenuKey& key = MenuItems[i].key;
+        if (!key.ctrlLetter && !key.function)
+            continue;
+        ++keyed;
+        const WORD virtualKey = key.ctrlLetter ? static_cast<WORD>(key.ctrlLetter)
+                                               : static_cast<WORD>(VK_F1 + key.function - 1);
+        const BYTE flags = FVIRTKEY | (key.ctrlLetter ? FCONTROL : 0);
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const ACCEL& a) {
+            return a.key == virtualKey && a.fVirt == flags && a.cmd == ids[i];
+        })) << MenuItems[i].label;
+    }
+    EXPECT_EQ(keys.size(), keyed) << "no key beside the table's";
+}
+
+// F1's table: every key with what it does, each on the line of its key, the player's too.
+TEST(Win32Form, FOneListsEveryKeyAligned) {
+    WorkingDir here;
+    Shown shown;
+    const auto [keys, meanings] = keyColumns(keyboardShortcuts());
+    const auto lines = [](const std::wstring& text) {
+        return std::count(text.begin(), text.end(), L'\n');
+    };
+    EXPECT_EQ(lines(keys), lines(meanings));
+    EXPECT_EQ(lines(keys) + 1, static_cast<long long>(keyboardShortcuts().size()));
+    static std::vector<std::wstring> shown_texts;
+    shown_texts.clear();
+    // Read and closed as a user would, from the table's own message loop.
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND table = FindWindowW(KeyTableClass, nullptr);
+        if (!table)
+            return;
+        KillTimer(nullptr, timer);
+        for (HWND child = GetWindow(table, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            shown_texts.push_back(textOf(child));
+        SendMessageW(table, WM_COMMAND, IDOK, 0);
+    });
+    MSG f1{shown.form->Handle, WM_KEYDOWN, VK_F1, 0, 0, {}};
+    ASSERT_TRUE(shown.form->takeKey(f1));
+    ASSERT_EQ(shown_texts.size(), 3u);
+    EXPECT_EQ(shown_texts[0], keys);
+    EXPECT_EQ(shown_texts[1], meanings);
+    EXPECT_NE(keys.find(L"Ctrl+T"), std::wstring::npos);
+    EXPECT_NE(keys.find(L"Page Up, Page Down"), std::wstring::npos);
+    EXPECT_TRUE(IsWindowEnabled(shown.form->Handle)) << "the window takes input again";
 }
 
 // The icon is filled from the drawing the Linux window's comes from, at any size: its corners
@@ -561,39 +749,15 @@ TEST(Win32Icon, TheIconResourceHoldsTheDrawingAtEverySize) {
 TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     WorkingDir here;
     Shown shown;
-    const int zoom = 2;
-    const Frame frame = renderFrame(shown.state->frameTables,
-                                    targetColours(shown.state->tables.palette, 0x000000), 40);
-    Picture shot{FrameWidth * zoom + 7, FrameHeight * zoom + 5, {}};
-    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFF000000);
-    const auto paint = [&](int x, int y, Rgb32 colour) {
-        for (int dy = 0; dy < zoom; ++dy)
-            for (int dx = 0; dx < zoom; ++dx)
-                shot.pixels[static_cast<std::size_t>(5 + zoom * y + dy) * shot.width + 3 +
-                            zoom * x + dx] = colour;
-    };
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = frame.at(x, y);
-            paint(x, y, 0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b);
-        }
+    const GeneratorState& state = *shown.state;
+    const TargetScreenshot shot =
+        targetScreenshot(state.frameTables, state.tables.palette, state.tables.codes, 40, 2);
     std::vector<POINT> changed;
-    for (const POINT pixel : {POINT{10, 3}, POINT{33, 10}, POINT{71, 20}, POINT{80, 32},
-                              POINT{120, 44}, POINT{150, 60}}) {
-        const int t = pixelSource(shown.state->frameTables, 40, pixel.x, pixel.y).texel;
-        const int code = texel(shown.state->tables.codes, t);
-        if (code == 0 || changed.size() == 3)
-            continue;
-        const TColor other = CodedColours[code % 5].colour;
-        paint(pixel.x, pixel.y,
-              0xFF000000 | Rgb32{redOf(other)} << 16 | Rgb32{greenOf(other)} << 8 | blueOf(other));
-        changed.push_back(pixel);
-    }
+    for (const auto& [x, y] : shot.changed)
+        changed.push_back({x, y});
     ASSERT_EQ(changed.size(), 3u);
-    writeBytes(here.dir / "shot.bmp", bitmapBytes(shot));
-    shown.form->setFileAsker([&](const FileQuestion&) {
-        return std::optional<FileAnswer>(FileAnswer{here.dir / "shot.bmp", 1});
-    });
+    writeBytes(here.dir / "shot.bmp", bitmapBytes(shot.picture));
+    shown.form->files = {{here.dir / "shot.bmp", 1}};
     shown.form->CompareWithScreenshot();
     Player* player = shown.form->player();
     ASSERT_NE(player, nullptr);

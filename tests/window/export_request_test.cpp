@@ -165,3 +165,24 @@ TEST(ExportRequest, TheSizeBeforeWriting) {
     for (const auto& k : texts)
         EXPECT_EQ(sizeText(k.size), k.text);
 }
+
+// The options dialog's choice as both windows' dialogs shape it: the scale and colours taken,
+// a GIF's frame count the loop's where it is the loop's, a PNG's left as it is; and the line
+// that tells the file's size and shape before it is written.
+TEST(ExportRequest, TheOptionsShapeTheChoiceAndTellItsSize) {
+    const auto tables = texturedTables();
+    const ExportChoice gif{{"a.gif", 7, 0, 1, {}}, false};
+    const ExportChoice five = shapedChoice(gif, 3, true, 5);
+    EXPECT_EQ(five.request.scale, 3);
+    EXPECT_TRUE(five.targetColours);
+    EXPECT_EQ(five.request.frames, 5);
+    EXPECT_EQ(shapedChoice(gif, 1, false, seamlessLoopFrames(7)).request.frames, 0)
+        << "the loop itself";
+    EXPECT_EQ(exportSizeLine(*tables, five),
+              sizeText(exportSize(*tables, five)) + ", 480 \u00d7 195 pixels, 5 frames");
+    const ExportChoice png{{"a.png", 7, 0, 1, {}}, false};
+    EXPECT_EQ(shapedChoice(png, 2, false, 99).request.frames, 0) << "a PNG holds one frame";
+    EXPECT_EQ(exportSizeLine(*tables, shapedChoice(png, 2, false, 99)),
+              sizeText(exportSize(*tables, shapedChoice(png, 2, false, 99))) +
+                  ", 320 \u00d7 130 pixels");
+}

@@ -166,6 +166,21 @@ TEST(PlayerClock, PagesAndGoingToACounter) {
     EXPECT_EQ(player.shown, 10);
 }
 
+// A comparison's frame is shown paused, playing or not before; Home goes back as before.
+TEST(PlayerClock, PausedAtTheCounterCompared) {
+    for (const bool playing : {true, false}) {
+        PlayerState player = playingFrom(10);
+        if (!playing)
+            pressKey(player, PlayerKey::Space, T0 + 1s);
+        pauseAt(player, 40, T0 + 2s);
+        advanceTo(player, T0 + 5s);
+        EXPECT_EQ(player.shown, 40);
+        EXPECT_FALSE(player.playing);
+        pressKey(player, PlayerKey::Home, T0 + 5s);
+        EXPECT_EQ(player.shown, 10);
+    }
+}
+
 TEST(PlayerClock, CountersAsTyped) {
     const struct {
         const char* text;

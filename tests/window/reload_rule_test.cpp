@@ -124,3 +124,21 @@ TEST(ReloadRule, WatchingAnotherImageStartsAfresh) {
     EXPECT_FALSE(w.rule.settled(T0 + 1s));
     EXPECT_EQ(w.rule.image(), w.dir / "other.bmp");
 }
+
+// Both windows' timers wait for the end of the quiet time in whole milliseconds, rounded up so
+// that none fires before it, and at least one; none while no quiet time runs.
+TEST(ReloadRule, TheQuietTimersWaitRoundsUp) {
+    Watched w;
+    EXPECT_FALSE(w.rule.quietWait(T0));
+    w.saveInPlace("second save");
+    ASSERT_TRUE(w.rule.changed(T0));
+    struct Case {
+        std::chrono::nanoseconds at;
+        std::chrono::milliseconds wait;
+    };
+    for (const Case& c :
+         {Case{0ns, 300ms}, Case{1ns, 300ms}, Case{999'999ns, 300ms}, Case{1ms, 299ms},
+          Case{299'000'001ns, 1ms}, Case{300ms, 1ms}, Case{5s, 1ms}})
+        EXPECT_EQ(w.rule.quietWait(T0 + c.at), c.wait) << c.at.count() << " ns";
+    EXPECT_EQ(ReloadRule::PollTime, 1s);
+}

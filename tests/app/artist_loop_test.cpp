@@ -277,7 +277,7 @@ TEST(StartFromSample, AsksBeforeReplacingACreditsImage) {
     writeBytes(mine / "credits3.bmp", own);
     {
         DialogAnswers answers({chooseFolder(mine.path()), pressStandard(QMessageBox::No)});
-        run.form.menuActions().startSample->trigger();
+        run.form.menuActions()[MenuCommand::StartSample]->trigger();
         EXPECT_TRUE(answers.allUsed());
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_TRUE(answers.boxes()[0].text.contains(qPath(mine)));
@@ -287,7 +287,7 @@ TEST(StartFromSample, AsksBeforeReplacingACreditsImage) {
     EXPECT_EQ(run.state->frameCounter, 1) << "nothing changed";
     {
         DialogAnswers answers({chooseFolder(mine.path()), pressStandard(QMessageBox::Yes)});
-        run.form.menuActions().startSample->trigger();
+        run.form.menuActions()[MenuCommand::StartSample]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     expectStartedIn(run, mine.path(), blackCredits());
@@ -303,7 +303,7 @@ TEST(StartFromSample, IntoTheSamplesOwnFolderAsksNothing) {
     Started run;
     {
         DialogAnswers answers({chooseFolder(sample.file().parent_path()), pressOk});
-        run.form.menuActions().startSample->trigger();
+        run.form.menuActions()[MenuCommand::StartSample]->trigger();
         EXPECT_TRUE(answers.allUsed());
         ASSERT_EQ(answers.boxes().size(), 1u) << "no question before the start-up's box";
         EXPECT_EQ(answers.boxes()[0].buttons,
@@ -400,7 +400,7 @@ TEST(TablesFolder, AnUnwritableFolderOffersAnother) {
                 const QByteArray black(128 * 256, 9);
                 seen += readQBytes(tables / "tex") == black ? "written|" : "";
                 writeBytes(tables / "tex", QByteArray("old"));
-                run.form.menuActions().reload->trigger();
+                run.form.menuActions()[MenuCommand::Reload]->trigger();
                 seen += readQBytes(tables / "tex") == black ? "F5 wrote" : "";
             }
             return seen;

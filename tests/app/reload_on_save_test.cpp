@@ -165,7 +165,7 @@ TEST(ReloadOnSave, ASaveInSeveralWritesIsReadOnceWhole) {
 
 TEST(ReloadOnSave, TurnedOffNothingIsReadUntilItIsOnAgain) {
     Session s;
-    QAction* reloadOnSave = s.run->form.menuActions().reloadOnSave;
+    QAction* reloadOnSave = s.run->form.menuActions()[MenuCommand::ReloadOnSave];
     reloadOnSave->trigger();
     EXPECT_FALSE(reloadOnSave->isChecked());
     writeBytes(s.dir / "credits3.bmp", blackCredits());

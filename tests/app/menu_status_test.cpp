@@ -45,8 +45,41 @@ TEST(MenuBar, EveryItemHasAMnemonicAndTheStandardKeys) {
                              item->shortcut().toString(QKeySequence::PortableText);
         EXPECT_EQ(items, menus[m].items);
     }
-    EXPECT_TRUE(run.form.menuActions().reloadOnSave->isCheckable());
-    EXPECT_TRUE(run.form.menuActions().reloadOnSave->isChecked()) << "on by default";
+    EXPECT_TRUE(run.form.menuActions()[MenuCommand::ReloadOnSave]->isCheckable());
+    EXPECT_TRUE(run.form.menuActions()[MenuCommand::ReloadOnSave]->isChecked()) << "on by default";
+}
+
+// The menu bar is the menu's table: each item in its menu and order, its label with its
+// mnemonic, its key, on or off where the table says so, and its command run when chosen.
+TEST(MenuBar, IsTheMenusTable) {
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
+    Started run;
+    const QList<QAction*> top = run.form.menuBar()->actions();
+    const std::vector<const char*> menus = menuNames();
+    ASSERT_EQ(top.size(), static_cast<qsizetype>(menus.size()));
+    std::size_t row = 0;
+    for (qsizetype m = 0; m < top.size(); ++m) {
+        EXPECT_EQ(top[m]->text(), QString::fromUtf8(menus[m]));
+        bool separated = false;
+        for (const QAction* action : top[m]->menu()->actions()) {
+            if (action->isSeparator()) {
+                separated = true;
+                continue;
+            }
+            ASSERT_LT(row, MenuItems.size());
+            const MenuItem& item = MenuItems[row++];
+            SCOPED_TRACE(item.label);
+            EXPECT_EQ(QString::fromUtf8(item.menu), top[m]->text());
+            EXPECT_EQ(action->text(), QString::fromUtf8(item.label));
+            EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText),
+                      QString::fromStdString(keyName(item.key)));
+            EXPECT_EQ(action->isCheckable(), item.checkable);
+            EXPECT_EQ(separated, item.separatorBefore);
+            separated = false;
+        }
+    }
+    EXPECT_EQ(row, MenuItems.size());
 }
 
 TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
@@ -74,7 +107,7 @@ TEST(MenuBar, CtrlQQuitsAndF1ListsTheKeys) {
             listed = box->text();
             box->button(QMessageBox::Ok)->click();
         }});
-        run.form.menuActions().about->trigger();
+        run.form.menuActions()[MenuCommand::About]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_TRUE(listed.contains(QStringLiteral("invmap 1."))) << listed.toStdString();
@@ -93,7 +126,7 @@ TEST(MenuBar, SavesTheTargetPalette) {
     Started run;
     for (const char* name : {"five.gpl", "five.act"}) {
         DialogAnswers answers({saveAs(dir / name)});
-        run.form.menuActions().savePalette->trigger();
+        run.form.menuActions()[MenuCommand::SavePalette]->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_EQ(readBytes(dir / name), targetPaletteBytes(paletteFormatOf(name))) << name;
         EXPECT_EQ(run.form.status().outcome(),
@@ -103,14 +136,14 @@ TEST(MenuBar, SavesTheTargetPalette) {
 }
 
 // File > New credits image... writes the image to draw in and works on it at once: every texel a
-// target colour. A name without an ending becomes a bitmap and replaces nothing.
+// target colour. A name without an ending gets that of the kind chosen, and replaces nothing.
 TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     Started run;
     {
         DialogAnswers answers({saveAs(dir / "art")});
-        run.form.menuActions().newImage->trigger();
+        run.form.menuActions()[MenuCommand::NewImage]->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_TRUE(answers.boxes().empty());
     }
@@ -122,12 +155,20 @@ TEST(MenuBar, WritesANewCreditsImageAndWorksOnIt) {
     {
         DialogAnswers answers({saveAs(dir / "drawn"),
                                [](QWidget* modal) { pressButton(modal, QStringLiteral("OK")); }});
-        run.form.menuActions().newImage->trigger();
+        run.form.menuActions()[MenuCommand::NewImage]->trigger();
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_NE(answers.boxes()[0].text.indexOf(QStringLiteral("File exists")), -1);
     }
     EXPECT_EQ(readBytes(dir / "drawn.bmp"), "drawn");
     EXPECT_EQ(run.form.placeInUse().image.filename(), "art.bmp") << "nothing else changed";
+    {
+        DialogAnswers answers({saveAs(dir / "paletted", QStringLiteral("PNG images (*.png)"))});
+        run.form.menuActions()[MenuCommand::NewImage]->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(run.form.placeInUse().image.filename(), "paletted.png")
+        << "the ending of the kind chosen";
+    EXPECT_EQ(readBytes(dir / "paletted.png").substr(1, 3), "PNG");
 }
 
 // View > Texture shows the texels enlarged with their codes, the check in full and every marked
@@ -136,7 +177,7 @@ TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(asymmetricCredits(448, 320)));
     Started run;
-    run.form.menuActions().texture->trigger();
+    run.form.menuActions()[MenuCommand::Texture]->trigger();
     TextureView* view = run.form.textureView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
@@ -162,7 +203,7 @@ TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
     }
     writeBytes(dir / "credits3.bmp",
                qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
-    run.form.menuActions().reload->trigger();
+    run.form.menuActions()[MenuCommand::Reload]->trigger();
     EXPECT_EQ(view->checkText(), QStringLiteral("All 64 texels are target colours."));
     EXPECT_TRUE(view->pointsText().isEmpty());
 }
@@ -265,7 +306,7 @@ TEST(StatusBar, TheTextureCheckTellsWhy) {
             run.form.statusBar()->findChild<QLabel*>(QStringLiteral("statusTexture"));
         const QString firstNote = texture->toolTip().section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(firstNote.contains(k.fullStart)) << texture->toolTip().toStdString();
-        run.form.menuActions().texture->trigger();
+        run.form.menuActions()[MenuCommand::Texture]->trigger();
         TextureView* view = run.form.textureView();
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->checkText().section(QLatin1Char('\n'), 0, 0).contains(k.fullStart))

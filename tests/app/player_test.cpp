@@ -10,6 +10,7 @@
 #include "loop.h"
 #include "preview_decoder.h"
 #include "reference_frame.h"
+#include "screenshot_fixture.h"
 #include "support.h"
 #include "window_support.h"
 
@@ -284,7 +285,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     Session s;
     for (int i = 0; i < 7; ++i)
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player)) << "it draws once it is seen";
@@ -298,7 +299,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     // Paused, it shows each new texture at once, every pixel, after F5 and after Ctrl+O.
     const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
     writeBytes(s.dir / "credits3.bmp", qBitmapBytes(white));
-    s.run->form.menuActions().reload->trigger();
+    s.run->form.menuActions()[MenuCommand::Reload]->trigger();
     EXPECT_EQ(player->counter(), shown);
     EXPECT_NE(player->picture(), before);
     s.expectShows(*player, shown, player->zoom());
@@ -307,7 +308,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
     writeBytes(s.dir / "other.bmp", qBitmapBytes(asymmetricCredits(64, 64)));
     {
         DialogAnswers answers({choose(s.dir / "other.bmp", s.dir.scratch.path())});
-        s.run->form.menuActions().open->trigger();
+        s.run->form.menuActions()[MenuCommand::Open]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_EQ(s.run->form.placeInUse().image, s.dir / "other.bmp");
@@ -320,7 +321,7 @@ TEST(Player, OpensAtTheCounterAndFollowsANewReading) {
 // the window's counter at 1:1.
 TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     EXPECT_EQ(player->zoom(), openingZoom(screen.width(), screen.height()));
@@ -328,14 +329,14 @@ TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
         QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
     QTest::keyClick(player, Qt::Key_Space);
     QTest::keyClick(player, Qt::Key_Right);
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     EXPECT_EQ(player->counter(), 5);
     EXPECT_TRUE(player->isPlaying());
     player->setZoom(3);
     player->close();
     {
         DialogAnswers answers({saveAs(s.dir / "after.png"), exportWith()});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_EQ(readQBytes(s.dir / "after.png"), s.tablesPreview("c.png", 5, 1));
@@ -345,7 +346,7 @@ TEST(Player, OpensAtTheZoomThatFitsAndPlaysAgainFromTheCounter) {
 // player's counter at its zoom, or that counter's frame, byte for byte invmap-tables' file.
 TEST(Player, ExportIsInvmapTablesFile) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->setZoom(2);
@@ -356,7 +357,7 @@ TEST(Player, ExportIsInvmapTablesFile) {
         SCOPED_TRACE(name);
         {
             DialogAnswers answers({saveAs(s.dir / name), exportWith()});
-            s.run->form.menuActions().exportPreview->trigger();
+            s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
             EXPECT_TRUE(answers.allUsed());
             EXPECT_TRUE(answers.boxes().empty());
         }
@@ -382,7 +383,7 @@ TEST(Player, ExportIsInvmapTablesFile) {
 // file, and the size it shows is the file's.
 TEST(Player, TheExportCanBeShaped) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->setZoom(2);
@@ -405,7 +406,7 @@ TEST(Player, TheExportCanBeShaped) {
                  sizeShown = static_cast<ExportDialog*>(dialog)->sizeShown();
                  EXPECT_NE(sizeShown, before);
              })});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     const QByteArray file = readQBytes(s.dir / "shaped.gif");
@@ -423,17 +424,39 @@ TEST(Player, TheExportCanBeShaped) {
                      dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->isEnabled())
                      << "a PNG holds one frame";
              })});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
     }
     EXPECT_EQ(readQBytes(s.dir / "own.png"), s.tablesPreview("c.png", counter, 2));
     // Cancelled in the options, nothing is written.
     {
         DialogAnswers answers({saveAs(s.dir / "none.png"),
                                [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); }});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     EXPECT_FALSE(std::filesystem::exists(s.dir / "none.png"));
+}
+
+// A minimized player is not shown: the export is from Form1's counter at 1:1 then, as on Windows.
+TEST(Player, AMinimizedPlayerIsNotShownToTheExport) {
+    Session s;
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(s.run->form.Button2, Qt::LeftButton);
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
+    Player* player = s.run->form.player();
+    ASSERT_NE(player, nullptr);
+    player->setZoom(2);
+    player->showMinimized();
+    {
+        DialogAnswers answers(
+            {saveAs(s.dir / "min.png"), exportWith([](QDialog* dialog) {
+                 EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("exportScale"))->value(), 1)
+                     << "not the player's zoom";
+             })});
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
+        EXPECT_TRUE(answers.allUsed());
+    }
+    EXPECT_EQ(readQBytes(s.dir / "min.png"), s.tablesPreview("c.png", 3, 1));
 }
 
 // Without the player, the export is from Form1's counter at 1:1; a name without an ending takes
@@ -445,7 +468,7 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
     {
         DialogAnswers answers(
             {saveAs(s.dir / "plain", QStringLiteral("PNG images (*.png)")), exportWith()});
-        s.run->form.menuActions().exportPreview->trigger();
+        s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
         EXPECT_TRUE(answers.allUsed());
         EXPECT_TRUE(answers.boxes().empty());
     }
@@ -456,7 +479,7 @@ TEST(Player, ExportWithoutThePlayerIsFromTheCounter) {
     const QByteArray credits = readQBytes(s.dir / "credits3.bmp");
     const PreviewRequest request{s.dir / "linked.gif", 0, 0, 1, s.dir / "credits3.bmp"};
     try {
-        writeExport(&s.run->form, s.run->state->tables, ExportChoice{request, false});
+        writeExport(s.run->state->tables, ExportChoice{request, false});
         ADD_FAILURE() << "written over the credits image";
     } catch (const FileError& error) {
         EXPECT_EQ(error.reason(), "Is the credits image itself");
@@ -476,8 +499,12 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
                           }},
                           true);
     const PreviewRequest request{s.dir / "old.gif", 0, 100000, 8, s.dir / "credits3.bmp"};
+    const ExportChoice choice{request, false};
     const QString told =
-        writeExport(&s.run->form, s.run->state->tables, ExportChoice{request, false});
+        qtText(showingProgress(&s.run->form, QStringLiteral("Writing old.gif\u2026"),
+                               previewFramesOf(request).count, [&](const FrameProgress& progress) {
+                                   return writeExport(s.run->state->tables, choice, progress);
+                               }));
     EXPECT_TRUE(answers.allUsed());
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
@@ -592,6 +619,11 @@ TEST(Player, PointingAtAPixelExplainsIt) {
         EXPECT_EQ(player.pixelExplanation(), explained(24, pixel.x(), pixel.y()));
     }
     QTest::mouseClick(view, Qt::RightButton, {}, at(37, 11));
+    QTest::mouseMove(view, at(37, 11));
+    EXPECT_EQ(player.pixelExplanation(), QStringLiteral("Pinned ") + explained(24, 37, 11))
+        << "pointed at, the pinned pixel is told as pinned";
+    QTest::mouseMove(view, at(2, 40));
+    EXPECT_EQ(player.pixelExplanation(), explained(24, 2, 40)) << "another pointed at";
     QTest::mouseMove(view, corner - QPoint(1, 1)); // off the frame
     QTest::keyClick(&player, Qt::Key_Right);
     EXPECT_EQ(player.pixelExplanation(), QStringLiteral("Pinned ") + explained(25, 37, 11));
@@ -687,7 +719,7 @@ TEST(Player, EscapeLeavesTheCounterFieldFirst) {
 // the keys, Ctrl+T shows the texture.
 TEST(Player, TheMainWindowsKeysWorkInIt) {
     Session s;
-    s.run->form.menuActions().play->trigger();
+    s.run->form.menuActions()[MenuCommand::Play]->trigger();
     Player* player = s.run->form.player();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->activateWindow();
@@ -712,8 +744,8 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
     ASSERT_NE(s.run->form.textureView(), nullptr);
     EXPECT_TRUE(s.run->form.textureView()->isVisible());
     const QList<QAction*> inPlayer = player->actions();
-    for (QAction* action :
-         {s.run->form.menuActions().exportPreview, s.run->form.menuActions().open})
+    for (QAction* action : {s.run->form.menuActions()[MenuCommand::ExportPreview],
+                            s.run->form.menuActions()[MenuCommand::Open]})
         EXPECT_TRUE(inPlayer.contains(action)) << action->text().toStdString();
 }
 
@@ -722,41 +754,17 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
 // and tells the result under the frame.
 TEST(Player, ComparesAScreenshotInThePlayer) {
     Session s;
-    const int zoom = 2;
-    const Palette drawn = targetColours(s.run->state->tables.palette, 0x000000);
-    const Frame frame = renderFrame(s.run->state->frameTables, drawn, 40);
-    Picture shot{FrameWidth * zoom + 7, FrameHeight * zoom + 5, {}};
-    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFF000000);
-    const auto paint = [&](int x, int y, Rgb32 colour) {
-        for (int dy = 0; dy < zoom; ++dy)
-            for (int dx = 0; dx < zoom; ++dx)
-                shot.pixels[static_cast<std::size_t>(5 + zoom * y + dy) * shot.width + 3 +
-                            zoom * x + dx] = colour;
-    };
-    const auto rgb32 = [](TColor c) {
-        return 0xFF000000 | Rgb32{redOf(c)} << 16 | Rgb32{greenOf(c)} << 8 | blueOf(c);
-    };
-    for (int y = 0; y < FrameHeight; ++y)
-        for (int x = 0; x < FrameWidth; ++x) {
-            const Rgb p = frame.at(x, y);
-            paint(x, y, rgb32(static_cast<TColor>(p.r | p.g << 8 | p.b << 16)));
-        }
-    // Three pixels of texels the target draws, each in another target colour.
+    const GeneratorState& state = *s.run->state;
+    const TargetScreenshot shot =
+        targetScreenshot(state.frameTables, state.tables.palette, state.tables.codes, 40, 2);
     std::vector<QPoint> changed;
-    for (const QPoint pixel : {QPoint(10, 3), QPoint(33, 10), QPoint(71, 20), QPoint(80, 32),
-                               QPoint(120, 44), QPoint(150, 60)}) {
-        const int t = pixelSource(s.run->state->frameTables, 40, pixel.x(), pixel.y()).texel;
-        const int code = texel(s.run->state->tables.codes, t);
-        if (code == 0 || changed.size() == 3)
-            continue;
-        paint(pixel.x(), pixel.y(), rgb32(CodedColours[code % 5].colour));
-        changed.push_back(pixel);
-    }
+    for (const auto& [x, y] : shot.changed)
+        changed.emplace_back(x, y);
     ASSERT_EQ(changed.size(), 3u);
-    writeBytes(s.dir / "shot.png", qPngBytes(shot));
+    writeBytes(s.dir / "shot.png", qPngBytes(shot.picture));
     {
         DialogAnswers answers({choose(s.dir / "shot.png", s.dir.scratch.path())});
-        s.run->form.menuActions().compare->trigger();
+        s.run->form.menuActions()[MenuCommand::Compare]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }
     Player* player = s.run->form.player();

@@ -1,0 +1,16 @@
+#pragma once
+// View > Texture's texts and marks, for every front-end: which texels it frames, what it tells
+// of the check, and the lines of the marked sample points.
+
+#include "texture.h"
+
+#include <string>
+#include <vector>
+
+// A texel framed in magenta: it codes 0, or its alpha was dropped.
+bool isMarked(const SamplePoint& point);
+// The check in full, a sentence a note, a blank line between; that every texel is a target
+// colour where none; "No credits image read" where `read` is false.
+std::string textureCheckText(bool read, const std::vector<std::string>& notes);
+// Each marked texel's sample point, a line each, texel order; none where `read` is false.
+std::vector<std::string> markedPointLines(const TextureSamples& samples, bool read);
