@@ -160,14 +160,6 @@ std::string samplePointText(const SamplePoint& point) {
     return text;
 }
 
-bool texelFramed(const SamplePoint& point) {
-    return point.code == 0 || point.alpha != 255;
-}
-
-bool texelMarked(const SamplePoint& point) {
-    return texelFramed(point) || point.blockMixed;
-}
-
 std::vector<std::string> textureNotes(const TextureSamples& samples) {
     const std::string offTarget = pointList(
         samples, "texels is none of the five target colours and codes 0",

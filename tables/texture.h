@@ -88,11 +88,6 @@ TextureSamples textureSamples(const Bitmap& credits);
 // "(8,0) beyond the image, code 0" where it lies beyond.
 std::string samplePointText(const SamplePoint& point);
 
-// Which texels the texture view marks, and lists under the check: those that code 0 or whose
-// alpha was dropped (framed), and those whose block is mixed (the block's mark).
-bool texelFramed(const SamplePoint& point);
-bool texelMarked(const SamplePoint& point);
-
 // What the artist is told, one sentence each, none where every texel is a target colour and
 // every block one colour, the causes first:
 //   sample points beyond a small image  "The image is 8 × 8 pixels, and 63 of the 64 sample

@@ -421,36 +421,15 @@ TEST(TextureCheck, MixedBlocksAreToldWithTheirLikelyCause) {
     }
 }
 
-// The blocks View > Texture marks are the mixed ones, and each says so when pointed at.
+// The mixed blocks are known by their texel, and each says so when pointed at.
 TEST(TextureCheck, MarksTheMixedBlocks) {
     Picture strayMark = drawnTexture();
     put(strayMark, 11, 12, 0xFF22AA44);
     const TextureSamples samples = textureSamples(bitmapOf(strayMark));
-    for (int t = 0; t < 64; ++t) {
+    for (int t = 0; t < 64; ++t)
         EXPECT_EQ(samples.points[t].blockMixed, t == 9) << t;
-        EXPECT_EQ(texelMarked(samples.points[t]), t == 9) << t;
-        EXPECT_FALSE(texelFramed(samples.points[t])) << "every texel a target colour";
-    }
     EXPECT_EQ(samplePointText(samples.points[9]), "(8,8) #FFAAAA, code 4, block mixed");
     EXPECT_EQ(samples.blocks.mixed, 1);
-}
-
-// What View > Texture marks: texels that code 0 or whose alpha was dropped are framed, and a
-// mixed block is marked besides.
-TEST(TextureCheck, WhichTexelsTheTextureViewMarks) {
-    const struct {
-        SamplePoint point;
-        bool framed, marked;
-    } cases[] = {
-        {{0, 0, 0x000000, 1, true, 255, false}, false, false},
-        {{0, 0, 0x000001, 0, true, 255, false}, true, true},
-        {{0, 0, 0x000000, 1, true, 64, false}, true, true},
-        {{0, 0, 0x000000, 1, true, 255, true}, false, true},
-    };
-    for (const auto& k : cases) {
-        EXPECT_EQ(texelFramed(k.point), k.framed) << samplePointText(k.point);
-        EXPECT_EQ(texelMarked(k.point), k.marked) << samplePointText(k.point);
-    }
 }
 
 // Which colours a pixel format holds exactly: a colour table any, channels of so many bits those
