@@ -323,7 +323,8 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         {{"--explain", "159,64", "--first=-1", "--frames=2"},
          Credits,
          0,
-         "counter -1: pixel (159, 64): map (72, 160) = 4, map (8, 1) = 20, texel 32 ",
+         "counter -1: pixel (159, 64), mirrored from (0, 0): map (72, 160) = 4, map (8, 1) = 20, "
+         "texel 32 ",
          "",
          "."},
         {{"--explain=0,0", "--preview=p.png", "--frames=2"},
@@ -589,54 +590,142 @@ TEST(TablesCommand, ExplainsAPixelFrameByFrame) {
 }
 
 // --compare finds a frame the program exported, at its counter and zoom, says when all its
-// pixels match (exit 0) and which differ when some do (exit 1), and --diff draws them.
+// pixels match (exit 0) and which counters show it, tells when none of the counters searched
+// shows it (exit 1), and --diff draws the frame.
 TEST(TablesCommand, ComparesAScreenshotWithTheFrames) {
     ScratchDir dir;
     placeCredits(dir.path());
-    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=50", "--scale=2"}).exitCode, 0);
-    const std::string found = "counter 50 at (0, 0), zoom 2: ";
-    const Finished same =
-        runTables(dir, {"--compare=shot.png", "--first=40", "--frames=20", "--diff=d.png"});
-    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
-    EXPECT_TRUE(same.out.startsWith(QByteArray::fromStdString(found + "all ")))
-        << same.out.toStdString();
-    EXPECT_TRUE(same.out.endsWith(" of texels that code 0 not compared)\n"))
-        << same.out.toStdString();
-    EXPECT_TRUE(std::filesystem::exists(dir / "d.png"));
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=5000", "--scale=2"}).exitCode, 0);
+    for (const QStringList& search :
+         {QStringList{"--first=5000"}, QStringList{"--first=4990", "--frames=20"}}) {
+        const Finished same =
+            runTables(dir, QStringList{"--compare=shot.png", "--diff=d.png"} + search);
+        EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+        const QList<QByteArray> lines = same.out.split('\n');
+        ASSERT_EQ(lines.size(), 3) << same.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("counter 5000 at (0, 0), zoom 2: all "))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(" of texels that code 0 not compared)"))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QByteArray::fromStdString(
+            "the same frame at every counter with the offsets " + offsetsLine(frameOffsets(5000)) +
+            " and counter mod 8 = 0; the next is ")))
+            << lines[1].toStdString();
+        EXPECT_TRUE(std::filesystem::exists(dir / "d.png"));
+        std::filesystem::remove(dir / "d.png");
+    }
 
-    // Counters that do not hold it: the best of them differs.
+    // Counters that do not hold it: none is found.
     const Finished other = runTables(dir, {"--compare=shot.png", "--first=60", "--frames=8"});
     EXPECT_EQ(other.exitCode, 1);
-    EXPECT_TRUE(other.out.contains(" pixels differ")) << other.out.toStdString();
-    EXPECT_TRUE(other.out.contains("\n  ("))
-        << "the first pixels that differ: " << other.out.toStdString();
+    EXPECT_EQ(other.out.toStdString(),
+              "no frame of the counters 60 to 67 is found in \"shot.png\"\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "d.png"));
+    const Finished narrow = runTables(dir, {"--compare=shot.png", "--diff=credits3.png",
+                                            "--first=5000", "--frames=1", "credits3.bmp"});
+    EXPECT_EQ(narrow.exitCode, 0) << narrow.err.toStdString();
+}
 
+// The frame as the program draws it at (30, 20), with `changed` of its compared pixels in
+// another code, row by row from frame row `fromRow`.
+Picture screenshotWithChanges(std::int32_t counter, int changed, int fromRow = 20) {
+    TableState state;
+    state.credits = bitmapOf(asymmetricCredits(448, 320));
+    computeTables(state);
+    const auto tables = std::make_unique<FrameTables>();
+    deriveFrameTables(state.inversion, *tables);
+    const Frame frame = renderFrame(*tables, targetColours(state.palette, 0x00FF00), counter);
+    Picture shot{300, 100, std::vector<Rgb32>(300 * 100, 0xFF000000)};
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = frame.at(x, y);
+            shot.pixels[std::size_t(y + 20) * 300 + x + 30] =
+                0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b;
+        }
+    for (int i = 0, at = 0; i < changed; ++at) {
+        Rgb32& pixel =
+            shot.pixels[std::size_t(20 + fromRow + at / FrameWidth) * 300 + 30 + at % FrameWidth];
+        const TColor colour = tcolorFromRgb32(pixel);
+        if (colourCode(colour) == 0)
+            continue;
+        pixel = colour == 0xFFFFFF ? 0xFF000000 : 0xFFFFFFFF;
+        ++i;
+    }
+    return shot;
+}
+
+// A frame that differs is told with the first ten of its pixels that differ, and how many more.
+TEST(TablesCommand, AComparisonListsTenPixelsAndHowManyMore) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    for (const auto& [changed, last] :
+         {std::pair{10, std::string()}, {11, "  and 1 more\n"}, {25, "  and 15 more\n"}}) {
+        SCOPED_TRACE(changed);
+        writeBytes(dir / "shot.bmp", bitmapBytes(screenshotWithChanges(777, changed)));
+        const Finished run = runTables(dir, {"--compare=shot.bmp", "--first=777", "--frames=1"});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        const QList<QByteArray> lines = run.out.split('\n');
+        ASSERT_EQ(lines.size(), 2 + 10 + (last.empty() ? 0 : 1) + 1) << run.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QByteArray::fromStdString(
+            "counter 777 at (30, 20), zoom 1: " + std::to_string(changed) + " of the ")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[2].startsWith("  (")) << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].contains(", 20): code ")) << lines[2].toStdString();
+        EXPECT_TRUE(lines[11].startsWith("  (")) << lines[11].toStdString();
+        EXPECT_TRUE(run.out.endsWith(QByteArray::fromStdString(
+            last.empty() ? std::string(lines[11].toStdString() + "\n") : last)));
+    }
+}
+
+// A frame of which more than a quarter of the pixels differ is not passed off as a match: none
+// is found, and it is named as the best candidate.
+TEST(TablesCommand, AComparisonWithNoFrameNamesTheBestCandidate) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    writeBytes(dir / "shot.bmp", bitmapBytes(screenshotWithChanges(777, 3000, 0)));
+    const Finished run = runTables(dir, {"--compare=shot.bmp"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    EXPECT_EQ(lines[0].toStdString(), "no frame of any counter is found in \"shot.bmp\"");
+    EXPECT_TRUE(lines[1].startsWith("best candidate: counter ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(" at (30, 20), zoom 1, ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(" % of pixels differ")) << lines[1].toStdString();
+}
+
+// As with cmp, trouble is 2: a screenshot that cannot be read, a credits image that cannot,
+// a difference file that cannot be written, a command line the program does not take.
+TEST(TablesCommand, AComparisonInTroubleExitsTwo) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=50"}).exitCode, 0);
+    writeBytes(dir / "text.png", std::string_view("not an image"));
+    std::filesystem::create_directory(dir / "folder.bmp");
+    std::filesystem::create_directory(dir / "empty");
     const struct {
         QStringList arguments;
-        int exitCode;
+        bool noted; // the credits image read, its note told
         std::string err;
     } failures[] = {
-        {{"--compare=gone.png"}, 1, "invmap-tables: \"gone.png\": No such file or directory\n"},
-        {{"--compare=shot.png", "--diff=shot.png"},
-         1,
+        {{"--compare=gone.png"}, true, "invmap-tables: \"gone.png\": No such file or directory\n"},
+        {{"--compare=folder.bmp"}, true, "invmap-tables: \"folder.bmp\": Is a directory\n"},
+        {{"--compare=text.png"}, true, "invmap-tables: \"text.png\": "},
+        {{"--compare=shot.png", "--diff=shot.png", "--first=50"},
+         true,
          "invmap-tables: \"shot.png\": Is the screenshot itself\n"},
-        {{"--compare=shot.png", "--diff=credits3.png", "--first=50", "--frames=1", "credits3.bmp"},
-         0,
-         ""},
-        {{"--compare=shot.png", "--frames=2001"},
-         2,
-         "invmap-tables: --compare searches at most 2000 frames\n"
-         "Try 'invmap-tables --help' for more information.\n"},
+        {{"--compare=shot.png", "empty"}, false, "invmap-tables: \"credits3.bmp\": "},
+        {{"--compare=shot.png", "--frames=100001"}, false, "invmap-tables: --frames "},
         {{"--diff=d.png"},
-         2,
+         false,
          "invmap-tables: --diff goes with --compare\n"
          "Try 'invmap-tables --help' for more information.\n"},
     };
     for (const auto& k : failures) {
         SCOPED_TRACE(k.arguments.join(' ').toStdString());
         const Finished run = runTables(dir, k.arguments);
-        EXPECT_EQ(run.exitCode, k.exitCode);
-        EXPECT_EQ(run.err.toStdString(), (k.exitCode == 2 ? "" : Note) + k.err);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString((k.noted ? Note : "") + k.err)))
+            << run.err.toStdString();
     }
 }
 

@@ -745,7 +745,7 @@ TEST(Win32Icon, TheIconResourceHoldsTheDrawingAtEverySize) {
 }
 
 // File > Compare with a screenshot... finds the frame in a screenshot of the target and shows it
-// in the player, paused at that counter, exactly the pixels that differ in magenta.
+// in the player, paused at that counter, exactly the pixels that differ in green.
 TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     WorkingDir here;
     Shown shown;
@@ -779,7 +779,7 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
                 painted[static_cast<std::size_t>(y * z) * FrameWidth * z + x * z];
             if (at == packed(own.at(x, y)))
                 continue;
-            EXPECT_EQ(at, 0xFF00FFu) << x << "," << y;
+            EXPECT_EQ(at, 0x00FF00u) << x << "," << y;
             marked.emplace_back(x, y);
         }
     std::vector<std::pair<int, int>> expected;
