@@ -167,9 +167,8 @@ void WindowActions::test() {
 // dialog asks before a file of the name is replaced; a name without an ending gets the chosen
 // kind's, and replaces nothing.
 void WindowActions::newCreditsImage() {
-    const std::optional<FileAnswer> chosen =
-        view_.askForFile({"New credits image", NewImageFilters,
-                          newCreditsImageOffer(place_), true});
+    const std::optional<FileAnswer> chosen = view_.askForFile(
+        {"New credits image", NewImageFilters, newCreditsImageOffer(place_), true});
     if (!chosen)
         return;
     const bool asked = templateFormatOf(chosen->file) != TemplateFormat::None;
