@@ -15,15 +15,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <random>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -998,6 +1000,27 @@ TEST(TablesCommand, WithoutProcThePreviewIsStillWritten) {
               (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
 }
 
+// The same where no mount namespace can be had (a user who is not root, a container without
+// privileges): /proc is hidden from the program alone, by the preloaded library.
+TEST(TablesCommand, WithoutProcSeenByTheProgramThePreviewIsStillWritten) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REFUSE_UNNAMED_FILES_LIBRARY));
+    environment.insert(QStringLiteral("INVMAP_HIDE_PROC"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    const Finished run = runProgram(
+        dir, QStringLiteral(INVMAP_TABLES_BINARY),
+        {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=3")}, {}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), Note);
+    EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 3u);
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
+}
+
 // One rule for --help and --version: the first problem on the command line wins, and an
 // unambiguous abbreviation is the option.
 TEST(TablesCommand, TheFirstProblemWinsAndAbbreviationsWork) {
@@ -1144,36 +1167,33 @@ bool hasTemporaryFile(const std::filesystem::path& folder) {
     return false;
 }
 
+// An export that shows its progress line, after a second, long before it ends: 100000 frames at
+// scale 8, 64 times the work of the same frames at 1:1, which a fast machine does in a second.
+const std::vector<std::string> LongExport{"--preview=o.gif", "--frames=100000", "--scale=8"};
+
 // What invmap-tables shows on a terminal: its standard error on a pseudo-terminal, read until
-// it ends, or until `stopAt` appears, when the program is terminated.
+// it ends. Once `stopAt` appears, `atStop` is done to the running program (by default it is
+// terminated), and what it shows as it ends is read on.
 struct TerminalRun {
     std::string shown;
     int status = -1;
     std::chrono::steady_clock::duration firstShown{}; // from the start to the first output
 };
 
-// The first core this process may run on, for a program pinned to one, as slow as one core is.
-std::string firstCore() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-        for (int core = 0; core < CPU_SETSIZE; ++core)
-            if (CPU_ISSET(core, &cores))
-                return std::to_string(core);
-    return "0";
+// What a test does to the program once its line shows; `hangUp` closes the terminal, after
+// which nothing more is read.
+using AtStop = std::function<void(pid_t child, const std::function<void()>& hangUp)>;
+
+AtStop endWith(int signal) {
+    return [signal](pid_t child, const std::function<void()>&) { ::kill(child, signal); };
 }
 
 TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> arguments,
-                          const std::string& stopAt = {}, const char* fileSizeLimit = nullptr,
-                          int stopWith = SIGTERM) {
+                          const std::string& stopAt = {}, const AtStop& atStop = endWith(SIGTERM)) {
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         return {};
     arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
-    if (fileSizeLimit) // on one core, so that the limit is reached later
-        arguments.insert(arguments.begin(), {"taskset", "-c", firstCore()});
-    if (fileSizeLimit)
-        arguments.insert(arguments.begin(), {"prlimit", fileSizeLimit});
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments)
@@ -1186,32 +1206,58 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
         if (::chdir(dir.path().c_str()) != 0 || ::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 ||
             ::dup2(slave, 2) < 0)
             ::_exit(126);
+        ::close(master); // the terminal's other side is the test's alone: it can hang up
+        if (slave > 2)
+            ::close(slave);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(slave);
     TerminalRun run;
-    bool stopped = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
+    bool stopped = false, reading = true;
+    // Only against a program that hangs: every run here ends or is stopped within seconds, some
+    // tens of seconds in a slow build, and ctest's own limit would come later.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (reading) {
         pollfd ready{master, POLLIN, 0};
-        if (std::chrono::steady_clock::now() > deadline || ::poll(&ready, 1, 100) < 0)
+        if (std::chrono::steady_clock::now() > deadline) {
+            break; // and ended below
+        }
+        // A signal to the tests' process (another child of it ending) interrupts a wait.
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled < 0)
             break;
         char buffer[4096];
         const ssize_t n =
             (ready.revents & (POLLIN | POLLHUP)) ? ::read(master, buffer, sizeof buffer) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 || (n == 0 && (ready.revents & POLLHUP)))
             break; // the terminal's other side is closed: the program has ended
         if (run.shown.empty() && n > 0)
             run.firstShown = std::chrono::steady_clock::now() - started;
         run.shown.append(buffer, static_cast<std::size_t>(n));
         if (!stopped && !stopAt.empty() && run.shown.find(stopAt) != std::string::npos) {
-            ::kill(child, stopWith); // and read on, what it shows as it ends too
             stopped = true;
+            atStop(child, [&] {
+                ::close(master);
+                master = -1;
+                reading = false;
+            });
         }
     }
-    ::close(master);
-    ::waitpid(child, &run.status, 0);
+    if (master >= 0)
+        ::close(master);
+    while (::waitpid(child, &run.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "did not end within 150 s: " << run.shown;
+            ::kill(child, SIGKILL);
+            deadline = std::chrono::steady_clock::time_point::max();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return run;
 }
 
@@ -1248,9 +1294,9 @@ TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
                                        QStringLiteral("1"));
                 process.setProcessEnvironment(environment);
                 process.setWorkingDirectory(qPath(dir));
-                process.start(
-                    QStringLiteral(INVMAP_TABLES_BINARY),
-                    {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+                process.start(QStringLiteral(INVMAP_TABLES_BINARY),
+                              {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000"),
+                               QStringLiteral("--scale=8")});
                 ASSERT_TRUE(process.waitForStarted());
                 // Mid-export: the tables are written and the preview is under way.
                 ASSERT_TRUE(waitFor([&] {
@@ -1280,8 +1326,7 @@ TEST(TablesCommand, ProgressLineIsClearedBySignals) {
     placeCredits(dir.path());
     for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        const TerminalRun run = runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"},
-                                              " of 100000", nullptr, signal);
+        const TerminalRun run = runOnTerminal(dir, LongExport, " of 100000", endWith(signal));
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal);
         const std::size_t line = run.shown.rfind("\rinvmap-tables: frame ");
         ASSERT_NE(line, std::string::npos) << run.shown;
@@ -1296,8 +1341,7 @@ TEST(TablesCommand, ProgressLineIsClearedBySignals) {
 TEST(TablesCommand, ProgressOnATerminalOnly) {
     ScratchDir dir;
     placeTargetCredits(dir.path()); // no note: the terminal shows the progress line alone
-    const TerminalRun longRun =
-        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, " of 100000");
+    const TerminalRun longRun = runOnTerminal(dir, LongExport, " of 100000");
     EXPECT_NE(longRun.shown.find("\rinvmap-tables: frame "), std::string::npos) << longRun.shown;
     EXPECT_EQ(longRun.shown.find('\n'), std::string::npos) << "updated in place";
     // Not before the export has run for a second.
@@ -1321,15 +1365,15 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     EXPECT_TRUE(WIFEXITED(shortRun.status) && WEXITSTATUS(shortRun.status) == 0);
 
     // Cut short by a file-size limit once the line shows: the line is cleared before the error.
-    // The limit grows until the export runs for more than a second before it reaches it, however
-    // fast the machine codes.
+    // The limit is set on the running export, once the line shows, however fast the machine
+    // codes: 1 MiB, which the preview has passed or soon will, and which leaves room for the
+    // counts a coverage build writes at the end, each file under 200 kB.
     const std::string error = "invmap-tables: \"o.gif\": File too large\r\n";
-    TerminalRun failed;
-    for (const char* limit : {"--fsize=25000000:", "--fsize=100000000:", "--fsize=400000000:"}) {
-        failed = runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, limit);
-        if (failed.shown.find("\rinvmap-tables: frame ") != std::string::npos)
-            break;
-    }
+    const TerminalRun failed =
+        runOnTerminal(dir, LongExport, " of 100000", [](pid_t child, const std::function<void()>&) {
+            const rlimit limit{1 << 20, 1 << 20};
+            EXPECT_EQ(::prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
+        });
     EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
     ASSERT_TRUE(failed.shown.ends_with(error)) << failed.shown;
     const std::string before = failed.shown.substr(0, failed.shown.size() - error.size());
@@ -1343,12 +1387,110 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     QProcess piped;
     piped.setWorkingDirectory(qPath(dir));
     piped.start(QStringLiteral(INVMAP_TABLES_BINARY),
-                {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+                {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000"),
+                 QStringLiteral("--scale=8")});
     ASSERT_TRUE(piped.waitForStarted());
-    QThread::msleep(1500);
+    // Longer than the terminal waited for its first line.
+    QThread::msleep(static_cast<unsigned long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(longRun.firstShown).count() + 500));
     piped.kill();
     piped.waitForFinished();
     EXPECT_EQ(piped.readAllStandardError(), QByteArray());
+}
+
+// A signal that ends the export after its terminal is gone (a closed terminal window, a dropped
+// ssh session): clearing the line fails outright (EIO), and the program still ends at once, by
+// that signal, leaving nothing behind.
+TEST(TablesCommand, ASignalAfterTheTerminalIsGoneStillEndsTheExport) {
+    ScratchDir dir;
+    placeTargetCredits(dir.path());
+    setEnvironment("INVMAP_NO_UNNAMED_FILES", "1"); // a temporary name for the signal to remove
+    const TerminalRun run = runOnTerminal(dir, LongExport, " of 100000",
+                                          [](pid_t child, const std::function<void()>& hangUp) {
+                                              hangUp();
+                                              ::kill(child, SIGTERM);
+                                          });
+    setEnvironment("INVMAP_NO_UNNAMED_FILES", nullptr);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
+    EXPECT_FALSE(hasTemporaryFile(dir.path()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.gif"));
+}
+
+// Like any command-line tool, invmap-tables ends when the pipe it prints into is closed
+// (`invmap-tables --offsets=100000 | head -1`): by SIGPIPE, without a word, as the shell
+// expects; where it was started ignoring SIGPIPE, the failed write is told once and it exits 1.
+TEST(TablesCommand, EndsQuietlyWhenItsOutputPipeIsClosed) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const struct {
+        std::vector<std::string> arguments;
+        bool ignorePipeSignal;
+        std::string err;
+    } cases[] = {
+        {{"--offsets=100000"}, false, ""},
+        {{"--offsets=100000", "."}, false, Note},
+        {{"--explain=3,4", "--frames=100000"}, false, Note},
+        {{"--offsets=100000"},
+         true,
+         "invmap-tables: cannot write to standard output: Broken pipe\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.arguments.front() + (k.ignorePipeSignal ? ", SIGPIPE ignored" : ""));
+        std::vector<std::string> arguments = k.arguments;
+        arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const std::filesystem::path errors = dir / "err.txt";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::signal(SIGPIPE, k.ignorePipeSignal ? SIG_IGN : SIG_DFL);
+            if (::chdir(dir.path().c_str()) != 0 || err < 0 || ::dup2(out[1], 1) < 0 ||
+                ::dup2(err, 2) < 0)
+                ::_exit(126);
+            ::close(out[0]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string first; // the first line, as head -1 reads it, then the pipe closed
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            first += c;
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(first.empty());
+        if (k.ignorePipeSignal)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(readBytes(errors), k.err);
+    }
+}
+
+// The difference file is a PNG: any other ending is refused before anything is read or written.
+TEST(TablesCommand, TheDifferenceFileMustEndInPng) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    for (const char* name : {"d.gif", "d.bmp", "d", "d.png.txt", ".png"}) {
+        SCOPED_TRACE(name);
+        const Finished run =
+            runTables(dir, {"--compare=shot.png", QStringLiteral("--diff=") + QLatin1String(name)});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.toStdString(),
+                  "invmap-tables: the difference file must end in .png: \"" + std::string(name) +
+                      "\"\nTry 'invmap-tables --help' for more information.\n");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"credits3.bmp"});
+    }
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=5"}).exitCode, 0);
+    EXPECT_EQ(runTables(dir, {"--compare=shot.png", "--diff=D.PNG"}).exitCode, 0)
+        << "an ending in capitals";
+    EXPECT_TRUE(std::filesystem::exists(dir / "D.PNG"));
 }
 
 // Texts follow the locale's character set: "×" where it is UTF-8, "x" where it is not, and
@@ -1407,7 +1549,7 @@ TEST(TablesCommand, IgnoredHangUpStaysIgnored) {
     process.setWorkingDirectory(qPath(dir));
     process.start(QStringLiteral("nohup"),
                   {QStringLiteral(INVMAP_TABLES_BINARY), QStringLiteral("--preview=o.gif"),
-                   QStringLiteral("--frames=100000")});
+                   QStringLiteral("--frames=100000"), QStringLiteral("--scale=8")});
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return hasTemporaryFile(dir.path()); }));
     const auto pid = static_cast<pid_t>(process.processId());

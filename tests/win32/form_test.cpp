@@ -27,8 +27,15 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <ostream>
 
 using namespace testing_support;
+
+// A place as GoogleTest tells it where one differs: its numbers, not its bytes.
+void PrintTo(const Rect& place, std::ostream* out) {
+    *out << "{x " << place.x << ", y " << place.y << ", " << place.width << " x " << place.height
+         << '}';
+}
 
 namespace {
 
@@ -278,8 +285,6 @@ TEST(Win32Form, ReloadsOnSaveKeepingItsPlace) {
     SendMessageW(form.Button2, BM_CLICK, 0, 0);
     const std::string white = bitmapBytes({64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)});
     writeBytes(here.dir / "credits3.bmp", white.substr(0, 60));
-    Sleep(700);
-    shown.pump();
     ASSERT_TRUE(pumpUntil(shown, [&] {
         return utf8(form.statusPart(1)).starts_with("Saved image not read, nothing changed");
     })) << utf8(form.statusPart(1));
