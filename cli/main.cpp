@@ -47,7 +47,7 @@ void writePreview(const TableState& state, const Command& command, const Credits
 int finishStandardOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         printMessage(Program, std::string("cannot write to standard output: ") +
-                                  std::strerror(errno ? errno : EIO));
+                                  systemReason(errno ? errno : EIO));
         return 1;
     }
     return 0;

@@ -771,6 +771,12 @@ TEST(TablesCommand, WritesANewCreditsImageAlone) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"credits3.bmp\": File exists\n");
     EXPECT_EQ(readBytes(dir / "credits3.bmp"), "drawn");
+    std::filesystem::create_directory(dir / "d.bmp");
+    run = runTables(dir, {QStringLiteral("--new=d.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"d.bmp\": Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "d.bmp"));
+    std::filesystem::remove(dir / "d.bmp");
     ASSERT_EQ(runTables(dir, {QStringLiteral("--new=art.png")}).exitCode, 0);
     run = runTables(dir, {QStringLiteral("art.png")});
     EXPECT_EQ(run.exitCode, 0);
@@ -1069,6 +1075,30 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     EXPECT_EQ(readQBytes(dir / "map"), expectedFiles()["map"].left(20000));
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) // a sanitizer's runtime reserves more than any such limit
+// Under an address-space limit the GIF's coders that find no memory leave their frames to the
+// others, down to the writer alone: the file is the one written without the limit, on any
+// number of cores.
+TEST(TablesCommand, APreviewUnderAnAddressSpaceLimitIsWrittenWhole) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const QStringList preview = {QStringLiteral("--scale=8"), QStringLiteral("--frames=16")};
+    ASSERT_EQ(runTables(dir, QStringList{QStringLiteral("--preview=free.gif")} + preview).exitCode,
+              0);
+    for (const char* limit : {"40000000", "20000000", "16000000"}) {
+        SCOPED_TRACE(limit);
+        const Finished run = runProgram(dir, QStringLiteral("prlimit"),
+                                        QStringList{QStringLiteral("--as=") + QLatin1String(limit),
+                                                    QStringLiteral(INVMAP_TABLES_BINARY),
+                                                    QStringLiteral("--preview=big.gif")} +
+                                            preview);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(readQBytes(dir / "big.gif"), readQBytes(dir / "free.gif"));
+        std::filesystem::remove(dir / "big.gif");
+    }
+}
+#endif
 
 // A close that fails is a failure like any other: reported, and the sequence stops there.
 TEST(TablesCommand, FailedCloseIsReported) {
