@@ -105,6 +105,9 @@ void WindowActions::takeWayOn(WayOn way) {
     case WayOn::Open:
         openCreditsImage();
         break;
+    case WayOn::NewImage:
+        newCreditsImage();
+        break;
     case WayOn::Sample:
         startFromSample();
         break;
@@ -164,9 +167,8 @@ void WindowActions::test() {
 // dialog asks before a file of the name is replaced; a name without an ending gets the chosen
 // kind's, and replaces nothing.
 void WindowActions::newCreditsImage() {
-    const std::optional<FileAnswer> chosen =
-        view_.askForFile({"New credits image", NewImageFilters,
-                          absoluteFolder(place_.image.parent_path()) / "credits.bmp", true});
+    const std::optional<FileAnswer> chosen = view_.askForFile(
+        {"New credits image", NewImageFilters, newCreditsImageOffer(place_), true});
     if (!chosen)
         return;
     const bool asked = templateFormatOf(chosen->file) != TemplateFormat::None;

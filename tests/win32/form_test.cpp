@@ -265,8 +265,9 @@ TEST(Win32Form, NoImageOffersToOpenOne) {
     const ErrorReport& report = shown.reports()[0];
     EXPECT_EQ(report.text.rfind("\"credits3.bmp\": No such file or directory", 0), 0u)
         << report.text;
-    ASSERT_FALSE(report.ways.empty());
+    ASSERT_GE(report.ways.size(), 2u);
     EXPECT_EQ(report.ways[0].way, WayOn::Open);
+    EXPECT_EQ(report.ways[1].way, WayOn::NewImage);
     EXPECT_FALSE(std::filesystem::exists(here.dir / "map"));
     EXPECT_EQ(shown.form->statusPart(1), L"\"credits3.bmp\": No such file or directory");
 }
@@ -881,6 +882,29 @@ TEST(Win32Form, TheWindowAnswersWhileItWaitsAndCancelEndsTheWork) {
     EXPECT_TRUE(IsWindowEnabled(shown.form->Handle));
     EXPECT_EQ(shown.form->statusPart(1), before);
     EXPECT_EQ(shown.form->player(), nullptr);
+}
+
+// The status bar's short form names the first cause before the count, and View > Texture tells
+// the cause first: a 16-bit file that cannot hold the target colours.
+TEST(Win32Form, TheTextureCheckTellsWhy) {
+    WorkingDir here;
+    Picture target = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : target.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    writeBytes(here.dir / "credits3.bmp",
+               bmpOf(target, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x7E0, 0x1F}}));
+    Shown shown;
+    EXPECT_EQ(shown.form->statusPart(2).rfind(L"16-bit file: ", 0), 0u);
+    shown.form->ShowTexture();
+    TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    shown.pump();
+    EXPECT_EQ(view->checkText().rfind(L"The image has 16 bits a pixel (5-6-5), which cannot hold "
+                                      L"#AA0055, #AA5555 and #FFAAAA exactly: save it at 24 bits "
+                                      L"or indexed.",
+                                      0),
+              0u);
 }
 
 // View > Texture shows the texels enlarged in their colours, the check in full and every

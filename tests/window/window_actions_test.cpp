@@ -105,14 +105,32 @@ TEST(WindowActions, TheWayOnOpenTakenStartsOnTheChosenImage) {
     window.view.files = {FileAnswer{dir / "art.png.bmp", 1}};
     window.actions.startUp();
     ASSERT_EQ(window.view.reports.size(), 1u);
-    ASSERT_EQ(window.view.reports[0].ways.size(), 2u);
+    ASSERT_EQ(window.view.reports[0].ways.size(), 3u);
     EXPECT_EQ(window.view.reports[0].ways[0].way, WayOn::Open);
-    EXPECT_EQ(window.view.reports[0].ways[1].way, WayOn::Sample);
+    EXPECT_EQ(window.view.reports[0].ways[1].way, WayOn::NewImage);
+    EXPECT_EQ(window.view.reports[0].ways[2].way, WayOn::Sample);
     EXPECT_EQ(window.view.fileQuestions.at(0).title, "Open credits image");
     EXPECT_EQ(window.view.fileQuestions[0].start, absoluteFolder(dir.path()));
     EXPECT_EQ(window.actions.place().image, dir / "art.png.bmp");
     EXPECT_EQ(window.view.part(StatusPart::Outcome), "map, mapodd and tex written");
     EXPECT_EQ(window.view.reports.size(), 1u) << "the second start-up succeeded";
+}
+
+// New credits image... taken from the start-up's report offers credits3.bmp where the start-up
+// looked, writes the image to draw in there and works on it.
+TEST(WindowActions, TheWayOnNewImageTakenStartsOnANewCreditsImage) {
+    ScratchDir dir;
+    Window window(dir.path());
+    window.view.ways = {WayOn::NewImage};
+    window.view.files = {FileAnswer{dir / "credits3.bmp", 1}};
+    window.actions.startUp();
+    ASSERT_EQ(window.view.reports.size(), 1u) << "the start-up found no image";
+    EXPECT_EQ(window.view.fileQuestions.at(0).title, "New credits image");
+    EXPECT_EQ(window.view.fileQuestions[0].start, absoluteFolder(dir.path()) / "credits3.bmp");
+    EXPECT_EQ(readBytes(dir / "credits3.bmp"), templateBitmapBytes());
+    EXPECT_EQ(window.actions.place().image, dir / "credits3.bmp");
+    EXPECT_EQ(window.view.part(StatusPart::Outcome), "map, mapodd and tex written");
+    EXPECT_EQ(window.view.part(StatusPart::TextureCheck), "All 64 texels are target colours");
 }
 
 // A new credits image: a name without an ending gets that of the kind chosen in the dialog,
@@ -133,7 +151,7 @@ TEST(WindowActions, ANewCreditsImageGetsTheEndingOfTheKindChosen) {
         window.view.files = {FileAnswer{dir / c.answer, c.filter}};
         window.actions.newCreditsImage();
         EXPECT_EQ(window.view.fileQuestions.at(0).start,
-                  absoluteFolder(dir.path()) / "credits.bmp");
+                  absoluteFolder(dir.path()) / "credits3.bmp");
         EXPECT_TRUE(window.view.fileQuestions[0].save);
         if (templateFormatOf(c.written) == TemplateFormat::Bitmap)
             EXPECT_EQ(readBytes(dir / c.written), templateBitmapBytes());
