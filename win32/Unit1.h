@@ -84,6 +84,8 @@ protected:
     std::optional<ExportChoice> askExportOptions(const TableState& tables,
                                                  const ExportChoice& offered) override;
     std::string withProgress(const std::string& text, int steps, const Work& work) override;
+    std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override;
+    void awaitWork(BackgroundWork& work) override;
 
 private:
     // The showing, in the window's controls and windows.

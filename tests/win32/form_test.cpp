@@ -2,6 +2,7 @@
 // drive it: each control at its designed place, the Tab key's order, "Generate" appending the
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
+#include "CompareDialog.h"
 #include "FileDialogs.h"
 #include "FrameView.h"
 #include "Icon.h"
@@ -23,8 +24,10 @@
 #include "screenshot_fixture.h"
 #include "support.h"
 #include "target_palette.h"
+#include "texture_view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -88,8 +91,24 @@ struct AnsweredForm : TForm1 {
         });
         return ::askExportOptions(Handle, tables, offered);
     }
+    // The comparison's dialog handed to `compareHand` as a user's hand (none: as offered).
+    std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override {
+        if (!compareHand)
+            return offered;
+        static const DialogHand* hand;
+        hand = &compareHand;
+        SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            HWND dialog = FindWindowW(CompareOptionsClass, nullptr);
+            if (!dialog || !IsWindowVisible(dialog))
+                return;
+            KillTimer(nullptr, timer);
+            (*hand)(dialog);
+        });
+        return ::askCompareOptions(Handle, offered);
+    }
+    using TForm1::awaitWork;
     std::vector<FileAnswer> files;
-    DialogHand options;
+    DialogHand options, compareHand;
     std::vector<FileQuestion> asked;
     std::vector<ErrorReport> reports;
 };
@@ -272,8 +291,9 @@ TEST(Win32Form, NoImageOffersToOpenOne) {
     const ErrorReport& report = shown.reports()[0];
     EXPECT_EQ(report.text.rfind("\"credits3.bmp\": No such file or directory", 0), 0u)
         << report.text;
-    ASSERT_FALSE(report.ways.empty());
+    ASSERT_GE(report.ways.size(), 2u);
     EXPECT_EQ(report.ways[0].way, WayOn::Open);
+    EXPECT_EQ(report.ways[1].way, WayOn::NewImage);
     EXPECT_FALSE(std::filesystem::exists(here.dir / "map"));
     EXPECT_EQ(shown.form->statusPart(1), L"\"credits3.bmp\": No such file or directory");
 }
@@ -820,6 +840,99 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     EXPECT_EQ(marked, expected);
 }
 
+// A range chosen in the comparison's dialog is searched alone: the frame of counter 40 is not
+// among the counters 41 to 48, and the outcome names the best candidate, whole in its tip.
+TEST(Win32Form, TheComparisonsRangeIsSearchedAndToldWhole) {
+    WorkingDir here;
+    Shown shown;
+    const GeneratorState& state = *shown.state;
+    writeBytes(here.dir / "shot.bmp",
+               bitmapBytes(targetScreenshot(state.frameTables, state.tables.palette,
+                                            state.tables.codes, 40, 2)
+                               .picture));
+    shown.form->files = {{here.dir / "shot.bmp", 1}};
+    shown.form->compareHand = [](HWND dialog) {
+        SendMessageW(GetDlgItem(dialog, CompareOption::Range), BM_CLICK, 0, 0);
+        SetDlgItemTextW(dialog, CompareOption::First, L"41");
+        SetDlgItemTextW(dialog, CompareOption::Frames, L"8");
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    };
+    shown.form->CompareWithScreenshot();
+    shown.pump();
+    const std::string told = utf8(shown.form->statusPart(1));
+    EXPECT_EQ(told.rfind("no frame of the counters 41 to 48 is found in \"", 0), 0u) << told;
+    EXPECT_NE(told.find("; best candidate: counter "), std::string::npos) << told;
+    EXPECT_EQ(shown.form->statusTip(1), shown.form->statusPart(1));
+    EXPECT_EQ(shown.form->player(), nullptr) << "nothing found, nothing shown";
+}
+
+// While the search runs the window's messages go on (its timers fire), the progress window
+// shows what the work tells, and its Cancel ends the work, which leaves the window as it was.
+TEST(Win32Form, TheWindowAnswersWhileItWaitsAndCancelEndsTheWork) {
+    WorkingDir here;
+    Shown shown;
+    struct UntilCancelled : BackgroundWork {
+        std::string progressText() const override { return "Comparing with \"shot.bmp\": 50 %"; }
+        int permille() const override { return 500; }
+        bool ended() const override {
+            return cancelled || GetTickCount64() - started > 20000; // no Cancel ever came
+        }
+        void cancel() override { cancelled = true; }
+        std::atomic<bool> cancelled{false};
+        ULONGLONG started = GetTickCount64();
+    } work;
+    const std::wstring before = shown.form->statusPart(1);
+    static int ticks, ticksAtCancel;
+    static std::wstring shownText;
+    ticks = 0;
+    ticksAtCancel = -1;
+    shownText.clear();
+    const UINT_PTR tick = SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND progress = FindWindowW(CompareProgressClass, nullptr);
+        if (!progress || !IsWindowVisible(progress) || ticks < 20)
+            return;
+        KillTimer(nullptr, timer);
+        wchar_t text[100] = {};
+        GetWindowTextW(FindWindowExW(progress, nullptr, L"STATIC", nullptr), text, 100);
+        shownText = text;
+        ticksAtCancel = ticks;
+        SendMessageW(GetDlgItem(progress, CompareOption::Cancel), BM_CLICK, 0, 0);
+    });
+    shown.form->awaitWork(work);
+    KillTimer(nullptr, tick);
+    EXPECT_TRUE(work.cancelled) << "ended by Cancel, not by the test's own time";
+    EXPECT_GE(ticksAtCancel, 20) << "the window's timers ran while it waited";
+    EXPECT_EQ(utf8(shownText), "Comparing with \"shot.bmp\": 50 %");
+    EXPECT_EQ(FindWindowW(CompareProgressClass, nullptr), nullptr) << "the progress window gone";
+    EXPECT_TRUE(IsWindowEnabled(shown.form->Handle));
+    EXPECT_EQ(shown.form->statusPart(1), before);
+    EXPECT_EQ(shown.form->player(), nullptr);
+}
+
+// The status bar's short form names the first cause before the count, and View > Texture tells
+// the cause first: a 16-bit file that cannot hold the target colours.
+TEST(Win32Form, TheTextureCheckTellsWhy) {
+    WorkingDir here;
+    Picture target = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : target.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    writeBytes(here.dir / "credits3.bmp",
+               bmpOf(target, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x7E0, 0x1F}}));
+    Shown shown;
+    EXPECT_EQ(shown.form->statusPart(2).rfind(L"16-bit file: ", 0), 0u);
+    shown.form->ShowTexture();
+    TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    shown.pump();
+    EXPECT_EQ(view->checkText().rfind(L"The image has 16 bits a pixel (5-6-5), which cannot hold "
+                                      L"#AA0055, #AA5555 and #FFAAAA exactly: save it at 24 bits "
+                                      L"or indexed.",
+                                      0),
+              0u);
+}
+
 // View > Texture shows the texels enlarged in their colours, the check in full and every
 // marked texel by its pixel and colour; it follows the next start-up.
 TEST(Win32Form, TheTextureWindowShowsTheCheckInFull) {
@@ -1013,4 +1126,61 @@ TEST(Win32Player, ItsTimerRunsWhileItIsSeen) {
     EXPECT_LE(drawnWhilePlaying(), 1) << "paused";
     player.press(PlayerKey::Space);
     EXPECT_GT(drawnWhilePlaying(), 5) << "after a pause";
+}
+
+// The upper half of a drawing three pixels off its place: View > Texture marks each mixed block
+// with a thin cyan frame inside its square, and no block that is one colour.
+TEST(Win32Form, TheTextureWindowMarksTheMixedBlocks) {
+    WorkingDir here;
+    // Each texel drawn as a whole block of 8 x 8 pixels, as an artist draws it.
+    const Picture texels = asymmetricCredits(448, 320);
+    Picture target = texels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            target.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                texels.at(x / 8 * 8, y / 8 * 8);
+    Picture shifted = target;
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x)
+            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                y >= 32 ? target.at(x, y)
+                : x < 3 ? 0xFFFFFFFF
+                        : target.at(x - 3, y);
+    writeBytes(here.dir / "credits3.bmp", bitmapBytes(shifted));
+    Shown shown;
+    shown.form->ShowTexture();
+    TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    shown.pump();
+    const TextureSamples samples = textureSamples(bitmapOf(shifted));
+    // Mixed as the drawing shows it: its 8 x 8 pixels from the sample point not all one colour.
+    const auto blockMixed = [&shifted](int t) {
+        const int left = t % 8 * 8, top = t / 8 * 8;
+        for (int y = top; y < top + 8; ++y)
+            for (int x = left; x < left + 8; ++x)
+                if (shifted.at(x, y) != shifted.at(left, top))
+                    return true;
+        return false;
+    };
+    RECT grid;
+    GetClientRect(view->grid(), &grid);
+    const std::vector<std::uint32_t> drawn = paintedPixels(view->grid(), grid.right, grid.bottom);
+    const int cell = grid.right / 8;
+    int mixed = 0, whole = 0;
+    for (int t = 0; t < 64; ++t) {
+        const SamplePoint& point = samples.points[t];
+        // On the frame's left side, halfway down: clear of the magenta frame and of the code.
+        const std::size_t x =
+            static_cast<std::size_t>(t % 8 * cell + MixedBlockMarkInset * cell / 40);
+        const std::size_t y = static_cast<std::size_t>(t / 8 * cell + cell / 2);
+        const std::uint32_t expected =
+            blockMixed(t)
+                ? MixedBlockMarkRgb
+                : static_cast<std::uint32_t>(redOf(point.colour)) << 16 |
+                      static_cast<std::uint32_t>(greenOf(point.colour)) << 8 | blueOf(point.colour);
+        EXPECT_EQ(drawn[y * static_cast<std::size_t>(grid.right) + x], expected) << t;
+        ++(blockMixed(t) ? mixed : whole);
+    }
+    EXPECT_GT(mixed, 0);
+    EXPECT_GT(whole, 0) << "the fixture keeps some blocks whole";
 }
