@@ -29,7 +29,7 @@ Picture32 creditsPicture(const Bitmap& credits) {
     return picture;
 }
 
-std::filesystem::path programFolder() {
+std::filesystem::path folderOfProgram() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -42,9 +42,8 @@ std::filesystem::path programFolder() {
     }
 }
 
-// The sample shipped beside the program, or in share/invmap beside its folder.
-std::filesystem::path installedSample() {
-    const std::filesystem::path folder = programFolder();
+// The sample shipped beside the program in `folder`, or in share/invmap beside it.
+std::filesystem::path installedSampleOf(const std::filesystem::path& folder) {
     const std::filesystem::path beside = folder / CreditsFileName;
     std::error_code unknown;
     if (std::filesystem::is_regular_file(beside, unknown))
@@ -202,7 +201,11 @@ bool TForm1::pollsAlone() const {
 }
 
 std::filesystem::path TForm1::installedSample() const {
-    return ::installedSample();
+    return installedSampleOf(programFolder());
+}
+
+std::filesystem::path TForm1::programFolder() const {
+    return folderOfProgram();
 }
 
 std::wstring TForm1::statusPart(int part) const {

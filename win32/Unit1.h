@@ -84,6 +84,7 @@ protected:
     std::optional<ExportChoice> askExportOptions(const TableState& tables,
                                                  const ExportChoice& offered) override;
     std::string withProgress(const std::string& text, int steps, const Work& work) override;
+    std::filesystem::path programFolder() const override; // invmap.exe's
 
 private:
     // The showing, in the window's controls and windows.

@@ -79,7 +79,11 @@ struct AnsweredForm : TForm1 {
         });
         return ::askExportOptions(Handle, tables, offered);
     }
+    std::filesystem::path programFolder() const override {
+        return program.empty() ? TForm1::programFolder() : program;
+    }
     std::vector<FileAnswer> files;
+    std::filesystem::path program; // where the program lies; empty: the tests' own folder
     DialogHand options;
     std::vector<FileQuestion> asked;
     std::vector<ErrorReport> reports;
@@ -87,8 +91,9 @@ struct AnsweredForm : TForm1 {
 
 // A form on its own state, started and shown, every report it makes kept.
 struct Shown {
-    explicit Shown(StartFolder start = {}) {
+    explicit Shown(StartFolder start = {}, std::filesystem::path program = {}) {
         form = std::make_unique<AnsweredForm>(*state, std::move(start), GetModuleHandleW(nullptr));
+        form->program = std::move(program);
         form->FormCreate(nullptr);
         ShowWindow(form->Handle, SW_SHOWNORMAL);
         UpdateWindow(form->Handle);
@@ -694,6 +699,36 @@ TEST(Win32Form, TheSampleIsOfferedIntoTheUsersDocuments) {
     EXPECT_FALSE(isUsersFolder(programs, profile, programs / "credits3.bmp"));
     EXPECT_EQ(sampleFolderOffered(programs, profile, documents, programs / "credits3.bmp"),
               documents);
+}
+
+// The zip unpacked into a folder of the user's profile and invmap.exe started there by a
+// double-click, beside the sample: it works there as invmap-tables.exe does, the tables written
+// and no box. Installed under Program Files, the sample's folder takes no tables.
+TEST(Win32Form, TheFirstStartInAnUnpackedZipWritesTheTables) {
+    WorkingDir unpacked;
+    const std::filesystem::path profile = knownFolder(FOLDERID_Profile);
+    ASSERT_TRUE(isUsersFolder(unpacked.dir.path(), profile, {}))
+        << "the scratch folder lies within the profile, as Downloads does";
+    {
+        Shown shown({}, unpacked.dir.path());
+        EXPECT_TRUE(shown.reports().empty());
+        EXPECT_EQ(shown.form->statusPart(1), L"map, mapodd and tex written");
+        for (const char* name : {"map", "mapodd", "tex"})
+            EXPECT_TRUE(std::filesystem::exists(unpacked.dir / name)) << name;
+    }
+    WorkingDir installed;
+    // The profile taken as elsewhere: the folder is as one under Program Files.
+    struct Elsewhere : AnsweredForm {
+        using AnsweredForm::AnsweredForm;
+        UserFolders userFolders() const override { return {"C:\\nobody", {}}; }
+    };
+    const auto state = std::make_unique<GeneratorState>();
+    Elsewhere form(*state, {}, GetModuleHandleW(nullptr));
+    form.program = installed.dir.path();
+    form.FormCreate(nullptr);
+    ASSERT_EQ(form.reports.size(), 1u);
+    EXPECT_EQ(form.reports[0].text, "\"map\": Not written in the folder of invmap's sample");
+    EXPECT_FALSE(std::filesystem::exists(installed.dir / "map"));
 }
 
 // The icon resource Explorer, the taskbar and shortcuts show: one image at each size Windows asks

@@ -19,6 +19,7 @@ struct FakeWindowView : WindowView {
     bool cancelOptions = false;
     int cancelAtStep = -1; // the progress's Cancel pressed once this many steps are done
     std::filesystem::path sample;
+    std::filesystem::path program; // the program's folder
     bool polling = false;
     std::optional<PlayerState> player; // shown on the screen
 
@@ -114,6 +115,7 @@ struct FakeWindowView : WindowView {
     bool pollsAlone() const override { return polling; }
     UserFolders userFolders() const override { return users; }
     std::filesystem::path installedSample() const override { return sample; }
+    std::filesystem::path programFolder() const override { return program; }
 
     std::string part(StatusPart which) const {
         const auto found = status.find(which);
