@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int WayOnIdBase = 300; // + the way on's index in the report
-
 // The credits image's kept corner, as Image2 shows it.
 Picture32 creditsPicture(const Bitmap& credits) {
     Picture32 picture{credits.keptWidth(), credits.keptHeight(), {}};
@@ -49,35 +47,6 @@ std::filesystem::path installedSampleOf(const std::filesystem::path& folder) {
     if (std::filesystem::is_regular_file(beside, unknown))
         return beside;
     return installedSampleIn({}, folder);
-}
-
-// The task dialog of an error report: its text, what the user can do, the ways on as buttons
-// and Close.
-WayOn askWayOn(HWND owner, const ErrorReport& report) {
-    const std::wstring text = wide(report.text), informative = wide(report.informative);
-    std::vector<std::wstring> labels;
-    std::vector<TASKDIALOG_BUTTON> buttons;
-    for (const WayOnButton& way : report.ways)
-        labels.push_back(wide(way.label));
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        buttons.push_back({WayOnIdBase + static_cast<int>(i), labels[i].c_str()});
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-    config.dwCommonButtons = TDCBF_CLOSE_BUTTON;
-    config.pszWindowTitle = L"invmap";
-    config.pszMainIcon = TD_ERROR_ICON;
-    config.pszMainInstruction = text.c_str();
-    config.pszContent = informative.empty() ? nullptr : informative.c_str();
-    config.cButtons = static_cast<UINT>(buttons.size());
-    config.pButtons = buttons.empty() ? nullptr : buttons.data();
-    int pressed = IDCLOSE;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-        MessageBoxW(owner, text.c_str(), L"invmap", MB_OK | MB_ICONERROR);
-    const int way = pressed - WayOnIdBase;
-    return way >= 0 && way < static_cast<int>(report.ways.size()) ? report.ways[way].way
-                                                                  : WayOn::None;
 }
 
 } // namespace

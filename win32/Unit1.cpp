@@ -181,6 +181,7 @@ void TForm1::createControls() {
     }
     SendMessageW(MaskEdit1, EM_LIMITTEXT, MaskEditDigits, 0);
     placeControls();
+    focused_ = Button1;
     SetFocus(Button1);
 }
 
@@ -253,6 +254,9 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (watch_ && watch_->handle(message, wParam))
             ReloadSavedImage();
         return 0;
+    case WM_ACTIVATE:
+        keepFocus(LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam));
+        return 0;
     case WM_DPICHANGED:
         changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
@@ -314,10 +318,35 @@ void TForm1::command(int id) {
     }
 }
 
+// As a dialog does: the control that had the focus when the window was left gets it back when
+// the window is active again, after a box, a dialog or the export's progress.
+void TForm1::keepFocus(bool activated) {
+    if (!activated) {
+        if (HWND focus = GetFocus(); focus && IsChild(Handle, focus))
+            focused_ = focus;
+        return;
+    }
+    SetFocus(focused_ && IsChild(Handle, focused_) ? focused_ : Button1);
+}
+
+// Tab and Shift+Tab move on from Memo1 as from every control: a multi-line edit would keep
+// them. Ctrl+Tab is the memo's.
+bool TForm1::tabOutOfMemo(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetFocus() != Memo1 ||
+        GetKeyState(VK_CONTROL) < 0)
+        return false;
+    HWND next = GetNextDlgTabItem(Handle, Memo1, GetKeyState(VK_SHIFT) < 0);
+    SetFocus(next);
+    if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(next, EM_SETSEL, 0, -1); // as Tab into an edit field selects its text
+    return true;
+}
+
 bool TForm1::takeKey(MSG& message) {
     if (!Handle)
         return false;
-    return TranslateAcceleratorW(Handle, keys_, &message) || IsDialogMessageW(Handle, &message);
+    return TranslateAcceleratorW(Handle, keys_, &message) || tabOutOfMemo(message) ||
+           IsDialogMessageW(Handle, &message);
 }
 
 void TForm1::FormCreate(void*) {

@@ -118,6 +118,8 @@ private:
     void fitToScreen();
     void layOutStatusBar();
     void command(int id);
+    void keepFocus(bool activated);
+    bool tabOutOfMemo(const MSG& message);
 
     GeneratorState& state_;
     WindowActions actions_;
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<CreditsWatch> watch_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<TextureView> texture_;
+    HWND focused_ = nullptr; // the control with the focus when the window was last left
     int dpi_ = 96;
     int scale_ = 1;
 };
