@@ -103,6 +103,7 @@ void TForm1::showStatus(StatusPart part, const std::string& text, const std::str
     SendMessageW(StatusBar, SB_SETTEXTW, index, reinterpret_cast<LPARAM>(wide(text).c_str()));
     // Shown where the part cuts its text.
     SendMessageW(StatusBar, SB_SETTIPTEXTW, index, reinterpret_cast<LPARAM>(wide(full).c_str()));
+    layOutStatusBar(); // the parts sized to their texts
 }
 
 void TForm1::showCredits(const Bitmap* credits) {

@@ -73,6 +73,20 @@ DWORD extendedStyleOf(ControlKind kind) {
     return kind == ControlKind::Memo || kind == ControlKind::MaskEdit ? WS_EX_CLIENTEDGE : 0;
 }
 
+// How wide `text` is in `control`'s font, with the part's borders and a margin.
+int textWidthIn(HWND control, const std::wstring& text) {
+    HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx + 2 * metrics.tmAveCharWidth + 2 * GetSystemMetrics(SM_CXEDGE);
+}
+
 // What Windows says of its last failure, after what failed: "Image1 cannot be made: ...".
 std::runtime_error windowsError(const std::string& what) {
     const DWORD error = GetLastError();
@@ -287,12 +301,20 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(Handle, message, wParam, lParam);
 }
 
-// The three parts: the place and the outcome share what the texture check leaves.
+// The three parts: the outcome and the texture check as wide as their texts, the place the
+// rest, at least a quarter; where that leaves too little, the two share it by what they need,
+// and a tip shows what a part cuts.
 void TForm1::layOutStatusBar() {
     RECT client;
     GetClientRect(Handle, &client);
     const int width = client.right;
-    const int parts[] = {width * 4 / 10, width * 7 / 10, -1};
+    const int outcome = textWidthIn(StatusBar, statusPart(1)),
+              check = textWidthIn(StatusBar, statusPart(2));
+    const int room = width - width / 4;
+    const int outcomeWidth =
+        outcome + check <= room ? outcome : MulDiv(room, outcome, std::max(1, outcome + check));
+    const int checkWidth = outcome + check <= room ? check : room - outcomeWidth;
+    const int parts[] = {width - outcomeWidth - checkWidth, width - checkWidth, -1};
     SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 }
 

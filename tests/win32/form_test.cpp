@@ -730,6 +730,35 @@ TEST(Win32Form, TheSampleIsOfferedIntoTheUsersDocuments) {
               documents);
 }
 
+// The status bar's outcome part is as wide as its text, a long failure too, so it reads whole
+// where the window is wide enough (here a wide one, as maximised); the place takes what is left.
+TEST(Win32Form, TheOutcomePartFitsItsText) {
+    WorkingDir here;
+    Shown shown;
+    const std::filesystem::path missing =
+        here.dir / "a credits image of a long name, not there.bmp";
+    shown.form->files = {{missing, 1}};
+    shown.form->OpenCreditsImage();
+    SetWindowPos(shown.form->Handle, nullptr, 0, 0, 1260, 800, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client;
+    GetClientRect(shown.form->Handle, &client);
+    const std::wstring outcome = shown.form->statusPart(1);
+    ASSERT_NE(outcome.find(L"No such file or directory"), std::wstring::npos) << utf8(outcome);
+    RECT part{};
+    SendMessageW(shown.form->StatusBar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+    HDC dc = GetDC(shown.form->StatusBar);
+    const HGDIOBJ old = SelectObject(
+        dc, reinterpret_cast<HGDIOBJ>(SendMessageW(shown.form->StatusBar, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, outcome.c_str(), static_cast<int>(outcome.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(shown.form->StatusBar, dc);
+    EXPECT_GT(part.right - part.left, size.cx) << utf8(outcome);
+    RECT place{};
+    SendMessageW(shown.form->StatusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&place));
+    EXPECT_GE(place.right - place.left, client.right / 4 - 4) << "the place keeps a quarter";
+}
+
 // The zip unpacked into a folder of the user's profile and invmap.exe started there by a
 // double-click, beside the sample: it works there as invmap-tables.exe does, the tables written
 // and no box. Installed under Program Files, the sample's folder takes no tables.
