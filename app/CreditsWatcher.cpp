@@ -61,7 +61,13 @@ void CreditsWatcher::changed() {
 void CreditsWatcher::check() {
     watchPaths();
     const ReloadRule::Time at = now();
-    if (rule_.settled(at))
+    const bool due = rule_.settled(at);
+    if (rule_.waitNote() != waitNote_) {
+        waitNote_ = rule_.waitNote();
+        if (!waitNote_.empty())
+            emit waiting(qtText(waitNote_));
+    }
+    if (due)
         emit settled();
     else if (const std::optional<std::chrono::milliseconds> wait = rule_.quietWait(at))
         quiet_.start(*wait);

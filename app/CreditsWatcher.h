@@ -3,7 +3,8 @@
 // quiet time of the window's reload rule kept by a timer, and the image looked at once a second
 // as well, so that reload on save never goes deaf: not when the folder is deleted and made
 // again, not when the name comes to lead to another file, not when the system can watch no more
-// files (then the poll alone sees the saves, and isPolling() says so).
+// files (then the poll alone sees the saves, and isPolling() says so). A save another program
+// holds open is tried again until it opens, and waiting() tells the status bar why.
 
 #include "platform.h"
 #include "reload_rule.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 class CreditsWatcher : public QObject {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
 signals:
     void settled(); // the image differs from the one read, and has been quiet for QuietTime
     void pollingChanged(bool polling);
+    void waiting(const QString& note); // a save is waited for, and why; once for each reason
 
 private:
     void changed();
@@ -49,5 +52,6 @@ private:
     ReloadRule rule_;
     platform::FileIdentity watched_; // what the image's name led to when it was watched
     WatchAdder adder_;
+    std::string waitNote_; // the last told by waiting()
     bool polling_ = false;
 };

@@ -149,6 +149,8 @@ void TForm1::connectEvents() {
     connect(watcher_, &CreditsWatcher::settled, this, &TForm1::ReloadSavedImage);
     connect(watcher_, &CreditsWatcher::pollingChanged, this,
             [this] { actions_.guarded([this] { actions_.showPlace(); }); });
+    connect(watcher_, &CreditsWatcher::waiting, this,
+            [this](const QString& note) { status_->show(StatusPart::Outcome, note, note); });
 }
 
 // Each handler runs its action guarded: no exception may cross the event loop.
@@ -284,7 +286,7 @@ void TForm1::openPlayer(std::int32_t first) {
     if (!player_) {
         player_ = new Player(state_.frameTables, state_.tables.palette, first, this);
         addMainKeys(player_);
-    } else
+    } else if (playStartsAgain(player_->state(), first, player_->isSeen()))
         player_->playFrom(first);
     player_->show();
     player_->raise();

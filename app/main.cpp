@@ -18,6 +18,11 @@
 
 namespace {
 
+// The window holds 14 descriptors beyond the standard three once shown and 16 with a file
+// dialog open (Qt's and GLib's event loops, the display, the file-system watch), and at most
+// three files at a time; the rest is room for what a platform's plugins may add.
+constexpr unsigned WindowDescriptors = 24;
+
 // What the toolkit says while it connects to the display is held back: if no display can be
 // had, the user gets one line that says so instead of the toolkit's advice and an abort.
 struct HeldMessage {
@@ -56,7 +61,8 @@ std::vector<std::string> folderArguments(int argc, char* argv[]) {
 
 int print(const char* text) {
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "invmap: cannot write to standard output: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "invmap: cannot write to standard output: %s\n",
+                     systemReason(errno).c_str());
         return 1;
     }
     return 0;
@@ -77,6 +83,13 @@ int main(int argc, char* argv[]) {
     // A wrong long option is told as GNU's tools tell it, with or without a display.
     if (const std::string problem = longOptionProblem(argc, argv); !problem.empty())
         return usageError(problem);
+    // Qt and GLib end the program, or wait for ever in a box, where they find no descriptor free,
+    // so a limit too low is told before they start and before any table is written.
+    if (const std::string shortage = platform::descriptorShortage(WindowDescriptors);
+        !shortage.empty()) {
+        std::fprintf(stderr, "invmap: %s\n", shortage.c_str());
+        return 1;
+    }
     // A file-size limit makes an over-long write fail with "File too large", reported like any
     // other write failure, instead of killing the program.
     platform::reportFileSizeLimitAsError();

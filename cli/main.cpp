@@ -3,7 +3,8 @@
 // the working directory or DIR, and on request the preview's frames into a GIF or PNG file and
 // the offsets lines of frames, or where a pixel comes from, to standard output; asked for the
 // offsets alone, it reads and writes nothing, for they depend on the counter alone. Exit status 0
-// on success, 1 when the work fails, 2 for a command line it does not take.
+// on success, 1 when the work fails, 2 for a command line it does not take; with --compare, as
+// cmp, 0 for a frame that matches exactly, 1 for one that differs or none found, 2 for trouble.
 
 #include "compare.h"
 #include "credits_template.h"
@@ -46,7 +47,7 @@ void writePreview(const TableState& state, const Command& command, const Credits
 int finishStandardOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         printMessage(Program, std::string("cannot write to standard output: ") +
-                                  std::strerror(errno ? errno : EIO));
+                                  systemReason(errno ? errno : EIO));
         return 1;
     }
     return 0;
@@ -78,37 +79,41 @@ void printExplained(const TableState& state, const Command& command) {
     }
 }
 
-// The frame found in the screenshot, and how it differs: 0 where it matches exactly.
+// The frame found in the screenshot, and how it differs: 0 where it matches exactly, 1 where it
+// differs or none is found.
 int printComparison(const TableState& state, const Command& command, const CreditsPlace& place) {
     const std::filesystem::path shotFile = platform::pathFromUtf8(*command.compare);
-    const Bitmap shot = readBitmap(shotFile, WholeImage);
     static FrameTables tables;
     deriveFrameTables(state.inversion, tables);
-    const std::int32_t first = command.first.value_or(0);
-    const int frames = command.frames.value_or(seamlessLoopFrames(first));
-    const std::optional<FrameMatch> match = findFrame(shot, tables, state.codes, first, frames);
-    if (!match) {
-        std::printf("%s\n", noMatchLine(first, frames, displayName(shotFile)).c_str());
+    const CompareRange range{command.first.value_or(0), command.frames.value_or(0)};
+    const Comparison comparison = compareScreenshotFile(shotFile, tables, state.codes, range);
+    const std::vector<std::string> lines =
+        comparisonLines(comparison, range, displayName(shotFile));
+    if (!comparison.found()) {
+        for (const std::string& line : lines)
+            std::printf("%s\n", line.c_str());
         return 1;
     }
+    const FrameMatch& match = *comparison.best;
     if (command.diff) {
         const std::filesystem::path diff = platform::pathFromUtf8(*command.diff);
         refuseCreditsImage(diff, place.image);
         std::error_code unknown;
         if (std::filesystem::equivalent(diff, shotFile, unknown))
             throw FileError(diff, "Is the screenshot itself");
-        writeFramePng(differenceFrame(tables, state.palette, *match), match->zoom, diff);
+        writeFramePng(differenceFrame(tables, state.palette, match), match.zoom, diff);
     }
-    std::printf("%s\n", matchLine(*match).c_str());
-    if (match->differing.empty())
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+    if (match.differing.empty())
         return 0;
     constexpr std::size_t Listed = 10;
-    for (std::size_t i = 0; i < match->differing.size() && i < Listed; ++i) {
-        const DifferingPixel& d = match->differing[i];
+    for (std::size_t i = 0; i < match.differing.size() && i < Listed; ++i) {
+        const DifferingPixel& d = match.differing[i];
         std::printf("  (%d, %d): code %d expected, %d found\n", d.x, d.y, d.expected, d.found);
     }
-    if (match->differing.size() > Listed)
-        std::printf("  and %zu more\n", match->differing.size() - Listed);
+    if (match.differing.size() > Listed)
+        std::printf("  and %zu more\n", match.differing.size() - Listed);
     return 1;
 }
 
@@ -153,6 +158,8 @@ int run(const Command& command) {
     // Static storage starts zero without being written: the tables' pages are first touched
     // when they are computed, and nothing is allocated for them.
     static TableState state;
+    // With --compare, 1 means the frame differs, as with cmp: trouble is 2.
+    const int trouble = command.compare ? 2 : 1;
     CreditsPlace place;
     try {
         if (command.folder)
@@ -166,7 +173,7 @@ int run(const Command& command) {
             writePreview(state, command, place);
     } catch (const std::exception& error) {
         printMessage(Program, error.what());
-        return 1;
+        return trouble;
     }
     if (command.offsets)
         printOffsets(command);
@@ -178,11 +185,11 @@ int run(const Command& command) {
             status = printComparison(state, command, place);
         } catch (const std::exception& error) {
             printMessage(Program, error.what());
-            return 1;
+            return trouble;
         }
     }
     if (command.offsets || command.explain || command.compare)
-        return std::max(finishStandardOutput(), status);
+        return finishStandardOutput() != 0 ? trouble : status;
     return 0;
 }
 

@@ -43,15 +43,20 @@ const char* const Help =
     "                        from, a line for each of N frames from C (--frames,\n"
     "                        default 1): its two map cells and their bytes, its\n"
     "                        texel, that texel's colour and its code\n"
-    "      --compare=SHOT  then find the frame of one of N counters from C\n"
-    "                        (--frames; default: the loop from C) in SHOT, a\n"
-    "                        screenshot of the target, a bitmap or a PNG, at a zoom\n"
-    "                        1 to 8 and any place, each colour taken as the nearest\n"
-    "                        target colour; print which counter, where, at what zoom\n"
-    "                        and the first ten pixels that differ. Exit status 0\n"
-    "                        when one matches exactly, 1 otherwise\n"
+    "      --compare=SHOT  then find the frame of any counter in SHOT, a screenshot\n"
+    "                        of the target, a bitmap or a PNG, at a zoom 1 to 8 and\n"
+    "                        any place, each colour taken as the nearest target\n"
+    "                        colour; print the counter nearest C that shows it,\n"
+    "                        where, at what zoom and the first ten pixels that\n"
+    "                        differ; with --frames, only of the N counters from C.\n"
+    "                        A frame is found when at most a quarter of its pixels\n"
+    "                        differ and no other reading fits about as well; else\n"
+    "                        the best candidate is named. Exit status 0 when one\n"
+    "                        matches exactly, 1 when it differs or none is found,\n"
+    "                        2 for trouble\n"
     "      --diff=OUT.png  with --compare, write the frame found as the target draws\n"
-    "                        it, at its zoom, the pixels that differ in magenta\n"
+    "                        it, at its zoom, code 0 in magenta, the pixels that\n"
+    "                        differ in green\n"
     "      --palette=FILE  only write the five target colours as a palette for paint\n"
     "                        programs: FILE.gpl (GIMP, Krita, Inkscape, Aseprite),\n"
     "                        FILE.pal (JASC) or FILE.act (Photoshop)\n"
@@ -68,7 +73,8 @@ const char* const Help =
     "codes 0: (0,0) #AB0055, nearest #AA0055\", and the run still succeeds.\n"
     "\n"
     "Exit status is 0 on success, 1 if the work fails, 2 for a command line it does\n"
-    "not take.\n"
+    "not take; with --compare, as cmp's: 0 for an exact match, 1 when the frame\n"
+    "differs or none is found, 2 for any trouble.\n"
     "\n"
     "Report bugs to: " INVMAP_BUGS "\n"
     "invmap home page: <" INVMAP_HOME_PAGE ">\n";
@@ -228,9 +234,6 @@ void checkCombinations(const Command& command) {
         throw UsageError("--diff goes with --compare");
     if (command.diff && previewKindOf(platform::pathFromUtf8(*command.diff)) != PreviewKind::Png)
         throw UsageError("the difference file must end in .png: \"" + *command.diff + '"');
-    if (command.compare && command.frames > MaxCompareFrames)
-        throw UsageError("--compare searches at most " + std::to_string(MaxCompareFrames) +
-                         " frames");
     if (!command.preview)
         return;
     if (command.kind == PreviewKind::None)

@@ -84,7 +84,7 @@ std::string system::reasonOf(int error) {
     for (const Words& words : GnuWords)
         if (words.error == error)
             return words.text;
-    return std::generic_category().message(error);
+    return system::libraryWords(error);
 }
 
 bool system::faultDue(Call call, int& error) {

@@ -13,6 +13,10 @@ FileError FileError::fromErrno(const std::filesystem::path& file, int error) {
     return fileError;
 }
 
+std::string systemReason(int error) {
+    return platform::system::reasonOf(error);
+}
+
 std::string displayName(const std::filesystem::path& path) {
     const std::u8string name = path.u8string();
     return {name.begin(), name.end()};

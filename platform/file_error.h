@@ -19,6 +19,9 @@ private:
     int error_ = 0;
 };
 
+// The system's reason for `error`, in the C library's English words whatever the locale.
+std::string systemReason(int error);
+
 // A path as the user would read it in a message: UTF-8 on every system.
 std::string displayName(const std::filesystem::path& path);
 // The ending of a file's own name in lower case, ".png" for "Frame.PNG"; empty for a name that

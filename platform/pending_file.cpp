@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <string>
 
-PendingFile::PendingFile(const std::filesystem::path& file)
+PendingFile::PendingFile(const std::filesystem::path& file, OlderFile older)
     : file_(file), target_(platform::followLinks(file, file)),
-      folder_(target_.has_parent_path() ? target_.parent_path() : ".") {
+      folder_(target_.has_parent_path() ? target_.parent_path() : "."), older_(older) {
     refuseWhatIsNoRegularFile();
     int fd = platform::openUnnamed(folder_, file_);
     if (fd < 0) {
@@ -32,8 +32,12 @@ void PendingFile::complete() {
     if (createdTemporary_)
         platform::keepWhenClosed(sink_->fd(), file_);
     sink_->close();
-    if (!temporary_.empty())
-        platform::replaceFile(temporary_, target_, file_);
+    if (!temporary_.empty()) {
+        if (older_ == OlderFile::Replaced)
+            platform::replaceFile(temporary_, target_, file_);
+        else if (!platform::renameIfFree(temporary_, target_, file_))
+            refuseTakenName();
+    }
     done_ = true;
     platform::keepOnSignal();
 }
@@ -43,6 +47,8 @@ void PendingFile::refuseWhatIsNoRegularFile() const {
     int error = 0;
     switch (platform::kindOf(target_, error)) {
     case platform::FileKind::Regular:
+        if (older_ == OlderFile::Kept)
+            refuseTakenName();
         return;
     case platform::FileKind::Folder:
         throw FileError::fromErrno(file_, EISDIR);
@@ -52,6 +58,10 @@ void PendingFile::refuseWhatIsNoRegularFile() const {
         if (error != ENOENT)
             throw FileError::fromErrno(file_, error);
     }
+}
+
+void PendingFile::refuseTakenName() const {
+    throw FileError::fromErrno(file_, EEXIST);
 }
 
 // A name of its own length, whatever the target's: every name the folder can hold works.
@@ -71,12 +81,14 @@ template <typename TryName> void PendingFile::takeTemporaryName(TryName tryName)
 }
 
 // The unnamed file takes the target's name, or, where an older file holds it, a temporary
-// name that then replaces it.
+// name that then replaces it, if it may.
 void PendingFile::nameAtTheEnd() {
     const int fd = sink_->fd();
     if (platform::nameUnnamed(fd, target_, file_)) {
         namedTarget_ = true;
         return;
     }
+    if (older_ == OlderFile::Kept)
+        refuseTakenName();
     takeTemporaryName([&] { return platform::nameUnnamed(fd, temporary_, file_); });
 }

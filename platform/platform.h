@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,10 @@ int closeFile(int fd);
 // Replaces `to` by `from`, in one step where the system can.
 void replaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                  const std::filesystem::path& shown);
+// Gives `from` the name `to` unless a file holds that name already; false, `from` kept, if one
+// does. Never replaces anything, however close in time another program takes the name.
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::filesystem::path& shown);
 void removeFile(const std::filesystem::path& file) noexcept;
 
 // A file of that name is removed if a signal ends the program (any whose default action ends it
@@ -98,10 +104,35 @@ enum class Call {
     NameUnnamed,
     Read,
     Write,
-    Replace
+    Replace, // replaceFile and renameIfFree
 };
 void injectFault(Call call, int error, unsigned skip = 0);
 void clearInjectedFault();
+
+// What is short where fewer than `needed` more files can be opened, as the system's limit on
+// open descriptors allows: empty where they can be, the soft limit first raised towards the hard
+// one as far as that gives them. Always empty on Windows, whose descriptors run to thousands.
+std::string descriptorShortage(unsigned needed);
+
+// A thread for work that needs little stack (a GIF coder): its stack reserves `stackBytes`
+// (at least the system's least) instead of the system's default, 8 MiB on Linux, which counts
+// against an address-space limit (`prlimit --as`) for every thread, and stays mapped for reuse
+// after the thread is joined. Joined when destroyed. Throws std::system_error where the system
+// starts no thread, std::bad_alloc where there is no memory for one.
+class WorkerThread {
+public:
+    WorkerThread(std::function<void()> body, std::size_t stackBytes);
+    ~WorkerThread();
+    WorkerThread(WorkerThread&& other) noexcept;
+    WorkerThread& operator=(WorkerThread&&) = delete;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    struct Running; // the system's thread and its body
+
+private:
+    std::unique_ptr<Running> running_;
+};
 
 // This process's number, for names of temporary files.
 unsigned long processId();

@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "system.h"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <csignal>
@@ -11,8 +12,11 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
+#include <new>
+#include <pthread.h>
 #include <sched.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -53,6 +57,15 @@ char pendingName[PATH_MAX]; // the name a signal removes, as the handler needs i
 } // namespace
 
 namespace system {
+
+// The C locale's words, whatever locale the program or its toolkit (Qt sets the user's) runs in:
+// the program's own texts around them are English.
+std::string libraryWords(int error) {
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    if (english == nullptr) // only where memory has run out
+        return "Unknown error " + std::to_string(error);
+    return ::strerror_l(error, english);
+}
 
 std::span<const int> cleanedSignals() {
     return CleanedSignals;
@@ -229,9 +242,147 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
         fail(shown, errno);
 }
 
+// In one step where the file system can; elsewhere by a second link, which the system refuses
+// just as well for a name taken.
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::filesystem::path& shown) {
+    failIfInjected(Call::Replace, shown);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(shown, errno);
+#endif
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
+        fail(shown, errno);
+    // No hard links either (Emscripten's files): the name is taken first by an empty file of
+    // our own, which the complete file then replaces; only a file saved in the microseconds
+    // between the two could be lost.
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim < 0) {
+        if (errno == EEXIST)
+            return false;
+        fail(shown, errno);
+    }
+    ::close(claim);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        fail(shown, error);
+    }
+    return true;
+}
+
 void removeFile(const std::filesystem::path& file) noexcept {
     ::unlink(file.c_str());
 }
+
+namespace {
+
+// The descriptors below `limit` that no file holds, counted up to `needed`: the system gives the
+// lowest free ones, so those are the ones the next opens get.
+unsigned freeDescriptors(rlim_t limit, unsigned needed) {
+    unsigned free = 0;
+    for (rlim_t fd = 0; fd < limit && free < needed; ++fd)
+        if (::fcntl(static_cast<int>(fd), F_GETFD) == -1 && errno == EBADF)
+            ++free;
+    return free;
+}
+
+} // namespace
+
+std::string descriptorShortage(unsigned needed) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return {};
+    unsigned free = freeDescriptors(limit.rlim_cur, needed);
+    // Raised no further than the descriptors missing, past any held above the limit.
+    while (free < needed && limit.rlim_cur < limit.rlim_max) {
+        const rlim_t missing = needed - free;
+        limit.rlim_cur =
+            limit.rlim_max - limit.rlim_cur > missing ? limit.rlim_cur + missing : limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            break;
+        }
+        free = freeDescriptors(limit.rlim_cur, needed);
+    }
+    if (free >= needed)
+        return {};
+    return "too few file descriptors: " + std::to_string(free) + " free of the " +
+           std::to_string(limit.rlim_cur) + " allowed, and " + std::to_string(needed) +
+           " needed; raise the limit (ulimit -n)";
+}
+
+struct WorkerThread::Running {
+    std::function<void()> body;
+    pthread_t thread{};
+    void* stack = nullptr; // with a guard page below it
+    std::size_t mapped = 0;
+    ~Running() {
+        if (stack != nullptr)
+            ::munmap(stack, mapped);
+    }
+};
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// Built without threads (a browser allows them only on a cross-origin isolated page): none
+// starts, and the calling thread does the work.
+WorkerThread::WorkerThread(std::function<void()>, std::size_t) {
+    throw std::system_error(EAGAIN, std::generic_category());
+}
+#else
+namespace {
+
+extern "C" void* runWorker(void* running) {
+    static_cast<WorkerThread::Running*>(running)->body();
+    return nullptr;
+}
+
+} // namespace
+
+// The stack is the thread's own mapping, given back when it is joined: the C library keeps the
+// stacks it makes itself mapped for threads to come.
+WorkerThread::WorkerThread(std::function<void()> body, std::size_t stackBytes)
+    : running_(std::make_unique<Running>()) {
+    Running& running = *running_;
+    running.body = std::move(body);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t least = PTHREAD_STACK_MIN;
+    const std::size_t size = (std::max(stackBytes, least) + page - 1) / page * page;
+    running.mapped = size + page;
+    running.stack = ::mmap(nullptr, running.mapped, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (running.stack == MAP_FAILED) {
+        running.stack = nullptr;
+        throw std::bad_alloc();
+    }
+    ::mprotect(running.stack, page, PROT_NONE); // an overflow faults, nothing else is hit
+    pthread_attr_t attributes;
+    if (const int error = ::pthread_attr_init(&attributes); error != 0)
+        throw std::system_error(error, std::generic_category());
+    ::pthread_attr_setstack(&attributes, static_cast<char*>(running.stack) + page, size);
+    const int error = ::pthread_create(&running.thread, &attributes, runWorker, &running);
+    ::pthread_attr_destroy(&attributes);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category());
+}
+#endif
+
+WorkerThread::~WorkerThread() {
+    if (running_)
+        ::pthread_join(running_->thread, nullptr);
+}
+
+WorkerThread::WorkerThread(WorkerThread&& other) noexcept = default;
 
 void reportFileSizeLimitAsError() {
     std::signal(SIGXFSZ, SIG_IGN);

@@ -14,6 +14,9 @@ namespace platform::system {
 
 // The C library's words for `error`, as the GNU C library spells them.
 std::string reasonOf(int error);
+// The system's C library's own words for `error`, in English whatever the locale; reasonOf's
+// where they are the GNU C library's.
+std::string libraryWords(int error);
 
 // The signals whose default action ends the process, and so would leave a pending temporary
 // name behind; at most MaxCleanedSignals.

@@ -18,6 +18,7 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <windows.h>
 
 namespace platform {
@@ -117,6 +118,11 @@ wchar_t pendingName[32768]; // the name a signal removes, as the handler needs i
 } // namespace
 
 namespace system {
+
+// The Windows runtime's words are English in every locale.
+std::string libraryWords(int error) {
+    return std::generic_category().message(error);
+}
 
 std::span<const int> cleanedSignals() {
     return CleanedSignals;
@@ -276,6 +282,39 @@ void replaceFile(const std::filesystem::path& from, const std::filesystem::path&
     failIfInjected(Call::Replace, shown);
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         fail(shown, errnoFromWindowsError(::GetLastError()));
+}
+
+// Windows reserves a thread's stack without counting it against any limit: the runtime's own
+// threads do.
+struct WorkerThread::Running {
+    std::thread thread;
+};
+
+WorkerThread::WorkerThread(std::function<void()> body, std::size_t)
+    : running_(std::make_unique<Running>()) {
+    running_->thread = std::thread(std::move(body));
+}
+
+WorkerThread::~WorkerThread() {
+    if (running_)
+        running_->thread.join();
+}
+
+WorkerThread::WorkerThread(WorkerThread&& other) noexcept = default;
+
+std::string descriptorShortage(unsigned) {
+    return {};
+}
+
+bool renameIfFree(const std::filesystem::path& from, const std::filesystem::path& to,
+                  const std::filesystem::path& shown) {
+    failIfInjected(Call::Replace, shown);
+    if (::MoveFileExW(from.c_str(), to.c_str(), 0))
+        return true;
+    const int error = errnoFromWindowsError(::GetLastError());
+    if (error == EEXIST)
+        return false;
+    fail(shown, error);
 }
 
 void removeFile(const std::filesystem::path& file) noexcept {

@@ -74,15 +74,14 @@ void writeCreditsTemplate(const std::filesystem::path& file, bool replace) {
     const TemplateFormat format = templateFormatOf(file);
     if (format == TemplateFormat::None)
         throw FileError(file, "The credits image must end in .bmp or .png");
-    int error = 0;
-    if (!replace && platform::kindOf(file, error) != platform::FileKind::None)
-        throw FileError::fromErrno(file, EEXIST);
+    // A drawing saved under the name at any moment before the template has it stays.
+    const OlderFile older = replace ? OlderFile::Replaced : OlderFile::Kept;
     if (format == TemplateFormat::Png) {
-        writeIndexedPng(creditsTemplate(), file);
+        writeIndexedPng(creditsTemplate(), file, older);
         return;
     }
     const std::string bytes = templateBitmapBytes();
-    PendingFile pending(file);
+    PendingFile pending(file, older);
     pending.sink().put(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     pending.complete();

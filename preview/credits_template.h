@@ -22,6 +22,7 @@ IndexedImage creditsTemplate();
 std::string templateBitmapBytes();
 
 // Writes the template. Throws FileError naming `file`: of another ending, "The credits image
-// must end in .bmp or .png"; where a file of the name is there and `replace` is false, "File
-// exists", so that no drawing is lost to it.
+// must end in .bmp or .png"; where `replace` is false and a file takes the name before the
+// template has it, even while it is written, "File exists", so that no drawing is lost to it,
+// and nothing is left of the template; a folder of the name is "Is a directory".
 void writeCreditsTemplate(const std::filesystem::path& file, bool replace);

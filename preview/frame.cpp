@@ -114,8 +114,12 @@ std::string pixelLine(const PixelSource& s, const Palette& texture) {
         return "map (" + std::to_string(r) + ", " + std::to_string(c) + ") = " + std::to_string(m);
     };
     const TColor colour = texel(texture, s.texel);
-    return "pixel (" + std::to_string(s.x) + ", " + std::to_string(s.y) +
-           "): " + cell(s.r1, s.c1, s.m1) + ", " + cell(s.r2, s.c2, s.m2) + ", texel " +
+    std::string line = "pixel (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
+    // The columns with bit 1 set are copied from the point reflection, not computed.
+    if ((s.x & 2) != 0)
+        line += ", mirrored from (" + std::to_string(FrameWidth - 1 - s.x) + ", " +
+                std::to_string(FrameHeight - 1 - s.y) + ")";
+    return line + ": " + cell(s.r1, s.c1, s.m1) + ", " + cell(s.r2, s.c2, s.m2) + ", texel " +
            std::to_string(s.texel) + " (row " + std::to_string(s.texel / TextureSize) +
            ", column " + std::to_string(s.texel % TextureSize) + "), " + colourText(colour) +
            ", code " + std::to_string(colourCode(colour));

@@ -84,7 +84,9 @@ struct PixelSource {
 };
 PixelSource pixelSource(const FrameTables& tables, std::int32_t counter, int x, int y);
 // "pixel (12, 30): map (38, 13) = 20, map (42, 148) = 4, texel 24 (row 3, column 0), #AA0055,
-// code 2": the pixel's source with its texel's colour in `texture` and that colour's code.
+// code 2": the pixel's source with its texel's colour in `texture` and that colour's code; a
+// pixel of the columns copied from the point reflection says so: "pixel (30, 0), mirrored from
+// (129, 64): ...".
 std::string pixelLine(const PixelSource& source, const Palette& texture);
 
 // The frame as the target draws it: the columns with bit 1 clear are computed, the others

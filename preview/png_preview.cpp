@@ -122,9 +122,10 @@ std::vector<std::uint8_t> encodedIndexedPng(const IndexedImage& image,
     return encoded;
 }
 
-void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file) {
+void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
+                     OlderFile older) {
     const std::vector<std::uint8_t> encoded = encodedIndexedPng(image, file);
-    PendingFile pending(file);
+    PendingFile pending(file, older);
     pending.sink().put(encoded);
     pending.complete();
 }

@@ -2,6 +2,7 @@
 // The PNG preview: one frame, a palette image at the fewest bits a pixel its colours need.
 
 #include "frame.h"
+#include "pending_file.h"
 #include "preview_file.h"
 
 #include <cstdint>
@@ -19,8 +20,10 @@ struct IndexedImage {
 std::vector<std::uint8_t> encodedIndexedPng(const IndexedImage& image,
                                             const std::filesystem::path& file);
 // Written as encodedIndexedPng makes it.
-// Throws FileError naming `file`; an older file of the name stays until the new one is whole.
-void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file);
+// Throws FileError naming `file`; an older file of the name stays until the new one is whole,
+// and for good where `older` is Kept.
+void writeIndexedPng(const IndexedImage& image, const std::filesystem::path& file,
+                     OlderFile older = OlderFile::Replaced);
 
 // Throws FileError naming `file`.
 void writeFramePng(const Frame& frame, int scale, const std::filesystem::path& file);

@@ -1,6 +1,7 @@
-"""Prints the branch coverage of each room from gcovr's JSON, and checks the untaken branches of
-the core's rooms against the list of those no test can take.
-usage: untaken-branches.py BRANCHES.json LIST"""
+"""Prints the branch coverage of each room from gcovr's JSON reports (the native build's, and the
+Windows build's for win32/), and checks the untaken branches of the core's rooms against the list
+of those no test can take.
+usage: untaken-branches.py BRANCHES.json... LIST"""
 
 import collections
 import json
@@ -29,12 +30,17 @@ def read_list(path):
     return listed
 
 
-def main(report_path, list_path):
-    with open(report_path, encoding="utf-8") as report:
-        report = json.load(report)
+def entries(report_paths):
+    """Each file's entry of every report."""
+    for path in report_paths:
+        with open(path, encoding="utf-8") as report:
+            yield from json.load(report)["files"]
+
+
+def main(report_paths, list_path):
     rooms = collections.defaultdict(lambda: [0, 0])
     untaken = collections.Counter()
-    for entry in report["files"]:
+    for entry in entries(report_paths):
         name = entry["file"]
         room = name.split("/")[0]
         with open(name, encoding="utf-8") as source:
@@ -68,4 +74,6 @@ def main(report_path, list_path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    main(sys.argv[1:-1], sys.argv[-1])

@@ -74,6 +74,13 @@ bool CreditsWatch::handle(UINT message, WPARAM timer) {
     return false;
 }
 
+std::string CreditsWatch::newWaitNote() {
+    if (rule_.waitNote() == waitNote_)
+        return {};
+    waitNote_ = rule_.waitNote();
+    return waitNote_;
+}
+
 void CreditsWatch::changed() {
     if (rule_.changed(now()))
         armQuietTimer();

@@ -132,7 +132,7 @@ void TForm1::openPlayer(std::int32_t first) {
     if (!player_)
         player_ =
             std::make_unique<Player>(state_.frameTables, state_.tables.palette, first, Handle);
-    else
+    else if (playStartsAgain(player_->state(), first, player_->isSeen()))
         player_->playFrom(first);
     ShowWindow(player_->Handle, SW_SHOWNORMAL);
     SetForegroundWindow(player_->Handle);

@@ -267,6 +267,8 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case CreditsWatch::ChangedMessage:
         if (watch_ && watch_->handle(message, wParam))
             ReloadSavedImage();
+        else if (const std::string note = watch_ ? watch_->newWaitNote() : ""; !note.empty())
+            showStatus(StatusPart::Outcome, note, note);
         return 0;
     case WM_ACTIVATE:
         keepFocus(LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam));

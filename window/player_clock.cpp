@@ -77,6 +77,10 @@ void playFrom(PlayerState& player, std::int32_t first, PlayerState::Time now) {
     player.start = now;
 }
 
+bool playStartsAgain(const PlayerState& player, std::int32_t counter, bool seen) {
+    return !(seen && player.playing && player.home == counter);
+}
+
 void advanceTo(PlayerState& player, PlayerState::Time now) {
     if (player.playing)
         player.shown = advancedCounter(player.first, framesSinceStart(player, now));

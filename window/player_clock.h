@@ -38,6 +38,11 @@ struct PlayerState {
 
 // Plays again from `first`, at `now`.
 void playFrom(PlayerState& player, std::int32_t first, PlayerState::Time now);
+// Whether Play (Ctrl+P) is to start the player `seen` again from the window's `counter`: not
+// while it is seen playing from that counter already, where Play only brings it to the front,
+// so that a key held down, whose repeats the system may not mark, does not start it again
+// thirty times a second and hold it on the counter.
+bool playStartsAgain(const PlayerState& player, std::int32_t counter, bool seen);
 // The counter shown at `now`: while playing, the first one plus the frames since the start.
 void advanceTo(PlayerState& player, PlayerState::Time now);
 // When the next frame is due after `now`; none while paused.

@@ -2,7 +2,10 @@
 // Reload on save's rule: the credits image is read again once it has changed on disk and then
 // stayed as it is for a quiet time of its own, as a paint program's save ends. A new file
 // renamed over the old one, as editors save, counts as a change too. Times come from the
-// front-end's clock, so that the rule is the same under any toolkit and in tests.
+// front-end's clock, so that the rule is the same under any toolkit and in tests. A save that
+// another program holds open when it is due (a virus scanner or an indexer right after the
+// save; on Windows one that shares it with nobody) is tried again every RetryTime until it can
+// be opened, and then read.
 
 #include "platform.h"
 
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 // What tells one saved file from another: which file holds the name, its size and time.
 struct FileStamp {
@@ -29,6 +33,7 @@ class ReloadRule {
 public:
     using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
     static constexpr std::chrono::milliseconds QuietTime{300};
+    static constexpr std::chrono::milliseconds RetryTime{250};
     // Besides what the system tells, the image is looked at this often, so that reload on save
     // never goes deaf.
     static constexpr std::chrono::milliseconds PollTime{1000};
@@ -42,8 +47,13 @@ public:
     // Neighbours that change all the time (a build, an emulator's screenshots) delay nothing.
     bool changed(Time now);
     // Whether the image is to be read again at `now`: quiet for QuietTime since the last change,
-    // on, and not the file last read. Ends the quiet time once it is over.
+    // on, not the file last read, and one that can be opened now. Ends the quiet time once it is
+    // over; where the file cannot be opened for a reason that passes (another program holds it,
+    // its permission changes during the save), waits RetryTime more and says why in waitNote().
     bool settled(Time now);
+    // What the status bar says while a save is waited for, "Waiting to read the saved image:
+    // "art.png": Device or resource busy"; empty while none is.
+    const std::string& waitNote() const { return waitNote_; }
     // When settled() is next worth asking: the end of the quiet time, while one runs.
     std::optional<Time> quietEnds() const { return quietEnds_; }
     // How long a front-end's timer waits from `now` for that end: whole milliseconds, rounded
@@ -56,9 +66,11 @@ public:
 
 private:
     bool differsFromRead() const;
+    bool heldByAnother(Time now);
 
     std::filesystem::path image_;
     FileStamp read_, seen_;
     std::optional<Time> quietEnds_;
+    std::string waitNote_;
     bool enabled_ = true;
 };

@@ -156,6 +156,11 @@ std::string outcomeText(const StartUpOutcome& outcome, const CreditsPlace& place
                                              : failure);
 }
 
+std::string downloadOutcomeText(const StartUpOutcome& outcome, const CreditsPlace& place) {
+    return outcome.succeeded() ? "map, mapodd and tex ready to download"
+                               : outcomeText(outcome, place);
+}
+
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
                                           bool sampleInstalled) {
     if (outcome.succeeded())

@@ -57,6 +57,9 @@ std::string shownPath(const std::filesystem::path& path);
 // shows, so that the reason fits the bar.
 std::string placeText(const CreditsPlace& place);
 std::string outcomeText(const StartUpOutcome& outcome, const CreditsPlace& place);
+// The same on a page, which writes nothing on the user's disk but offers the tables as downloads:
+// "map, mapodd and tex ready to download", or the failure as above.
+std::string downloadOutcomeText(const StartUpOutcome& outcome, const CreditsPlace& place);
 
 // The ways on that an error report offers.
 enum class WayOn { None, Open, Sample, TablesFolder };

@@ -23,7 +23,8 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${invmap_emscripten_env})
 set(CMAKE_C_FLAGS_INIT "-fexceptions -msimd128")
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions -msimd128")
 # Programs for Node.js: the host's files and environment as they are, memory as the tests'
-# images need, and the exit status and the last of standard output kept when main returns.
+# images need, and the exit status and the last of standard output kept when main returns; the
+# script quoted, as a folder name may hold a space.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fexceptions -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sEXIT_RUNTIME=1 \
---pre-js ${CMAKE_CURRENT_LIST_DIR}/wasm32-emscripten-node.js")
+--pre-js \"${CMAKE_CURRENT_LIST_DIR}/wasm32-emscripten-node.js\"")

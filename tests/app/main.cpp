@@ -1,8 +1,9 @@
 // One test binary for the whole program; the window tests need a QApplication, which runs
 // offscreen unless a display platform is asked for. What Qt finds through the system's data
 // and configuration folders (an installed invmap's sample among them) comes from folders of the
-// suite's own, empty unless a test fills them, so that the suite sees the same machine wherever
-// it runs; the programs it starts inherit them.
+// suite's own, empty unless a test fills them, and so do its home, cache and runtime folders, so
+// that the suite sees the same machine wherever it runs and leaves nothing in the user's; the
+// programs it starts inherit them, and the locale the tests' texts are in.
 #include "support.h"
 
 #include <QApplication>
@@ -65,11 +66,18 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const ScratchDir own;
     for (const char* variable :
-         {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+         {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+          "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         const std::filesystem::path folder = own / variable;
         std::filesystem::create_directory(folder);
         setEnvironment(variable, folder.c_str());
     }
+    // Qt takes a runtime folder only if it is the user's own alone.
+    std::filesystem::permissions(own / "XDG_RUNTIME_DIR", std::filesystem::perms::owner_all);
+    // The texts the tests expect are the untranslated ones, in UTF-8: the system's reasons as
+    // the C library gives them untranslated, numbers with a decimal point.
+    setEnvironment("LC_ALL", "C.UTF-8");
+    setEnvironment("LANGUAGE", nullptr);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("invmap"));
     const UnansweredDialogs watchdog;

@@ -750,7 +750,7 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
 }
 
 // File > Compare with a screenshot... finds the frame among the loop from the window's counter,
-// shows it in the player, paused at that counter, exactly the pixels that differ in magenta,
+// shows it in the player, paused at that counter, exactly the pixels that differ in green,
 // and tells the result under the frame.
 TEST(Player, ComparesAScreenshotInThePlayer) {
     Session s;
@@ -784,7 +784,7 @@ TEST(Player, ComparesAScreenshotInThePlayer) {
             const QPoint at(x * player->zoom(), y * player->zoom());
             if (picture.pixel(at) == expected.pixel(at))
                 continue;
-            EXPECT_EQ(picture.pixel(at), qRgb(0xFF, 0x00, 0xFF)) << x << "," << y;
+            EXPECT_EQ(picture.pixel(at), qRgb(0x00, 0xFF, 0x00)) << x << "," << y;
             marked.emplace_back(x, y);
         }
     EXPECT_EQ(marked, changed);

@@ -25,6 +25,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# invmap's home, configuration, cache and runtime folders are the test's own, and its texts
+# untranslated.
+for folder in home config cache data state runtime; do mkdir -m 700 "$work/$folder"; done
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+    XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_RUNTIME_DIR="$work/runtime" \
+    LC_ALL=C.UTF-8
+unset LANGUAGE
 
 # A display of our own of the given size; Xvfb reports its number once it accepts clients.
 start_display() {

@@ -229,6 +229,26 @@ TEST(BitmapReader, RlePastTheCornerDrawsOnlyItsPart) {
     EXPECT_EQ(image.at(0, last - 1), E) << "the rows above are skipped";
 }
 
+// A tall RLE image: what the stream draws in the rows below the kept corner, runs of one index
+// and absolute runs, goes nowhere, not into the corner's last row, which the stream leaves empty.
+TEST(BitmapReader, RleRowsBelowTheCornerStayOutOfIt) {
+    constexpr Rgb32 E = 0xFF0000AA, G = 0xFF00BB00, R = 0xFFCC0000;
+    const Bytes stream = {
+        3, 2, 0, 3, 2, 1, 2, 0, 0, 0, // the bottom row: a run of three, an absolute run of three
+        5, 1, 0, 0,                   // the next row, also below the corner: a run of five
+        0, 0,                         // the corner's last row, left empty
+        1, 1, 0, 1,                   // one pixel in the row above it, and the bitmap's end
+    };
+    const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {E, G, R}, .coloursUsed = 3};
+    const Bitmap image = decodeBitmap(bmpFile(rle, 16, KeptHeight + 2, stream));
+    ASSERT_EQ(image.keptHeight(), KeptHeight);
+    const int last = KeptHeight - 1;
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(image.at(x, last), E) << x;
+    EXPECT_EQ(image.at(0, last - 1), G);
+    EXPECT_EQ(image.at(1, last - 1), E);
+}
+
 TEST(BitmapReader, LargestImageLoadsAndLargerIsRefusedBeforeAllocating) {
     const BmpLayout rle{.bitCount = 8, .compression = 1, .table = {0xFF123456}, .coloursUsed = 1};
     const Bitmap largest = decodeBitmap(bmpFile(rle, MaxBitmapSide, MaxBitmapSide, {0, 1}));

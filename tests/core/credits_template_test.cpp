@@ -99,18 +99,26 @@ TEST(CreditsTemplate, ItsColourTableIsTheFiveTargetColours) {
 // A drawing is never lost to a new template: a file of the name stays unless it is to be
 // replaced, as a save dialog asks; a name of another ending is refused before anything is made.
 TEST(CreditsTemplate, NeverOverADrawingUnlessAsked) {
-    ScratchDir dir;
-    writeBytes(dir / "credits3.bmp", "the artist's drawing");
-    try {
-        writeCreditsTemplate(dir / "credits3.bmp", false);
-        ADD_FAILURE() << "written over the drawing";
-    } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "\"" + displayName(dir / "credits3.bmp") + "\": File exists");
+    for (const char* name : {"credits3.bmp", "credits3.png"}) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        writeBytes(dir / name, "the artist's drawing");
+        try {
+            writeCreditsTemplate(dir / name, false);
+            ADD_FAILURE() << "written over the drawing";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "\"" + displayName(dir / name) + "\": File exists");
+        }
+        EXPECT_EQ(readBytes(dir / name), "the artist's drawing");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+        writeCreditsTemplate(dir / name, true);
+        if (lowerEnding(name) == ".bmp")
+            EXPECT_EQ(readBytes(dir / name), templateBitmapBytes());
+        else
+            EXPECT_EQ(pngPalette(readBytes(dir / name)).size(), 5u);
     }
-    EXPECT_EQ(readBytes(dir / "credits3.bmp"), "the artist's drawing");
-    writeCreditsTemplate(dir / "credits3.bmp", true);
-    EXPECT_EQ(readBytes(dir / "credits3.bmp"), templateBitmapBytes());
+    ScratchDir dir;
     try {
         writeCreditsTemplate(dir / "credits3.gif", true);
         ADD_FAILURE() << "a .gif written";
@@ -118,4 +126,23 @@ TEST(CreditsTemplate, NeverOverADrawingUnlessAsked) {
         EXPECT_EQ(error.reason(), "The credits image must end in .bmp or .png");
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "credits3.gif"));
+}
+
+// A folder of the name is told as one, asked to be replaced or not, and stays as it was.
+TEST(CreditsTemplate, AFolderOfTheNameIsADirectory) {
+    for (const bool replace : {false, true})
+        for (const char* name : {"d.bmp", "d.png"}) {
+            SCOPED_TRACE(std::string(name) + (replace ? ", replacing" : ""));
+            ScratchDir dir;
+            std::filesystem::create_directory(dir / name);
+            try {
+                writeCreditsTemplate(dir / name, replace);
+                ADD_FAILURE() << "written into a folder's name";
+            } catch (const FileError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "\"" + displayName(dir / name) + "\": Is a directory");
+            }
+            EXPECT_TRUE(std::filesystem::is_empty(dir / name));
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+        }
 }

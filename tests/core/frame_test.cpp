@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace testing_support;
@@ -206,4 +207,16 @@ TEST(PixelSource, TheLineOfAPixel) {
     EXPECT_EQ(pixelLine(pixelSource(*derived, 0, 1, 0), texture),
               "pixel (1, 0): map (8, 2) = 20, map (72, 159) = 5, texel 25 (row 3, column 1), "
               "#000000, code 1");
+    // The columns with bit 1 set are copied from the point reflection, and say so.
+    for (const auto& [x, y, from] :
+         {std::tuple{30, 0, "(129, 64)"}, {3, 10, "(156, 54)"}, {159, 64, "(0, 0)"}}) {
+        const std::string line = pixelLine(pixelSource(*derived, 0, x, y), texture);
+        EXPECT_TRUE(line.starts_with("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                     "), mirrored from " + from + ": "))
+            << line;
+    }
+    for (const auto& [x, y] : {std::pair{1, 0}, {4, 64}, {157, 3}})
+        EXPECT_EQ(pixelLine(pixelSource(*derived, 0, x, y), texture).find("mirrored"),
+                  std::string::npos)
+            << x << "," << y;
 }

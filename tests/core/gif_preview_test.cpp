@@ -159,24 +159,44 @@ TEST(PreviewGif, ASlowWriterGetsTheSameFile) {
     EXPECT_EQ(readBytes(dir / "slow.gif"), readBytes(dir / "one.gif"));
 }
 
-// A coder that fails, as on a full memory, fails the whole export: the failure reaches the
-// writer's thread, whatever frame the coder was at, and an older file stays as it was.
-TEST(PreviewGif, ACoderThatFailsFailsTheExportAndLeavesNothing) {
+// A coder short of memory, as under an address-space limit, leaves its frames to the others:
+// whatever frame it was at, the export goes on and writes the file one thread writes.
+TEST(PreviewGif, ACoderShortOfMemoryLeavesTheExportToTheOthers) {
+    ScratchDir dir;
+    const PreviewFrames frames{5, 24, 2};
+    writePreviewGif(computedTables(), distinctTexture(), frames, dir / "one.gif", {}, 1);
     for (const long skip : {0L, 7L, 60L}) {
         SCOPED_TRACE("after " + std::to_string(skip) + " of the coders' allocations");
-        ScratchDir dir;
         writeBytes(dir / "p.gif", std::string("older"));
-        bool failed = false;
         {
             const FailingAllocation fault(skip, FailingAllocation::In::OtherThreads);
+            writePreviewGif(computedTables(), distinctTexture(), frames, dir / "p.gif", {}, 3);
+            ASSERT_TRUE(FailingAllocation::happened()) << "no coder allocated that much";
+        }
+        EXPECT_EQ(readBytes(dir / "p.gif"), readBytes(dir / "one.gif"));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"one.gif", "p.gif"}));
+    }
+}
+
+// Short of memory where the writer codes alone, the export fails, and an older file stays as
+// it was with nothing beside it.
+TEST(PreviewGif, ShortOfMemoryAloneTheExportFailsAndLeavesNothing) {
+    for (const long skip : {0L, 3L, 10L}) {
+        SCOPED_TRACE("after " + std::to_string(skip) + " allocations");
+        ScratchDir dir;
+        writeBytes(dir / "p.gif", std::string("older"));
+        const std::filesystem::path file = dir / "p.gif";
+        bool failed = false, happened = false;
+        {
+            const FailingAllocation fault(skip, FailingAllocation::In::AnyThread);
             try {
-                writePreviewGif(computedTables(), distinctTexture(), {5, 24, 2}, dir / "p.gif", {},
-                                3);
+                writePreviewGif(computedTables(), distinctTexture(), {5, 24, 2}, file, {}, 1);
             } catch (const std::bad_alloc&) {
                 failed = true;
             }
-            ASSERT_TRUE(FailingAllocation::happened()) << "no coder allocated that much";
+            happened = FailingAllocation::happened();
         }
+        ASSERT_TRUE(happened) << "the export allocated less than that";
         EXPECT_TRUE(failed);
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.gif"});
         EXPECT_EQ(readBytes(dir / "p.gif"), "older");

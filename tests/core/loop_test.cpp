@@ -31,6 +31,19 @@ int loopByDefinition(std::int32_t first) {
 
 } // namespace
 
+// No counter is known whose loop does not close before the longest a preview takes by default:
+// of 4096 counters spread evenly over the whole range the longest loop is 960 frames.
+TEST(SeamlessLoop, EveryLoopClosesWellWithinTheLongest) {
+    int longest = 0;
+    for (std::int64_t first = std::numeric_limits<std::int32_t>::min(); first <= Max;
+         first += 1 << 20) {
+        const int frames = seamlessLoopFrames(static_cast<std::int32_t>(first));
+        ASSERT_EQ(frames % LoopFrameMultiple, 0) << first;
+        longest = std::max(longest, frames);
+    }
+    EXPECT_LT(longest, MaxLoopFrames);
+}
+
 TEST(SeamlessLoop, DefaultLoopIsTheShortestThatClosesWithoutAJump) {
     EXPECT_EQ(seamlessLoopFrames(0), 384);
     for (const std::int32_t first : {0, 1, 24, -1000, 123456, Max - 100, Max}) {

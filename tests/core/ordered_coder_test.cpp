@@ -1,13 +1,16 @@
 // The ordered coder: frames coded on several threads, in whatever order they finish, are
 // written in frame order; a failure, a coder's or the writer's, stops the run and is thrown;
-// threads that cannot be started leave the work to those that can, down to the calling thread.
+// threads that cannot be started, or coders short of memory, leave the work to those that can,
+// down to the calling thread.
 #include "ordered_coder.h"
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -54,12 +57,12 @@ std::vector<int> upTo(int count) {
 struct StartAtMost {
     int allowed;
     mutable int started = 0;
-    template <typename Function> CoderThread operator()(Function&& function) const {
+    platform::WorkerThread operator()(std::function<void()> body) const {
         if (started == allowed)
             throw std::system_error(
                 std::make_error_code(std::errc::resource_unavailable_try_again));
         ++started;
-        return CoderThread(std::thread(std::forward<Function>(function)));
+        return platform::WorkerThread(std::move(body), CoderStackBytes);
     }
 };
 
@@ -171,4 +174,71 @@ TEST(OrderedCoder, AFailingWriteStopsTheCoders) {
                      }),
                  std::runtime_error);
     EXPECT_LE(coded.load(), 6 + 3 * FramesAheadPerCoder) << "no frame coded far past the failure";
+}
+
+// A coder short of memory leaves as a thread that could not start does, its frame given back:
+// every frame is still written once, in order, whichever coders ran short and when, down to the
+// calling thread coding what is left alone. Only where the calling thread too is short of
+// memory for a frame does the run fail, with nothing written from that frame on.
+TEST(OrderedCoder, ACoderShortOfMemoryLeavesItsFramesToTheOthers) {
+    const struct {
+        const char* what;
+        int threads, allowed, frame, failures; // `frame` fails its first `failures` codings
+        bool fails;
+    } cases[] = {
+        {"one coder, once", 4, 4, 7, 1, false},
+        {"all coders but one", 4, 4, 7, 3, false},
+        {"every coder", 4, 4, 7, 4, false},
+        {"every coder, late in the run", 3, 3, 150, 3, false},
+        {"every coder and the calling thread", 4, 4, 7, 5, true},
+        {"the calling thread alone", 4, 0, 7, 1, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::atomic<int> failures{0};
+        std::vector<int> written;
+        const auto code = [&](int frame, Slot& slot) {
+            if (frame == k.frame && failures.fetch_add(1) < k.failures)
+                throw std::bad_alloc();
+            slowEarly(frame, slot);
+        };
+        const auto write = [&](int frame, const Slot& slot) {
+            EXPECT_EQ(slot.frame, frame);
+            written.push_back(frame);
+        };
+        if (k.fails) {
+            EXPECT_THROW(codeInOrder<Slot>(200, k.threads, code, write, StartAtMost{k.allowed}),
+                         std::bad_alloc);
+            EXPECT_EQ(written, upTo(k.frame));
+        } else {
+            codeInOrder<Slot>(200, k.threads, code, write, StartAtMost{k.allowed});
+            EXPECT_EQ(written, upTo(200));
+        }
+        EXPECT_EQ(failures.load(), k.fails ? k.failures : k.failures + 1)
+            << "the frame coded again until it was coded, once";
+    }
+}
+
+// A coder that finds no memory for its scratch leaves before its first frame; the others, or
+// the calling thread, code every frame.
+TEST(OrderedCoder, ACoderWithoutMemoryForItsScratchLeavesTheWorkToTheOthers) {
+    static std::atomic<int> refused;
+    struct Scratch {
+        Scratch() {
+            if (refused.fetch_sub(1) > 0)
+                throw std::bad_alloc();
+        }
+    };
+    for (const int refusals : {1, 2, 3}) {
+        SCOPED_TRACE(refusals);
+        refused = refusals;
+        std::vector<int> written;
+        codeInOrder<Slot, Scratch>(
+            80, 3, [](int frame, Slot& slot, Scratch&) { slowEarly(frame, slot); },
+            [&](int frame, const Slot& slot) {
+                EXPECT_EQ(slot.frame, frame);
+                written.push_back(frame);
+            });
+        EXPECT_EQ(written, upTo(80));
+    }
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <exception>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -375,3 +376,62 @@ TEST(PreviewFiles, ReservedDeviceNamesAreRefused) {
     EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 #endif
+
+// A file that must take no other's place (a new credits image) refuses the name when another
+// program saves a file under it while it is written, in both ways it reaches a name: the
+// drawing stays, nothing is left of the new file, and the error names the file.
+TEST(PreviewFiles, AFileThatKeepsAnOlderOneRefusesANameTakenMeanwhile) {
+    static constexpr std::uint8_t Bytes[] = {'B', 'M', 0, 0};
+    for (const TemporaryFileWay& way : Ways)
+        for (const char* name : {"x.bmp", "x.png"}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + name);
+            const WayOfWriting writing(way);
+            ScratchDir dir;
+            std::string error;
+            try {
+                PendingFile made(dir / name, OlderFile::Kept);
+                made.sink().put(std::span<const std::uint8_t>(Bytes, sizeof Bytes));
+                writeBytes(dir / name, std::string("the artist's drawing"));
+                made.complete();
+            } catch (const FileError& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, '"' + displayName(dir / name) + "\": File exists");
+            EXPECT_EQ(readBytes(dir / name), "the artist's drawing");
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+        }
+}
+
+// Where the name stays free, the file that keeps an older one takes it as any other does.
+TEST(PreviewFiles, AFileThatKeepsAnOlderOneTakesAFreeName) {
+    static constexpr std::uint8_t Bytes[] = {'B', 'M', 0, 0};
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        ScratchDir dir;
+        PendingFile made(dir / "x.bmp", OlderFile::Kept);
+        made.sink().put(std::span<const std::uint8_t>(Bytes, sizeof Bytes));
+        made.complete();
+        EXPECT_EQ(readBytes(dir / "x.bmp"), std::string("BM\0\0", 4));
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"x.bmp"});
+    }
+}
+
+// A file that keeps an older one and fails to take its name at the end, in the named way, is an
+// error naming it, with nothing left beside.
+TEST(PreviewFiles, AFileThatKeepsAnOlderOneAndCannotTakeItsNameLeavesNothing) {
+    static constexpr std::uint8_t Bytes[] = {'B', 'M', 0, 0};
+    const WayOfWriting writing(Ways[1]);
+    ScratchDir dir;
+    std::string error;
+    try {
+        PendingFile made(dir / "x.bmp", OlderFile::Kept);
+        made.sink().put(std::span<const std::uint8_t>(Bytes, sizeof Bytes));
+        const InjectedFault fault(platform::Call::Replace, EIO);
+        made.complete();
+    } catch (const FileError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, '"' + displayName(dir / "x.bmp") + "\": Input/output error");
+    EXPECT_TRUE(namesIn(dir.path()).empty());
+}

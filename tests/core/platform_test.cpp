@@ -7,12 +7,24 @@
 #include "windows_error.h"
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
+#ifndef _WIN32
+#include "child.h"
+
+#include <fcntl.h>
+#include <libintl.h>
+#include <sys/resource.h>
+#endif
 
 using namespace testing_support;
 
@@ -239,5 +251,113 @@ TEST(PlatformReasons, WindowsCodesThroughOneTable) {
     };
     for (const auto& k : cases)
         EXPECT_EQ(errnoFromWindowsError(k.code), k.error) << k.code;
+}
+#endif
+
+#ifndef _WIN32 // the C library's message catalogues are GNU's
+namespace {
+
+// A message catalogue (GNU .mo) that gives each of `texts` the translation beside it, sorted by
+// the original as the format needs, with a header naming UTF-8.
+std::string messageCatalogue(std::vector<std::pair<std::string, std::string>> texts) {
+    texts.emplace_back("", "Content-Type: text/plain; charset=UTF-8\n");
+    std::sort(texts.begin(), texts.end());
+    const auto n = static_cast<std::uint32_t>(texts.size());
+    std::string table, strings;
+    const std::uint32_t start = 28 + 16 * n;
+    std::vector<std::uint32_t> words = {0x950412de, 0, n, 28, 28 + 8 * n, 0, start};
+    std::vector<std::uint32_t> originals, translations;
+    for (const bool translated : {false, true})
+        for (const auto& [original, translation] : texts) {
+            const std::string& text = translated ? translation : original;
+            auto& entries = translated ? translations : originals;
+            entries.push_back(static_cast<std::uint32_t>(text.size()));
+            entries.push_back(start + static_cast<std::uint32_t>(strings.size()));
+            strings += text + '\0';
+        }
+    words.insert(words.end(), originals.begin(), originals.end());
+    words.insert(words.end(), translations.begin(), translations.end());
+    for (const std::uint32_t word : words)
+        for (int k = 0; k < 4; ++k)
+            table += static_cast<char>(word >> (8 * k) & 0xFF);
+    return table + strings;
+}
+
+} // namespace
+
+// The system's reason is in the C library's English words in any locale, also where the program
+// (or its toolkit, as Qt does) has set the user's: the program's texts around it are English.
+// The test's own catalogue gives the C library Turkish words, as a Turkish system's does.
+TEST(PlatformReasons, InEnglishWhateverTheLocale) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "tr" / "LC_MESSAGES");
+    writeBytes(dir / "tr" / "LC_MESSAGES" / "libc.mo",
+               messageCatalogue({{"No such file or directory", "Böyle bir dosya ya da dizin yok"},
+                                 {"Permission denied", "Erişim engellendi"}}));
+    const std::string bound = ::bindtextdomain("libc", nullptr);
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    ::bindtextdomain("libc", dir.path().c_str());
+    setEnvironment("LANGUAGE", "tr");
+    const bool set = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    const std::string translated = std::strerror(ENOENT);
+    const std::string reasons =
+        systemReason(ENOENT) + "; " + systemReason(EACCES) + "; " + reasonOfOpening(dir / "absent");
+    std::setlocale(LC_ALL, locale.c_str());
+    setEnvironment("LANGUAGE", nullptr);
+    ::bindtextdomain("libc", bound.c_str());
+    if (!set)
+        GTEST_SKIP() << "no C.UTF-8 locale here";
+    ASSERT_EQ(translated, "Böyle bir dosya ya da dizin yok") << "the catalogue is in use";
+    EXPECT_EQ(reasons, "No such file or directory; Permission denied; No such file or directory");
+}
+#endif
+
+#ifndef _WIN32 // limits on open descriptors are POSIX
+// Too low a limit on open descriptors is told with what is short; a soft limit below the hard
+// one is raised as far as the descriptors needed, and no further. In a child, whose limits are
+// its own.
+TEST(PlatformDescriptors, AShortageIsToldAndASoftLimitRaised) {
+    const struct {
+        rlim_t soft, hard;
+        std::string shortage; // "" for none; FREE stands for the free descriptors found
+        rlim_t softAfter;     // 0: raised just as far as 24 free descriptors need
+    } cases[] = {
+        {12, 12,
+         "too few file descriptors: FREE free of the 12 allowed, and 24 needed; raise "
+         "the limit (ulimit -n)",
+         12},
+        {8, 8,
+         "too few file descriptors: FREE free of the 8 allowed, and 24 needed; raise the "
+         "limit (ulimit -n)",
+         8},
+        {8, 20,
+         "too few file descriptors: FREE free of the 20 allowed, and 24 needed; raise the "
+         "limit (ulimit -n)",
+         20},
+        {8, 4096, "", 0},
+        {4096, 4096, "", 4096},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.soft) + ":" + std::to_string(k.hard));
+        const ChildOutcome run = inChild([&] {
+            const rlimit limit{k.soft, k.hard};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return std::string("no limit set");
+            std::string shortage = platform::descriptorShortage(24);
+            rlimit after{};
+            ::getrlimit(RLIMIT_NOFILE, &after);
+            rlim_t free = 0; // below the limit now, as the system would give them
+            for (rlim_t fd = 0; fd < after.rlim_cur; ++fd)
+                free += ::fcntl(static_cast<int>(fd), F_GETFD) == -1;
+            const std::string count = ' ' + std::to_string(free) + " free ";
+            if (const std::size_t at = shortage.find(count); at != std::string::npos)
+                shortage.replace(at, count.size(), " FREE free ");
+            const bool enough = free >= 24 && (k.softAfter != 0 || free == 24);
+            return shortage + "|" + std::to_string(k.softAfter != 0 ? after.rlim_cur : 0) +
+                   (enough || !shortage.empty() ? "" : "|too few after all");
+        });
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.result, k.shortage + "|" + std::to_string(k.softAfter));
+    }
 }
 #endif

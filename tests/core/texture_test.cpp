@@ -1,8 +1,10 @@
+#include "failing_allocation.h"
 #include "png_fixture.h"
 #include "support.h"
 #include "texture.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <set>
 
 using namespace testing_support;
@@ -181,10 +183,17 @@ TEST(TextureCheck, ListsEightPointsThenCountsTheRest) {
             points[t] = {t, 0xFF102030};
         return notesOf(bitmapOf(withSamplePoints(points))).at(0);
     };
-    const std::string eight = off(8), ten = off(10);
-    EXPECT_EQ(eight.substr(eight.rfind("; ")), "; (56,0) #102030, nearest #000000");
-    EXPECT_EQ(ten.substr(ten.rfind("; ")), "; (56,0) #102030, nearest #000000 and 2 more");
-    EXPECT_EQ(ten.substr(0, 3), "10 ");
+    const struct {
+        int off;
+        const char* end; // after the eighth point
+    } cases[] = {{8, ""}, {9, " and 1 more"}, {10, " and 2 more"}, {64, " and 56 more"}};
+    for (const auto& k : cases) {
+        const std::string note = off(k.off);
+        EXPECT_EQ(note.substr(note.rfind("; ")),
+                  std::string("; (56,0) #102030, nearest #000000") + k.end)
+            << k.off;
+        EXPECT_EQ(note.substr(0, note.find(' ')), std::to_string(k.off));
+    }
 }
 
 // An image smaller than the texture's reach: the note says so and how the texture is read, and
@@ -273,4 +282,34 @@ TEST(TextureCheck, EachPointAsTheTextureViewNamesIt) {
     };
     for (const auto& k : cases)
         EXPECT_EQ(samplePointText(k.point), k.text);
+}
+
+// Out of memory while the check is written is std::bad_alloc, at whichever allocation it comes,
+// copying the three notes into the list among them: never a note lost or cut short.
+TEST(TextureCheck, OutOfMemoryWhileWritingTheNotesIsBadAlloc) {
+    const Picture eight{8, 8, std::vector<Rgb32>(64, 0xFFFFAAAB)};
+    const TextureSamples samples = textureSamples(decodeBitmap(pngOf(eight, PNG_FORMAT_RGBA, 128)));
+    const std::vector<std::string> notes = textureNotes(samples);
+    ASSERT_EQ(notes.size(), 3u) << "beyond the image, off the target colours, not opaque";
+    long failures = 0;
+    for (long skip = 0;; ++skip) {
+        std::vector<std::string> written;
+        bool failed = false, happened = false;
+        {
+            const FailingAllocation fault(skip, FailingAllocation::In::AnyThread);
+            try {
+                written = textureNotes(samples);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            happened = FailingAllocation::happened();
+        }
+        EXPECT_EQ(failed, happened) << "after " << skip << " allocations";
+        if (!happened) {
+            EXPECT_EQ(written, notes);
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_GE(failures, 4) << "the list and its three copies at least";
 }

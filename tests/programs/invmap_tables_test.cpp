@@ -15,15 +15,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <random>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -275,7 +277,8 @@ TEST(TablesCommand, ArgumentsAndOutcomes) {
         {{"--explain", "159,64", "--first=-1", "--frames=2"},
          Credits,
          0,
-         "counter -1: pixel (159, 64): map (72, 160) = 4, map (8, 1) = 20, texel 32 ",
+         "counter -1: pixel (159, 64), mirrored from (0, 0): map (72, 160) = 4, map (8, 1) = 20, "
+         "texel 32 ",
          "",
          "."},
         {{"--explain=0,0", "--preview=p.png", "--frames=2"},
@@ -541,54 +544,142 @@ TEST(TablesCommand, ExplainsAPixelFrameByFrame) {
 }
 
 // --compare finds a frame the program exported, at its counter and zoom, says when all its
-// pixels match (exit 0) and which differ when some do (exit 1), and --diff draws them.
+// pixels match (exit 0) and which counters show it, tells when none of the counters searched
+// shows it (exit 1), and --diff draws the frame.
 TEST(TablesCommand, ComparesAScreenshotWithTheFrames) {
     ScratchDir dir;
     placeCredits(dir.path());
-    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=50", "--scale=2"}).exitCode, 0);
-    const std::string found = "counter 50 at (0, 0), zoom 2: ";
-    const Finished same =
-        runTables(dir, {"--compare=shot.png", "--first=40", "--frames=20", "--diff=d.png"});
-    EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
-    EXPECT_TRUE(same.out.startsWith(QByteArray::fromStdString(found + "all ")))
-        << same.out.toStdString();
-    EXPECT_TRUE(same.out.endsWith(" of texels that code 0 not compared)\n"))
-        << same.out.toStdString();
-    EXPECT_TRUE(std::filesystem::exists(dir / "d.png"));
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=5000", "--scale=2"}).exitCode, 0);
+    for (const QStringList& search :
+         {QStringList{"--first=5000"}, QStringList{"--first=4990", "--frames=20"}}) {
+        const Finished same =
+            runTables(dir, QStringList{"--compare=shot.png", "--diff=d.png"} + search);
+        EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+        const QList<QByteArray> lines = same.out.split('\n');
+        ASSERT_EQ(lines.size(), 3) << same.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("counter 5000 at (0, 0), zoom 2: all "))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(" of texels that code 0 not compared)"))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QByteArray::fromStdString(
+            "the same frame at every counter with the offsets " + offsetsLine(frameOffsets(5000)) +
+            " and counter mod 8 = 0; the next is ")))
+            << lines[1].toStdString();
+        EXPECT_TRUE(std::filesystem::exists(dir / "d.png"));
+        std::filesystem::remove(dir / "d.png");
+    }
 
-    // Counters that do not hold it: the best of them differs.
+    // Counters that do not hold it: none is found.
     const Finished other = runTables(dir, {"--compare=shot.png", "--first=60", "--frames=8"});
     EXPECT_EQ(other.exitCode, 1);
-    EXPECT_TRUE(other.out.contains(" pixels differ")) << other.out.toStdString();
-    EXPECT_TRUE(other.out.contains("\n  ("))
-        << "the first pixels that differ: " << other.out.toStdString();
+    EXPECT_EQ(other.out.toStdString(),
+              "no frame of the counters 60 to 67 is found in \"shot.png\"\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "d.png"));
+    const Finished narrow = runTables(dir, {"--compare=shot.png", "--diff=credits3.png",
+                                            "--first=5000", "--frames=1", "credits3.bmp"});
+    EXPECT_EQ(narrow.exitCode, 0) << narrow.err.toStdString();
+}
 
+// The frame as the program draws it at (30, 20), with `changed` of its compared pixels in
+// another code, row by row from frame row `fromRow`.
+Picture screenshotWithChanges(std::int32_t counter, int changed, int fromRow = 20) {
+    TableState state;
+    state.credits = bitmapOf(asymmetricCredits(448, 320));
+    computeTables(state);
+    const auto tables = std::make_unique<FrameTables>();
+    deriveFrameTables(state.inversion, *tables);
+    const Frame frame = renderFrame(*tables, targetColours(state.palette, 0x00FF00), counter);
+    Picture shot{300, 100, std::vector<Rgb32>(300 * 100, 0xFF000000)};
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb p = frame.at(x, y);
+            shot.pixels[std::size_t(y + 20) * 300 + x + 30] =
+                0xFF000000 | Rgb32{p.r} << 16 | Rgb32{p.g} << 8 | p.b;
+        }
+    for (int i = 0, at = 0; i < changed; ++at) {
+        Rgb32& pixel =
+            shot.pixels[std::size_t(20 + fromRow + at / FrameWidth) * 300 + 30 + at % FrameWidth];
+        const TColor colour = tcolorFromRgb32(pixel);
+        if (colourCode(colour) == 0)
+            continue;
+        pixel = colour == 0xFFFFFF ? 0xFF000000 : 0xFFFFFFFF;
+        ++i;
+    }
+    return shot;
+}
+
+// A frame that differs is told with the first ten of its pixels that differ, and how many more.
+TEST(TablesCommand, AComparisonListsTenPixelsAndHowManyMore) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    for (const auto& [changed, last] :
+         {std::pair{10, std::string()}, {11, "  and 1 more\n"}, {25, "  and 15 more\n"}}) {
+        SCOPED_TRACE(changed);
+        writeBytes(dir / "shot.bmp", bitmapBytes(screenshotWithChanges(777, changed)));
+        const Finished run = runTables(dir, {"--compare=shot.bmp", "--first=777", "--frames=1"});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        const QList<QByteArray> lines = run.out.split('\n');
+        ASSERT_EQ(lines.size(), 2 + 10 + (last.empty() ? 0 : 1) + 1) << run.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QByteArray::fromStdString(
+            "counter 777 at (30, 20), zoom 1: " + std::to_string(changed) + " of the ")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[2].startsWith("  (")) << lines[2].toStdString();
+        EXPECT_TRUE(lines[2].contains(", 20): code ")) << lines[2].toStdString();
+        EXPECT_TRUE(lines[11].startsWith("  (")) << lines[11].toStdString();
+        EXPECT_TRUE(run.out.endsWith(QByteArray::fromStdString(
+            last.empty() ? std::string(lines[11].toStdString() + "\n") : last)));
+    }
+}
+
+// A frame of which more than a quarter of the pixels differ is not passed off as a match: none
+// is found, and it is named as the best candidate.
+TEST(TablesCommand, AComparisonWithNoFrameNamesTheBestCandidate) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    writeBytes(dir / "shot.bmp", bitmapBytes(screenshotWithChanges(777, 3000, 0)));
+    const Finished run = runTables(dir, {"--compare=shot.bmp"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QList<QByteArray> lines = run.out.split('\n');
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    EXPECT_EQ(lines[0].toStdString(), "no frame of any counter is found in \"shot.bmp\"");
+    EXPECT_TRUE(lines[1].startsWith("best candidate: counter ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(" at (30, 20), zoom 1, ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(" % of pixels differ")) << lines[1].toStdString();
+}
+
+// As with cmp, trouble is 2: a screenshot that cannot be read, a credits image that cannot,
+// a difference file that cannot be written, a command line the program does not take.
+TEST(TablesCommand, AComparisonInTroubleExitsTwo) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=50"}).exitCode, 0);
+    writeBytes(dir / "text.png", std::string_view("not an image"));
+    std::filesystem::create_directory(dir / "folder.bmp");
+    std::filesystem::create_directory(dir / "empty");
     const struct {
         QStringList arguments;
-        int exitCode;
+        bool noted; // the credits image read, its note told
         std::string err;
     } failures[] = {
-        {{"--compare=gone.png"}, 1, "invmap-tables: \"gone.png\": No such file or directory\n"},
-        {{"--compare=shot.png", "--diff=shot.png"},
-         1,
+        {{"--compare=gone.png"}, true, "invmap-tables: \"gone.png\": No such file or directory\n"},
+        {{"--compare=folder.bmp"}, true, "invmap-tables: \"folder.bmp\": Is a directory\n"},
+        {{"--compare=text.png"}, true, "invmap-tables: \"text.png\": "},
+        {{"--compare=shot.png", "--diff=shot.png", "--first=50"},
+         true,
          "invmap-tables: \"shot.png\": Is the screenshot itself\n"},
-        {{"--compare=shot.png", "--diff=credits3.png", "--first=50", "--frames=1", "credits3.bmp"},
-         0,
-         ""},
-        {{"--compare=shot.png", "--frames=2001"},
-         2,
-         "invmap-tables: --compare searches at most 2000 frames\n"
-         "Try 'invmap-tables --help' for more information.\n"},
+        {{"--compare=shot.png", "empty"}, false, "invmap-tables: \"credits3.bmp\": "},
+        {{"--compare=shot.png", "--frames=100001"}, false, "invmap-tables: --frames "},
         {{"--diff=d.png"},
-         2,
+         false,
          "invmap-tables: --diff goes with --compare\n"
          "Try 'invmap-tables --help' for more information.\n"},
     };
     for (const auto& k : failures) {
         SCOPED_TRACE(k.arguments.join(' ').toStdString());
         const Finished run = runTables(dir, k.arguments);
-        EXPECT_EQ(run.exitCode, k.exitCode);
-        EXPECT_EQ(run.err.toStdString(), (k.exitCode == 2 ? "" : Note) + k.err);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString((k.noted ? Note : "") + k.err)))
+            << run.err.toStdString();
     }
 }
 
@@ -632,6 +723,12 @@ TEST(TablesCommand, WritesANewCreditsImageAlone) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"credits3.bmp\": File exists\n");
     EXPECT_EQ(readBytes(dir / "credits3.bmp"), "drawn");
+    std::filesystem::create_directory(dir / "d.bmp");
+    run = runTables(dir, {QStringLiteral("--new=d.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "invmap-tables: \"d.bmp\": Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "d.bmp"));
+    std::filesystem::remove(dir / "d.bmp");
     ASSERT_EQ(runTables(dir, {QStringLiteral("--new=art.png")}).exitCode, 0);
     run = runTables(dir, {QStringLiteral("art.png")});
     EXPECT_EQ(run.exitCode, 0);
@@ -861,6 +958,27 @@ TEST(TablesCommand, WithoutProcThePreviewIsStillWritten) {
               (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
 }
 
+// The same where no mount namespace can be had (a user who is not root, a container without
+// privileges): /proc is hidden from the program alone, by the preloaded library.
+TEST(TablesCommand, WithoutProcSeenByTheProgramThePreviewIsStillWritten) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REFUSE_UNNAMED_FILES_LIBRARY));
+    environment.insert(QStringLiteral("INVMAP_HIDE_PROC"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    const Finished run = runProgram(
+        dir, QStringLiteral(INVMAP_TABLES_BINARY),
+        {QStringLiteral("--preview=p.gif"), QStringLiteral("--frames=3")}, {}, environment);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(), Note);
+    EXPECT_EQ(decodeGif(dir / "p.gif").frames.size(), 3u);
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"credits3.bmp", "map", "mapodd", "p.gif", "tex"}));
+}
+
 // One rule for --help and --version: the first problem on the command line wins, and an
 // unambiguous abbreviation is the option.
 TEST(TablesCommand, TheFirstProblemWinsAndAbbreviationsWork) {
@@ -909,6 +1027,30 @@ TEST(TablesCommand, FileSizeLimitIsReportedNotFatal) {
     EXPECT_EQ(readQBytes(dir / "map"), expectedFiles()["map"].left(20000));
     EXPECT_FALSE(std::filesystem::exists(dir / "mapodd"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) // a sanitizer's runtime reserves more than any such limit
+// Under an address-space limit the GIF's coders that find no memory leave their frames to the
+// others, down to the writer alone: the file is the one written without the limit, on any
+// number of cores.
+TEST(TablesCommand, APreviewUnderAnAddressSpaceLimitIsWrittenWhole) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const QStringList preview = {QStringLiteral("--scale=8"), QStringLiteral("--frames=16")};
+    ASSERT_EQ(runTables(dir, QStringList{QStringLiteral("--preview=free.gif")} + preview).exitCode,
+              0);
+    for (const char* limit : {"40000000", "20000000", "16000000"}) {
+        SCOPED_TRACE(limit);
+        const Finished run = runProgram(dir, QStringLiteral("prlimit"),
+                                        QStringList{QStringLiteral("--as=") + QLatin1String(limit),
+                                                    QStringLiteral(INVMAP_TABLES_BINARY),
+                                                    QStringLiteral("--preview=big.gif")} +
+                                            preview);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(readQBytes(dir / "big.gif"), readQBytes(dir / "free.gif"));
+        std::filesystem::remove(dir / "big.gif");
+    }
+}
+#endif
 
 // A close that fails is a failure like any other: reported, and the sequence stops there.
 TEST(TablesCommand, FailedCloseIsReported) {
@@ -1007,36 +1149,33 @@ bool hasTemporaryFile(const std::filesystem::path& folder) {
     return false;
 }
 
+// An export that shows its progress line, after a second, long before it ends: 100000 frames at
+// scale 8, 64 times the work of the same frames at 1:1, which a fast machine does in a second.
+const std::vector<std::string> LongExport{"--preview=o.gif", "--frames=100000", "--scale=8"};
+
 // What invmap-tables shows on a terminal: its standard error on a pseudo-terminal, read until
-// it ends, or until `stopAt` appears, when the program is terminated.
+// it ends. Once `stopAt` appears, `atStop` is done to the running program (by default it is
+// terminated), and what it shows as it ends is read on.
 struct TerminalRun {
     std::string shown;
     int status = -1;
     std::chrono::steady_clock::duration firstShown{}; // from the start to the first output
 };
 
-// The first core this process may run on, for a program pinned to one, as slow as one core is.
-std::string firstCore() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-        for (int core = 0; core < CPU_SETSIZE; ++core)
-            if (CPU_ISSET(core, &cores))
-                return std::to_string(core);
-    return "0";
+// What a test does to the program once its line shows; `hangUp` closes the terminal, after
+// which nothing more is read.
+using AtStop = std::function<void(pid_t child, const std::function<void()>& hangUp)>;
+
+AtStop endWith(int signal) {
+    return [signal](pid_t child, const std::function<void()>&) { ::kill(child, signal); };
 }
 
 TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> arguments,
-                          const std::string& stopAt = {}, const char* fileSizeLimit = nullptr,
-                          int stopWith = SIGTERM) {
+                          const std::string& stopAt = {}, const AtStop& atStop = endWith(SIGTERM)) {
     int master = -1, slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         return {};
     arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
-    if (fileSizeLimit) // on one core, so that the limit is reached later
-        arguments.insert(arguments.begin(), {"taskset", "-c", firstCore()});
-    if (fileSizeLimit)
-        arguments.insert(arguments.begin(), {"prlimit", fileSizeLimit});
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments)
@@ -1049,32 +1188,58 @@ TerminalRun runOnTerminal(const ScratchDir& dir, std::vector<std::string> argume
         if (::chdir(dir.path().c_str()) != 0 || ::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 ||
             ::dup2(slave, 2) < 0)
             ::_exit(126);
+        ::close(master); // the terminal's other side is the test's alone: it can hang up
+        if (slave > 2)
+            ::close(slave);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(slave);
     TerminalRun run;
-    bool stopped = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
+    bool stopped = false, reading = true;
+    // Only against a program that hangs: every run here ends or is stopped within seconds, some
+    // tens of seconds in a slow build, and ctest's own limit would come later.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (reading) {
         pollfd ready{master, POLLIN, 0};
-        if (std::chrono::steady_clock::now() > deadline || ::poll(&ready, 1, 100) < 0)
+        if (std::chrono::steady_clock::now() > deadline) {
+            break; // and ended below
+        }
+        // A signal to the tests' process (another child of it ending) interrupts a wait.
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled < 0)
             break;
         char buffer[4096];
         const ssize_t n =
             (ready.revents & (POLLIN | POLLHUP)) ? ::read(master, buffer, sizeof buffer) : 0;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0 || (n == 0 && (ready.revents & POLLHUP)))
             break; // the terminal's other side is closed: the program has ended
         if (run.shown.empty() && n > 0)
             run.firstShown = std::chrono::steady_clock::now() - started;
         run.shown.append(buffer, static_cast<std::size_t>(n));
         if (!stopped && !stopAt.empty() && run.shown.find(stopAt) != std::string::npos) {
-            ::kill(child, stopWith); // and read on, what it shows as it ends too
             stopped = true;
+            atStop(child, [&] {
+                ::close(master);
+                master = -1;
+                reading = false;
+            });
         }
     }
-    ::close(master);
-    ::waitpid(child, &run.status, 0);
+    if (master >= 0)
+        ::close(master);
+    while (::waitpid(child, &run.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "did not end within 150 s: " << run.shown;
+            ::kill(child, SIGKILL);
+            deadline = std::chrono::steady_clock::time_point::max();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return run;
 }
 
@@ -1111,9 +1276,9 @@ TEST(TablesCommand, SignalsMidExportLeaveNothingBehind) {
                                        QStringLiteral("1"));
                 process.setProcessEnvironment(environment);
                 process.setWorkingDirectory(qPath(dir));
-                process.start(
-                    QStringLiteral(INVMAP_TABLES_BINARY),
-                    {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+                process.start(QStringLiteral(INVMAP_TABLES_BINARY),
+                              {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000"),
+                               QStringLiteral("--scale=8")});
                 ASSERT_TRUE(process.waitForStarted());
                 // Mid-export: the tables are written and the preview is under way.
                 ASSERT_TRUE(waitFor([&] {
@@ -1143,8 +1308,7 @@ TEST(TablesCommand, ProgressLineIsClearedBySignals) {
     placeCredits(dir.path());
     for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
         SCOPED_TRACE(signal);
-        const TerminalRun run = runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"},
-                                              " of 100000", nullptr, signal);
+        const TerminalRun run = runOnTerminal(dir, LongExport, " of 100000", endWith(signal));
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal);
         const std::size_t line = run.shown.rfind("\rinvmap-tables: frame ");
         ASSERT_NE(line, std::string::npos) << run.shown;
@@ -1159,8 +1323,7 @@ TEST(TablesCommand, ProgressLineIsClearedBySignals) {
 TEST(TablesCommand, ProgressOnATerminalOnly) {
     ScratchDir dir;
     placeTargetCredits(dir.path()); // no note: the terminal shows the progress line alone
-    const TerminalRun longRun =
-        runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, " of 100000");
+    const TerminalRun longRun = runOnTerminal(dir, LongExport, " of 100000");
     EXPECT_NE(longRun.shown.find("\rinvmap-tables: frame "), std::string::npos) << longRun.shown;
     EXPECT_EQ(longRun.shown.find('\n'), std::string::npos) << "updated in place";
     // Not before the export has run for a second.
@@ -1184,15 +1347,15 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     EXPECT_TRUE(WIFEXITED(shortRun.status) && WEXITSTATUS(shortRun.status) == 0);
 
     // Cut short by a file-size limit once the line shows: the line is cleared before the error.
-    // The limit grows until the export runs for more than a second before it reaches it, however
-    // fast the machine codes.
+    // The limit is set on the running export, once the line shows, however fast the machine
+    // codes: 1 MiB, which the preview has passed or soon will, and which leaves room for the
+    // counts a coverage build writes at the end, each file under 200 kB.
     const std::string error = "invmap-tables: \"o.gif\": File too large\r\n";
-    TerminalRun failed;
-    for (const char* limit : {"--fsize=25000000:", "--fsize=100000000:", "--fsize=400000000:"}) {
-        failed = runOnTerminal(dir, {"--preview=o.gif", "--frames=100000"}, {}, limit);
-        if (failed.shown.find("\rinvmap-tables: frame ") != std::string::npos)
-            break;
-    }
+    const TerminalRun failed =
+        runOnTerminal(dir, LongExport, " of 100000", [](pid_t child, const std::function<void()>&) {
+            const rlimit limit{1 << 20, 1 << 20};
+            EXPECT_EQ(::prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0) << std::strerror(errno);
+        });
     EXPECT_TRUE(WIFEXITED(failed.status) && WEXITSTATUS(failed.status) == 1);
     ASSERT_TRUE(failed.shown.ends_with(error)) << failed.shown;
     const std::string before = failed.shown.substr(0, failed.shown.size() - error.size());
@@ -1206,12 +1369,110 @@ TEST(TablesCommand, ProgressOnATerminalOnly) {
     QProcess piped;
     piped.setWorkingDirectory(qPath(dir));
     piped.start(QStringLiteral(INVMAP_TABLES_BINARY),
-                {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000")});
+                {QStringLiteral("--preview=o.gif"), QStringLiteral("--frames=100000"),
+                 QStringLiteral("--scale=8")});
     ASSERT_TRUE(piped.waitForStarted());
-    QThread::msleep(1500);
+    // Longer than the terminal waited for its first line.
+    QThread::msleep(static_cast<unsigned long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(longRun.firstShown).count() + 500));
     piped.kill();
     piped.waitForFinished();
     EXPECT_EQ(piped.readAllStandardError(), QByteArray());
+}
+
+// A signal that ends the export after its terminal is gone (a closed terminal window, a dropped
+// ssh session): clearing the line fails outright (EIO), and the program still ends at once, by
+// that signal, leaving nothing behind.
+TEST(TablesCommand, ASignalAfterTheTerminalIsGoneStillEndsTheExport) {
+    ScratchDir dir;
+    placeTargetCredits(dir.path());
+    setEnvironment("INVMAP_NO_UNNAMED_FILES", "1"); // a temporary name for the signal to remove
+    const TerminalRun run = runOnTerminal(dir, LongExport, " of 100000",
+                                          [](pid_t child, const std::function<void()>& hangUp) {
+                                              hangUp();
+                                              ::kill(child, SIGTERM);
+                                          });
+    setEnvironment("INVMAP_NO_UNNAMED_FILES", nullptr);
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << run.status;
+    EXPECT_FALSE(hasTemporaryFile(dir.path()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.gif"));
+}
+
+// Like any command-line tool, invmap-tables ends when the pipe it prints into is closed
+// (`invmap-tables --offsets=100000 | head -1`): by SIGPIPE, without a word, as the shell
+// expects; where it was started ignoring SIGPIPE, the failed write is told once and it exits 1.
+TEST(TablesCommand, EndsQuietlyWhenItsOutputPipeIsClosed) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    const struct {
+        std::vector<std::string> arguments;
+        bool ignorePipeSignal;
+        std::string err;
+    } cases[] = {
+        {{"--offsets=100000"}, false, ""},
+        {{"--offsets=100000", "."}, false, Note},
+        {{"--explain=3,4", "--frames=100000"}, false, Note},
+        {{"--offsets=100000"},
+         true,
+         "invmap-tables: cannot write to standard output: Broken pipe\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.arguments.front() + (k.ignorePipeSignal ? ", SIGPIPE ignored" : ""));
+        std::vector<std::string> arguments = k.arguments;
+        arguments.insert(arguments.begin(), INVMAP_TABLES_BINARY);
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const std::filesystem::path errors = dir / "err.txt";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::signal(SIGPIPE, k.ignorePipeSignal ? SIG_IGN : SIG_DFL);
+            if (::chdir(dir.path().c_str()) != 0 || err < 0 || ::dup2(out[1], 1) < 0 ||
+                ::dup2(err, 2) < 0)
+                ::_exit(126);
+            ::close(out[0]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string first; // the first line, as head -1 reads it, then the pipe closed
+        char c = 0;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            first += c;
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(first.empty());
+        if (k.ignorePipeSignal)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(readBytes(errors), k.err);
+    }
+}
+
+// The difference file is a PNG: any other ending is refused before anything is read or written.
+TEST(TablesCommand, TheDifferenceFileMustEndInPng) {
+    ScratchDir dir;
+    placeCredits(dir.path());
+    for (const char* name : {"d.gif", "d.bmp", "d", "d.png.txt", ".png"}) {
+        SCOPED_TRACE(name);
+        const Finished run =
+            runTables(dir, {"--compare=shot.png", QStringLiteral("--diff=") + QLatin1String(name)});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.toStdString(),
+                  "invmap-tables: the difference file must end in .png: \"" + std::string(name) +
+                      "\"\nTry 'invmap-tables --help' for more information.\n");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"credits3.bmp"});
+    }
+    ASSERT_EQ(runTables(dir, {"--preview=shot.png", "--first=5"}).exitCode, 0);
+    EXPECT_EQ(runTables(dir, {"--compare=shot.png", "--diff=D.PNG"}).exitCode, 0)
+        << "an ending in capitals";
+    EXPECT_TRUE(std::filesystem::exists(dir / "D.PNG"));
 }
 
 // Texts follow the locale's character set: "×" where it is UTF-8, "x" where it is not, and
@@ -1270,7 +1531,7 @@ TEST(TablesCommand, IgnoredHangUpStaysIgnored) {
     process.setWorkingDirectory(qPath(dir));
     process.start(QStringLiteral("nohup"),
                   {QStringLiteral(INVMAP_TABLES_BINARY), QStringLiteral("--preview=o.gif"),
-                   QStringLiteral("--frames=100000")});
+                   QStringLiteral("--frames=100000"), QStringLiteral("--scale=8")});
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return hasTemporaryFile(dir.path()); }));
     const auto pid = static_cast<pid_t>(process.processId());

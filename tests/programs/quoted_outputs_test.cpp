@@ -180,7 +180,7 @@ TEST(QuotedOutputs, TheQuotedFailuresAreTheProgramsOwn) {
     } failures[] = {
         {{"--preview=p.gif", "--first=1"}, 1, "\"p.gif\": Is a directory"},
         {{}, 1, "\"map\": Is the credits image itself"},
-        {{"--compare=shot.png"}, 1, "no frame of the counters 0 to 383 is found in \"shot.png\""},
+        {{"--compare=shot.png"}, 1, "no frame of any counter is found in \"shot.png\""},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.arguments.join(' ').toStdString());
@@ -229,4 +229,19 @@ TEST(QuotedOutputs, TheQuotedComparisonIsTheProgramsOwn) {
         << done.out;
     expectQuoted(found, {Readme, TablesPage});
     expectQuoted("(80, 32): code 3 expected, 4 found", {Readme});
+    const std::string same = "the same frame at every counter with the offsets v10=9, u10=56, "
+                             "v20=73, u20=215 and counter mod 8 = 2; the next is 3594";
+    EXPECT_NE(done.out.find("\n" + same + "\n"), std::string::npos) << done.out;
+    expectQuoted(same, {Readme});
+
+    // The frame among counters that do not show it: none found, the best candidate named.
+    const Outcome none =
+        run(dir, INVMAP_TABLES_BINARY, {"--compare=frame.png", "--first=60", "--frames=8"});
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    const std::string notFound = "no frame of the counters 60 to 67 is found in \"frame.png\"";
+    const std::string candidate =
+        "best candidate: counter 67 at (261, 18), zoom 1, 77 % of pixels differ";
+    EXPECT_EQ(none.out, notFound + "\n" + candidate + "\n");
+    expectQuoted(notFound, {Readme});
+    expectQuoted(candidate, {Readme, TablesPage});
 }

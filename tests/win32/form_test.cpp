@@ -27,8 +27,15 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <ostream>
 
 using namespace testing_support;
+
+// A place as GoogleTest tells it where one differs: its numbers, not its bytes.
+void PrintTo(const Rect& place, std::ostream* out) {
+    *out << "{x " << place.x << ", y " << place.y << ", " << place.width << " x " << place.height
+         << '}';
+}
 
 namespace {
 
@@ -311,8 +318,6 @@ TEST(Win32Form, ReloadsOnSaveKeepingItsPlace) {
     SendMessageW(form.Button2, BM_CLICK, 0, 0);
     const std::string white = bitmapBytes({64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)});
     writeBytes(here.dir / "credits3.bmp", white.substr(0, 60));
-    Sleep(700);
-    shown.pump();
     ASSERT_TRUE(pumpUntil(shown, [&] {
         return utf8(form.statusPart(1)).starts_with("Saved image not read, nothing changed");
     })) << utf8(form.statusPart(1));
@@ -943,7 +948,7 @@ TEST(Win32Icon, TheIconResourceHoldsTheDrawingAtEverySize) {
 }
 
 // File > Compare with a screenshot... finds the frame in a screenshot of the target and shows it
-// in the player, paused at that counter, exactly the pixels that differ in magenta.
+// in the player, paused at that counter, exactly the pixels that differ in green.
 TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     WorkingDir here;
     Shown shown;
@@ -977,7 +982,7 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
                 painted[static_cast<std::size_t>(y * z) * FrameWidth * z + x * z];
             if (at == packed(own.at(x, y)))
                 continue;
-            EXPECT_EQ(at, 0xFF00FFu) << x << "," << y;
+            EXPECT_EQ(at, 0x00FF00u) << x << "," << y;
             marked.emplace_back(x, y);
         }
     std::vector<std::pair<int, int>> expected;

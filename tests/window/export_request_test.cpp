@@ -45,6 +45,14 @@ TEST(ExportRequest, FromThePlayerWhileItIsShownElseFromTheCounter) {
     EXPECT_EQ(suggestedExportName(place), absoluteFolder(dir.path()) / "preview.gif");
 }
 
+// The tables' folder is one the user chose to write in; the image's own may be read-only (the
+// installed sample's, a shared drawing).
+TEST(ExportRequest, TheSuggestedFileIsInTheTablesFolder) {
+    ScratchDir tables, art;
+    const CreditsPlace place{tables.path(), art / "texture.png"};
+    EXPECT_EQ(suggestedExportName(place), absoluteFolder(tables.path()) / "preview.gif");
+}
+
 TEST(ExportRequest, ANameWithoutAPreviewsEndingTakesTheChosenTypes) {
     EXPECT_EQ(withPreviewEnding("plain", true), "plain.png");
     EXPECT_EQ(withPreviewEnding("plain", false), "plain.gif");
@@ -158,9 +166,12 @@ TEST(ExportRequest, TheSizeBeforeWriting) {
         const char* text;
     } texts[] = {
         {{812, true}, "812 bytes"},
+        {{999, true}, "999 bytes"},
+        {{1000, true}, "1.0 kB"},
         {{41249, true}, "41.2 kB"},
         {{15614000, false}, "about 15.6 MB"},
         {{999999, true}, "1000.0 kB"},
+        {{1000000, false}, "about 1.0 MB"},
     };
     for (const auto& k : texts)
         EXPECT_EQ(sizeText(k.size), k.text);

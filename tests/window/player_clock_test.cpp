@@ -52,6 +52,9 @@ TEST(PlayerClock, TheNextFrameIsDueAtItsOwnTime) {
     EXPECT_EQ(nextFrameTime(player, T0 + 1003ms), T0 + 1020ms);
     // A timer waits whole milliseconds, never firing early, and at least one.
     EXPECT_EQ(frameTimerWait(player, T0 + 1003ms), 17ms);
+    // Rounded down, a wait would end just before the frame is due and wake twice for it.
+    EXPECT_EQ(frameTimerWait(player, T0 + 1003ms + 500us), 17ms) << "rounded up";
+    EXPECT_EQ(frameTimerWait(player, T0 + 1003ms + 1ns), 17ms) << "rounded up";
     EXPECT_EQ(frameTimerWait(player, T0 + 19ms + 1ns), 1ms) << "rounded up";
     EXPECT_EQ(frameTimerWait(player, T0 + 20ms), 20ms) << "on the frame: the next one's time";
     togglePlaying(player, T0 + 1003ms);
@@ -188,6 +191,8 @@ TEST(PlayerClock, CountersAsTyped) {
     } cases[] = {
         {"0", 0},
         {"  1000 ", 1000},
+        {"\t42\t", 42}, // a tab, as pasted from a table
+        {" \t-7 \t", -7},
         {"-2147483648", -2147483647 - 1},
         {"+2147483647", 2147483647},
         {"2147483648", std::nullopt},

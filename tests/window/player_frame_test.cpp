@@ -32,8 +32,9 @@ TEST(PlayerFrame, TheTargetsColoursAreTheCodesColours) {
     EXPECT_NE(drawnTexture(texture, true), texture);
 }
 
-// A comparison's differing pixels, and they alone, in magenta, with the picture's alpha.
-TEST(PlayerFrame, TheDifferingPixelsAreMarkedInMagenta) {
+// A comparison's differing pixels, and they alone, in green, a colour of their own, with the
+// picture's alpha.
+TEST(PlayerFrame, TheDifferingPixelsAreMarkedInGreen) {
     std::vector<std::uint32_t> words(FrameWidth * FrameHeight, 0x123456);
     const std::vector<DifferingPixel> differing{{0, 0, 0, 1}, {159, 64, 2, 3}, {37, 11, 5, 4}};
     markDifferences(std::span<std::uint32_t, FrameWidth * FrameHeight>(words), differing,
@@ -42,7 +43,7 @@ TEST(PlayerFrame, TheDifferingPixelsAreMarkedInMagenta) {
         for (int x = 0; x < FrameWidth; ++x) {
             const bool marked = (x == 0 && y == 0) || (x == 159 && y == 64) || (x == 37 && y == 11);
             EXPECT_EQ(words[static_cast<std::size_t>(y) * FrameWidth + x],
-                      marked ? 0xFFFF00FFu : 0x123456u)
+                      marked ? 0xFF00FF00u : 0x123456u)
                 << x << "," << y;
         }
 }

@@ -3,6 +3,7 @@
 #include "reload_rule.h"
 #include "support.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -123,6 +124,66 @@ TEST(ReloadRule, WatchingAnotherImageStartsAfresh) {
     EXPECT_FALSE(w.rule.quietEnds());
     EXPECT_FALSE(w.rule.settled(T0 + 1s));
     EXPECT_EQ(w.rule.image(), w.dir / "other.bmp");
+}
+
+// A save that another program holds open when it is due (a virus scanner or an indexer right
+// after the save; on Windows one that shares it with nobody) is tried again every RetryTime,
+// the status bar's note saying why, until it opens; then it is read, and the note is gone. A
+// reason that does not pass, or an image gone, is left to the reading to tell.
+TEST(ReloadRule, ASaveHeldByAnotherProgramIsTriedUntilItOpens) {
+    EXPECT_EQ(ReloadRule::RetryTime, 250ms);
+    const struct {
+        int error;
+        bool waited;
+        const char* reason;
+    } cases[] = {
+        {EBUSY, true, "Device or resource busy"},
+        {EACCES, true, "Permission denied"},
+        {EAGAIN, true, "Resource temporarily unavailable"},
+        {ENOENT, false, ""},
+        {EISDIR, false, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.error);
+        Watched w;
+        w.saveInPlace("saved while a scanner looks");
+        EXPECT_TRUE(w.rule.changed(T0));
+        ReloadRule::Time at = T0 + ReloadRule::QuietTime;
+        // Held for four tries, then let go.
+        for (int tries = 0; tries < (k.waited ? 4 : 1); ++tries, at += ReloadRule::RetryTime) {
+            const InjectedFault held(platform::Call::OpenForReading, k.error);
+            if (!k.waited) {
+                EXPECT_TRUE(w.rule.settled(at)) << "read, to tell what is wrong";
+                break;
+            }
+            EXPECT_FALSE(w.rule.settled(at)) << "try " << tries;
+            EXPECT_EQ(w.rule.quietEnds(), at + ReloadRule::RetryTime);
+            EXPECT_EQ(w.rule.waitNote(),
+                      std::string("Waiting to read the saved image: \"art.png\": ") + k.reason);
+            EXPECT_FALSE(w.rule.settled(at + ReloadRule::RetryTime - 1ms)) << "not before";
+        }
+        if (k.waited) {
+            EXPECT_TRUE(w.rule.settled(at)) << "read once it opens";
+        }
+        EXPECT_EQ(w.rule.waitNote(), "");
+        EXPECT_FALSE(w.rule.quietEnds());
+    }
+}
+
+// Turned off while a save is waited for, the rule waits no more and the note goes.
+TEST(ReloadRule, TurnedOffItWaitsNoMore) {
+    Watched w;
+    w.saveInPlace("saved, held");
+    EXPECT_TRUE(w.rule.changed(T0));
+    {
+        const InjectedFault held(platform::Call::OpenForReading, EBUSY);
+        EXPECT_FALSE(w.rule.settled(T0 + ReloadRule::QuietTime));
+    }
+    EXPECT_NE(w.rule.waitNote(), "");
+    EXPECT_FALSE(w.rule.setEnabled(false));
+    EXPECT_EQ(w.rule.waitNote(), "");
+    EXPECT_FALSE(w.rule.quietEnds());
+    EXPECT_FALSE(w.rule.settled(T0 + 2s));
 }
 
 // Both windows' timers wait for the end of the quiet time in whole milliseconds, rounded up so

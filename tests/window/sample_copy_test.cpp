@@ -1,6 +1,7 @@
 // Start from the sample: the copy in the chosen folder is the sample's bytes, replaces an older
 // credits3.bmp whole, and nothing is written where the chosen folder is the sample's own.
 #include "file_error.h"
+#include "platform.h"
 #include "sample_copy.h"
 #include "support.h"
 
@@ -20,13 +21,26 @@ TEST(SampleCopy, TheCopyIsTheSamplesBytes) {
     EXPECT_EQ(readBytes(shared / "credits3.bmp"), bytes);
 }
 
+// The file stays the very file it was, by its identity: a copy written over it in the same tick
+// of the file system's clock would leave its time as it was.
 TEST(SampleCopy, IntoTheSamplesOwnFolderWritesNothing) {
-    ScratchDir shared;
+    ScratchDir shared, other;
     writeBytes(shared / "credits3.bmp", std::string("the sample"));
-    const auto before = std::filesystem::last_write_time(shared / "credits3.bmp");
-    copySample(shared / "credits3.bmp", sampleCopyIn(shared.path()));
-    EXPECT_EQ(namesIn(shared.path()), std::vector<std::string>{"credits3.bmp"});
-    EXPECT_EQ(std::filesystem::last_write_time(shared / "credits3.bmp"), before);
+    std::vector<std::filesystem::path> folders{shared.path(), shared / "."};
+    std::error_code noLinks; // a link where the system makes one
+    std::filesystem::create_directory_symlink(shared.path(), other / "link", noLinks);
+    if (!noLinks)
+        folders.push_back(other / "link");
+    const platform::FileIdentity before = platform::identityOf(shared / "credits3.bmp");
+    const auto written = std::filesystem::last_write_time(shared / "credits3.bmp");
+    for (const std::filesystem::path& folder : folders) { // the folder by other names too
+        SCOPED_TRACE(folder.string());
+        copySample(shared / "credits3.bmp", sampleCopyIn(folder));
+        EXPECT_EQ(namesIn(shared.path()), std::vector<std::string>{"credits3.bmp"});
+        EXPECT_TRUE(platform::leadsTo(shared / "credits3.bmp", before)) << "written anew";
+        EXPECT_EQ(std::filesystem::last_write_time(shared / "credits3.bmp"), written);
+        EXPECT_EQ(readBytes(shared / "credits3.bmp"), "the sample");
+    }
 }
 
 TEST(SampleCopy, AFailureLeavesNothing) {

@@ -36,6 +36,9 @@ TEST(StartUpRun, ASuccessWritesTheTablesAndStartsTheCounterAtZero) {
     EXPECT_TRUE(outcome.succeeded());
     EXPECT_TRUE(outcome.imageRead);
     EXPECT_EQ(outcomeText(outcome, creditsPlace(dir.path())), "map, mapodd and tex written");
+    EXPECT_EQ(downloadOutcomeText(outcome, creditsPlace(dir.path())),
+              "map, mapodd and tex ready to download")
+        << "a page offers the tables it wrote into its own memory";
     EXPECT_EQ(outcome.textureCheck, "17 of the 64 texels code 0");
     EXPECT_EQ(outcome.textureNotes, textureNotes(textureSamples(bitmapOf(asymmetricCredits()))));
     EXPECT_EQ(outcome.textureNotes.size(), 1u) << "the asymmetric texture has texels that code 0";
@@ -92,6 +95,8 @@ TEST(StartUpRun, NoImageOffersToOpenOne) {
         << outcome.failure;
     EXPECT_EQ(outcomeText(outcome, place), "\"art.png\": No such file or directory")
         << "the folder is the place's";
+    EXPECT_EQ(downloadOutcomeText(outcome, place), outcomeText(outcome, place))
+        << "a page tells a failure as the windows do";
     EXPECT_TRUE(outcome.textureCheck.empty());
     EXPECT_TRUE(namesIn(dir.path()).empty());
     EXPECT_EQ(state->tables.palette, Palette{});

@@ -1,0 +1,35 @@
+#include "compare_request.h"
+
+#include "file_error.h"
+
+#include <algorithm>
+#include <utility>
+
+CompareRange defaultCompareRange(const PlayerState* player, std::int32_t windowCounter) {
+    return {player ? player->shown : windowCounter, 0};
+}
+
+CompareRange compareRange(bool everyCounter, std::int32_t first, std::int64_t frames) {
+    return {first, everyCounter ? 0 : std::clamp<std::int64_t>(frames, 1, std::int64_t{1} << 32)};
+}
+
+std::string compareProgressText(const CompareChoice& choice, int permille) {
+    return "Comparing with \"" + displayName(choice.screenshot.filename()) +
+           "\": " + std::to_string(permille / 10) + " %";
+}
+
+CompareTask::CompareTask(const GeneratorState& state, CompareChoice choice)
+    : tables_(std::make_shared<const FrameTables>(state.frameTables)), codes_(state.tables.codes),
+      choice_(std::move(choice)) {}
+
+CompareOutcome CompareTask::run(const CompareJob& job) const {
+    CompareOutcome outcome{
+        compareScreenshotFile(choice_.screenshot, *tables_, codes_, choice_.range, job), {}};
+    for (const std::string& line :
+         comparisonLines(outcome.comparison, choice_.range, displayName(choice_.screenshot))) {
+        if (!outcome.told.empty())
+            outcome.told += "; ";
+        outcome.told += line;
+    }
+    return outcome;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// File > Compare with a screenshot...: what the windows search, tell and run, toolkit-free, so
+// that both windows search alike, say the same words and never wait for the search on the
+// window's thread.
+
+#include "compare.h"
+#include "generator.h"
+#include "player_clock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// What the comparison dialog asks: the screenshot, and every counter or a range of them.
+struct CompareChoice {
+    std::filesystem::path screenshot;
+    CompareRange range;
+};
+
+// The range the dialog offers first: every counter, the one named nearest the counter the player
+// shows while it is shown (`player` not null), the window's otherwise.
+CompareRange defaultCompareRange(const PlayerState* player, std::int32_t windowCounter);
+// The range as the user gives it: every counter (nearest `first`), or `frames` counters from
+// `first`, 1 to 2^32.
+CompareRange compareRange(bool everyCounter, std::int32_t first, std::int64_t frames);
+
+// The dialog's words.
+constexpr const char* CompareEveryCounterText = "Every counter, the one nearest the counter named";
+constexpr const char* CompareRangeText = "Only the counters from the first, as many as given";
+constexpr const char* CompareCancelledText = "Comparison cancelled";
+// "Comparing with "shot.png": 42 %", as a progress dialog's text.
+std::string compareProgressText(const CompareChoice& choice, int permille);
+
+struct CompareOutcome {
+    Comparison comparison;
+    std::string told; // the status bar's line: the comparison's lines joined by "; "
+};
+
+// The comparison as a task that holds its own copies of the tables, so that it may run on
+// another thread while the window reads the credits image again; run() throws FileError
+// naming the screenshot, and CompareCancelled.
+class CompareTask {
+public:
+    CompareTask(const GeneratorState& state, CompareChoice choice);
+    CompareOutcome run(const CompareJob& job = {}) const;
+    const CompareChoice& choice() const { return choice_; }
+
+private:
+    std::shared_ptr<const FrameTables> tables_;
+    ColourCodes codes_;
+    CompareChoice choice_;
+};
