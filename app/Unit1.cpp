@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "CompareDialog.h"
 #include "CreditsWatcher.h"
 #include "ErrorReport.h"
 #include "Pictures.h"
@@ -255,6 +256,17 @@ std::optional<ExportChoice> TForm1::askExportOptions(const TableState& tables,
 
 std::string TForm1::withProgress(const std::string& text, int steps, const Work& work) {
     return showingProgress(this, qtText(text), steps, work);
+}
+
+std::optional<CompareChoice> TForm1::askCompareOptions(const CompareChoice& offered) {
+    CompareDialog options(this, offered);
+    if (options.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return options.choice();
+}
+
+void TForm1::awaitWork(BackgroundWork& work) {
+    awaitingWork(this, qtText(CompareTitle), work);
 }
 
 void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {

@@ -90,6 +90,8 @@ private:
     std::optional<ExportChoice> askExportOptions(const TableState& tables,
                                                  const ExportChoice& offered) override;
     std::string withProgress(const std::string& text, int steps, const Work& work) override;
+    std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override;
+    void awaitWork(BackgroundWork& work) override;
     void showStatus(StatusPart part, const std::string& text, const std::string& full) override;
     void showCredits(const Bitmap* credits) override;
     void showFrame(const Frame* frame) override;

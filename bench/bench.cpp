@@ -9,6 +9,7 @@
 #include "gif_preview.h"
 #include "mapfiles.h"
 #include "startup.h"
+#include "texture.h"
 #include "yardsticks.h"
 
 #include <QApplication>
@@ -92,6 +93,34 @@ void BM_LoadCredits(benchmark::State& bench) {
         benchmark::DoNotOptimize(loadCreditsImage(folder));
 }
 BENCHMARK(BM_LoadCredits)->Arg(0)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// A 448 x 320 texture of black and white blocks whose every pixel but the sample points is grey,
+// between the two: every block mixed, soft, each pixel of each looked at, the most the check
+// does.
+std::filesystem::path softCreditsFolder() {
+    auto folder = scratchPath() / "soft";
+    std::filesystem::create_directory(folder);
+    QImage image(448, 320, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int level = (x / 8 + y / 8) % 2 == 0 ? 0 : 255;
+            image.setPixel(
+                x, y, x % 8 == 0 && y % 8 == 0 ? qRgb(level, level, level) : qRgb(128, 128, 128));
+        }
+    image.save(QString::fromStdString((folder / CreditsFileName).string()), "BMP");
+    return folder;
+}
+
+// The texture check with its notes, on an image read: 0, the bundled sample, whose blocks are
+// each one colour; 8, the varied image above, every block mixed and no cause found; 1, the soft
+// image, the most it looks at.
+void BM_TextureCheck(benchmark::State& bench) {
+    const int kind = static_cast<int>(bench.range(0));
+    const Bitmap credits = loadCreditsImage(kind == 1 ? softCreditsFolder() : creditsFolder(kind));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(textureNotes(textureSamples(credits)));
+}
+BENCHMARK(BM_TextureCheck)->Arg(0)->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A bitmap file in memory: a 40-byte header, `table` colour-table entries, then `pixels`.
 std::vector<std::uint8_t> bitmapFile(int width, int height, int bits, int compression, int table,

@@ -20,6 +20,8 @@
 //   an n-bit channel widens to 8 bits by repeating its bits, so a full channel reads 255
 //   a bitmap's alpha is ignored: every pixel is opaque
 // Time grows with the file and the image alone: RLE runs past a row's end cost nothing more.
+// Reports how the file stores a pixel (PixelFormat), whatever layout keeps it: so that what the
+// file cannot hold, such as 0xAA in a 5-bit channel, can be told.
 // Refuses, as "Bitmap image is not valid: " and the reason:
 //   a wrong magic                          it does not start with the bitmap signature "BM"
 //   a header cut short                     the header is cut short
@@ -73,6 +75,18 @@ constexpr KeptArea WholeImage{MaxBitmapSide, MaxBitmapSide};
 // always 0xFF. It is also the layout of the window toolkit's 32-bit RGB images.
 using Rgb32 = std::uint32_t;
 
+// How the file stores a pixel's colour, so that what it cannot hold can be told: a colour table
+// of 8-bit colours (1 to 8 bits a pixel, a PNG's palette), red, green and blue channels of so many
+// bits each, or grey levels alone.
+struct PixelFormat {
+    enum class Kind { Indexed, Direct, Grey };
+    Kind kind = Kind::Direct;
+    int bitsPerPixel = 24; // as the file stores a pixel, alpha included
+    // Red, green and blue: the bits a channel holds in the file (Grey: the grey level's bits on
+    // all three; Indexed: the table's 8). A channel of n < 8 bits widens by repeating its bits.
+    std::array<int, 3> channelBits{8, 8, 8};
+};
+
 // A decoded bitmap's kept corner, stored the way it is cheapest to read: as 8-bit indices into a
 // table of 256 colours (files of 1, 4 and 8 bits a pixel, and RLE), or as 24-bit blue, green,
 // red (all others). Rows run from the top row as displayed, each `stride` bytes, a multiple of
@@ -91,6 +105,7 @@ struct Bitmap {
     // A PNG's alpha over the kept corner, keptWidth() bytes a row; null where every pixel is
     // opaque. The colours never depend on it: it is kept only so that the artist can be told.
     std::unique_ptr<std::uint8_t[]> alpha;
+    PixelFormat format; // the file's, whatever the layout kept
 
     bool empty() const { return width == 0; }
     // The corner kept: the whole image where it is no larger.

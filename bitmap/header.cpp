@@ -152,6 +152,12 @@ Bitmap allocateImage(const Header& h, KeptArea kept) {
     image.width = h.columns();
     image.height = h.rows();
     image.layout = h.bitCount <= 8 ? Bitmap::Layout::Indexed8 : Bitmap::Layout::Bgr24;
+    image.format.bitsPerPixel = static_cast<int>(h.bitCount);
+    if (h.bitCount <= 8)
+        image.format.kind = PixelFormat::Kind::Indexed;
+    else if (h.bitCount != 24)
+        for (int c = 0; c < 3; ++c)
+            image.format.channelBits[c] = std::popcount(h.masks[c]);
     const std::size_t bytesPerPixel = image.layout == Bitmap::Layout::Indexed8 ? 1 : 3;
     image.stride =
         (bytesPerPixel * static_cast<std::size_t>(image.keptWidth()) + 3) & ~std::size_t{3};

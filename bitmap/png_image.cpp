@@ -95,9 +95,26 @@ bool declaredSize(Source& source, png_uint_32& width, png_uint_32& height) {
                       std::to_string(height) + ")");
 }
 
+// How the PNG stores a pixel, before libpng widens it.
+PixelFormat storedFormat(png_structp png, png_infop info) {
+    const int type = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    PixelFormat format;
+    format.bitsPerPixel = depth * png_get_channels(png, info);
+    if (type == PNG_COLOR_TYPE_PALETTE)
+        format.kind = PixelFormat::Kind::Indexed;
+    else {
+        format.kind = (type & PNG_COLOR_MASK_COLOR) != 0 ? PixelFormat::Kind::Direct
+                                                         : PixelFormat::Kind::Grey;
+        format.channelBits = {depth, depth, depth};
+    }
+    return format;
+}
+
 // The header, and libpng told to give 8-bit blue, green, red rows of the stored values, and alpha
 // after each pixel where the image has it. False on an error, whose words are in session.message.
-bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height, bool& hasAlpha) {
+bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height, bool& hasAlpha,
+                PixelFormat& format) {
     if (setjmp(png_jmpbuf(session.png)))
         return false;
     png_set_read_fn(session.png, &session, readBytes);
@@ -107,6 +124,7 @@ bool readHeader(PngSession& session, png_uint_32& width, png_uint_32& height, bo
     height = png_get_image_height(session.png, session.info);
     hasAlpha = (png_get_color_type(session.png, session.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
                png_get_valid(session.png, session.info, PNG_INFO_tRNS) != 0;
+    format = storedFormat(session.png, session.info);
     png_set_expand(session.png); // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(session.png);
     png_set_gray_to_rgb(session.png);
@@ -158,7 +176,8 @@ Bitmap decodePng(Source& source, KeptArea area) {
     if (!session.info)
         throw std::bad_alloc();
     bool hasAlpha = false;
-    if (!readHeader(session, width, height, hasAlpha))
+    PixelFormat format;
+    if (!readHeader(session, width, height, hasAlpha, format))
         refusePng(session);
     if (width > MaxBitmapSide || height > MaxBitmapSide)
         refuseSize(width, height);
@@ -167,6 +186,7 @@ Bitmap decodePng(Source& source, KeptArea area) {
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.layout = Bitmap::Layout::Bgr24;
+    image.format = format;
     image.stride = (3 * static_cast<std::size_t>(image.keptWidth()) + 3) & ~std::size_t{3};
     image.bytes = std::make_unique<std::uint8_t[]>(image.stride * image.keptHeight()); // zero pad
     // libpng writes whole rows, and an interlaced image's passes each add to them: the kept rows

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as the credits image. Decoding either refuses them with a
 // BitmapError or gives an image whose every kept pixel is defined and opaque, and whose sampled
-// palette and colour codes are defined.
+// palette, colour codes and texture check are defined.
 #include "bitmap.h"
 #include "texture.h"
 
@@ -28,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sampleTexturePalette(image, palette);
     ColourCodes codes{};
     deriveColourCodes(palette, codes);
+    if (textureNotes(textureSamples(image)).size() > 5) // one note of each kind at most
+        std::abort();
     return 0;
 }

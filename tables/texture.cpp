@@ -1,6 +1,7 @@
 #include "texture.h"
 
 #include "bytesink.h"
+#include "texture_check.h"
 
 #include <algorithm>
 #include <array>
@@ -81,6 +82,8 @@ TextureSamples textureSamples(const Bitmap& credits) {
         point.alpha = point.inImage ? credits.alphaAt(point.x, point.y) : 255;
         point.code = colourCode(point.colour);
     }
+    samples.format = credits.format;
+    checkTextureBlocks(credits, samples);
     return samples;
 }
 
@@ -152,6 +155,8 @@ std::string samplePointText(const SamplePoint& point) {
         text += ", nearest " + colourText(CodedColours[nearestCode(point.colour) - 1].colour);
     if (point.alpha != 255)
         text += ", alpha " + std::to_string(point.alpha);
+    if (point.blockMixed)
+        text += ", block mixed";
     return text;
 }
 
@@ -171,7 +176,8 @@ std::vector<std::string> textureNotes(const TextureSamples& samples) {
         [](const SamplePoint& point) {
             return placeText(point) + " at alpha " + std::to_string(point.alpha);
         });
-    std::vector<std::string> notes{outsideNote(samples), offTarget, notOpaque};
+    std::vector<std::string> notes{outsideNote(samples), formatNote(samples), blocksNote(samples),
+                                   offTarget, notOpaque};
     std::erase(notes, std::string());
     return notes;
 }

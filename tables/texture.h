@@ -65,23 +65,36 @@ struct SamplePoint {
     std::uint8_t code = 0;    // its code, 1..5, 0 for any other colour
     bool inImage = false;     // whether the point lies in the image
     std::uint8_t alpha = 255; // as the file stores it, though the texture drops it
+    bool blockMixed = false;  // its block of 8 x 8 pixels, from the point on, not one colour
+};
+// What the mixed texel blocks most likely come from, where their pattern shows it.
+enum class BlockCause { None, OnePixelATexel, Shifted, SoftEdges };
+struct BlockCheck {
+    int mixed = 0; // texel blocks not of one colour
+    BlockCause cause = BlockCause::None;
+    int dx = 0, dy = 0; // Shifted: by how much the drawing lies off its place, -3..4 each
 };
 // What the texture check looks at: the image's size and each texel's sample point, texel order.
 struct TextureSamples {
     int imageWidth = 0, imageHeight = 0;
     std::array<SamplePoint, TextureSize * TextureSize> points{};
+    PixelFormat format; // the file's
+    BlockCheck blocks;
 };
 TextureSamples textureSamples(const Bitmap& credits);
 
 // One point as the texture view names it: "(24,8) #FEFEFE, code 0, nearest #FFFFFF", with
-// ", alpha 64" where it is not opaque; "(8,0) beyond the image, code 0" where it lies beyond.
+// ", alpha 64" where it is not opaque and ", block mixed" where its block is not one colour;
+// "(8,0) beyond the image, code 0" where it lies beyond.
 std::string samplePointText(const SamplePoint& point);
 
-// What the artist is told, one sentence each, none where every texel is a target colour:
+// What the artist is told, one sentence each, none where every texel is a target colour and
+// every block one colour, the causes first:
 //   sample points beyond a small image  "The image is 8 × 8 pixels, and 63 of the 64 sample
 //                                        points lie beyond it and code 0: the texture is read
 //                                        from every eighth pixel, (0,0) to (56,56), of an image
 //                                        at least 57 × 57"
+//   the file's limits, the mixed blocks (texture_check.h)
 //   colours the target does not draw    "2 of the 64 texels are none of the five target colours
 //                                        and code 0: (0,0) #AB0055, nearest #AA0055; (24,8) ..."
 //   points not opaque                   "64 of the 64 sample points are not opaque, and their

@@ -1,3 +1,4 @@
+#include "CompareDialog.h"
 #include "CreditsWatch.h"
 #include "FileDialogs.h"
 #include "KeyTable.h"
@@ -96,6 +97,14 @@ std::optional<ExportChoice> TForm1::askExportOptions(const TableState& tables,
 
 std::string TForm1::withProgress(const std::string& text, int steps, const Work& work) {
     return showingProgress(Handle, wide(text), steps, work);
+}
+
+std::optional<CompareChoice> TForm1::askCompareOptions(const CompareChoice& offered) {
+    return ::askCompareOptions(Handle, offered);
+}
+
+void TForm1::awaitWork(BackgroundWork& work) {
+    awaitingWork(Handle, wide(CompareTitle), work);
 }
 
 void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {

@@ -85,6 +85,8 @@ protected:
                                                  const ExportChoice& offered) override;
     std::string withProgress(const std::string& text, int steps, const Work& work) override;
     std::filesystem::path programFolder() const override; // invmap.exe's
+    std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override;
+    void awaitWork(BackgroundWork& work) override;
 
 private:
     // The showing, in the window's controls and windows.

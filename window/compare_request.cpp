@@ -1,6 +1,7 @@
 #include "compare_request.h"
 
 #include "file_error.h"
+#include "loop.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,10 @@ CompareRange defaultCompareRange(const PlayerState* player, std::int32_t windowC
 
 CompareRange compareRange(bool everyCounter, std::int32_t first, std::int64_t frames) {
     return {first, everyCounter ? 0 : std::clamp<std::int64_t>(frames, 1, std::int64_t{1} << 32)};
+}
+
+std::int64_t compareFramesShown(const CompareRange& range) {
+    return range.frames != 0 ? range.frames : seamlessLoopFrames(range.first);
 }
 
 std::string compareProgressText(const CompareChoice& choice, int permille) {
@@ -32,4 +37,35 @@ CompareOutcome CompareTask::run(const CompareJob& job) const {
         outcome.told += line;
     }
     return outcome;
+}
+
+CompareRun::CompareRun(CompareTask task) : task_(std::move(task)), thread_([this] { search(); }) {}
+
+CompareRun::~CompareRun() {
+    cancel_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::string CompareRun::progressText() const {
+    return compareProgressText(task_.choice(), permille_);
+}
+
+// Whatever the search throws is kept for the window's thread: nothing leaves the thread.
+void CompareRun::search() noexcept {
+    try {
+        outcome_ = task_.run({[this](int done) { permille_ = done; }, &cancel_});
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    ended_ = true;
+}
+
+CompareOutcome CompareRun::outcome() {
+    thread_.join();
+    if (cancel_)
+        throw CompareCancelled{};
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return *outcome_;
 }

@@ -3,14 +3,19 @@
 // that both windows search alike, say the same words and never wait for the search on the
 // window's thread.
 
+#include "background_work.h"
 #include "compare.h"
 #include "generator.h"
 #include "player_clock.h"
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 // What the comparison dialog asks: the screenshot, and every counter or a range of them.
 struct CompareChoice {
@@ -25,7 +30,16 @@ CompareRange defaultCompareRange(const PlayerState* player, std::int32_t windowC
 // `first`, 1 to 2^32.
 CompareRange compareRange(bool everyCounter, std::int32_t first, std::int64_t frames);
 
+// The counters the dialog shows for a range: those of `range`, or for every counter the seamless
+// loop from its first.
+std::int64_t compareFramesShown(const CompareRange& range);
+
 // The dialog's words.
+constexpr const char* CompareTitle = "Compare with a screenshot";
+constexpr const char* CompareScreenshotLabel = "Screenshot:";
+constexpr const char* CompareFirstLabel = "&First counter:";
+constexpr const char* CompareFramesLabel = "How &many:";
+constexpr const char* CompareButtonText = "&Compare";
 constexpr const char* CompareEveryCounterText = "Every counter, the one nearest the counter named";
 constexpr const char* CompareRangeText = "Only the counters from the first, as many as given";
 constexpr const char* CompareCancelledText = "Comparison cancelled";
@@ -50,4 +64,34 @@ private:
     std::shared_ptr<const FrameTables> tables_;
     ColourCodes codes_;
     CompareChoice choice_;
+};
+
+// A comparison on a thread of its own from its start, so that the window answers meanwhile:
+// the window reads its progress, may cancel it, and takes its outcome once it has ended.
+class CompareRun : public BackgroundWork {
+public:
+    explicit CompareRun(CompareTask task);
+    ~CompareRun() override; // cancels the search and waits for its end
+    CompareRun(const CompareRun&) = delete;
+    CompareRun& operator=(const CompareRun&) = delete;
+
+    std::string progressText() const override;
+    int permille() const override { return permille_; }
+    bool ended() const override { return ended_; }
+    void cancel() override { cancel_ = true; }
+
+    // Waits for the end, once: the outcome, or what the search threw (FileError naming the
+    // screenshot). CompareCancelled once cancelled, even where the search had ended: the user
+    // who pressed Cancel sees nothing change.
+    CompareOutcome outcome();
+
+private:
+    void search() noexcept;
+
+    CompareTask task_;
+    std::atomic<int> permille_{0};
+    std::atomic<bool> cancel_{false}, ended_{false};
+    std::optional<CompareOutcome> outcome_;
+    std::exception_ptr failure_;
+    std::thread thread_; // last: started once the rest is made
 };

@@ -3,6 +3,7 @@
 #include "file_error.h"
 #include "mapfiles.h"
 #include "platform.h"
+#include "texture_check.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,8 +54,11 @@ std::string textureSummary(const TextureSamples& samples) {
     };
     const auto codeZero = count([](const SamplePoint& point) { return point.code == 0; });
     const auto notOpaque = count([](const SamplePoint& point) { return point.alpha != 255; });
+    const std::string cause = textureCause(samples);
     std::string summary = codeZero == 0 ? "All 64 texels are target colours"
                                         : std::to_string(codeZero) + " of the 64 texels code 0";
+    if (!cause.empty())
+        summary = cause + ": " + (codeZero == 0 ? "all 64 texels are target colours" : summary);
     if (notOpaque > 0)
         summary += ", alpha dropped at " + std::to_string(notOpaque) + " sample point" +
                    (notOpaque == 1 ? "" : "s");
@@ -109,6 +113,10 @@ SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
     state.framePicture = std::move(shown);
     redrawFramePicture(state);
     return run;
+}
+
+std::filesystem::path newCreditsImageOffer(const CreditsPlace& place) {
+    return absoluteFolder(place.image.parent_path()) / CreditsFileName;
 }
 
 std::string shownPath(const std::filesystem::path& path) {
@@ -171,6 +179,9 @@ std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const C
                              " again once it is saved there, as F5 does; Open\u2026 (Ctrl+O) "
                              "reads another bitmap or PNG.";
         report.ways.push_back({"&Open\u2026", WayOn::Open});
+        report.informative += " New credits image\u2026 (Ctrl+N) writes one to draw the texture "
+                              "in.";
+        report.ways.push_back({"&New credits image\u2026", WayOn::NewImage});
         if (sampleInstalled) {
             report.informative +=
                 " Start from the sample\u2026 copies invmap's sample into a folder of yours.";

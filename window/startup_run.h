@@ -46,8 +46,14 @@ SavedImageRun runStartUpOnSave(GeneratorState& state, const CreditsPlace& place,
                                const std::filesystem::path& sample);
 
 // The texture check in short, for the status bar: "All 64 texels are target colours", or
-// "4 of the 64 texels code 0" and, where alpha was dropped, "alpha dropped at 64 sample points".
+// "4 of the 64 texels code 0" and, where alpha was dropped, "alpha dropped at 64 sample points";
+// the first cause before it, where the check sees one: "image too small: 29 of the 64 texels code
+// 0", "16-bit file: ...", "blocks mixed: all 64 texels are target colours".
 std::string textureSummary(const TextureSamples& samples);
+
+// The file that New credits image... offers: the name the next start-up reads, in the folder of
+// the image worked on.
+std::filesystem::path newCreditsImageOffer(const CreditsPlace& place);
 
 // A path as the window shows it: UTF-8 on every system.
 std::string shownPath(const std::filesystem::path& path);
@@ -62,7 +68,7 @@ std::string outcomeText(const StartUpOutcome& outcome, const CreditsPlace& place
 std::string downloadOutcomeText(const StartUpOutcome& outcome, const CreditsPlace& place);
 
 // The ways on that an error report offers.
-enum class WayOn { None, Open, Sample, TablesFolder };
+enum class WayOn { None, Open, NewImage, Sample, TablesFolder };
 struct WayOnButton {
     std::string label; // with its mnemonic, "&Open..."
     WayOn way;
@@ -76,9 +82,9 @@ struct ErrorReport {
 // does not take, an operand that names nothing that can be): the image shown, if any, stays.
 StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception& error);
 
-// The report a failed start-up gets: where no credits image was read, "Open..." and, where a
-// sample is installed, "Start from the sample..."; where another folder mends the failure,
-// "Choose a folder for the tables...", after "Start from the sample..." where the folder is the
-// installed sample's own; otherwise the plain report. None for a success.
+// The report a failed start-up gets: where no credits image was read, "Open...", "New credits
+// image..." and, where a sample is installed, "Start from the sample..."; where another folder
+// mends the failure, "Choose a folder for the tables...", after "Start from the sample..." where
+// the folder is the installed sample's own; otherwise the plain report. None for a success.
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
                                           bool sampleInstalled);

@@ -4,6 +4,10 @@ bool isMarked(const SamplePoint& point) {
     return point.code == 0 || point.alpha != 255;
 }
 
+bool isBlockMarked(const SamplePoint& point) {
+    return point.blockMixed;
+}
+
 std::string textureCheckText(bool read, const std::vector<std::string>& notes) {
     if (!read)
         return "No credits image read";
@@ -19,7 +23,7 @@ std::vector<std::string> markedPointLines(const TextureSamples& samples, bool re
     std::vector<std::string> lines;
     if (read)
         for (const SamplePoint& point : samples.points)
-            if (isMarked(point))
+            if (isMarked(point) || isBlockMarked(point))
                 lines.push_back(samplePointText(point));
     return lines;
 }

@@ -9,8 +9,12 @@
 
 // A texel framed in magenta: it codes 0, or its alpha was dropped.
 bool isMarked(const SamplePoint& point);
+// A texel whose block of 8 x 8 pixels is marked as mixed: not one colour, so that its sample
+// point may miss what was drawn there.
+bool isBlockMarked(const SamplePoint& point);
 // The check in full, a sentence a note, a blank line between; that every texel is a target
 // colour where none; "No credits image read" where `read` is false.
 std::string textureCheckText(bool read, const std::vector<std::string>& notes);
-// Each marked texel's sample point, a line each, texel order; none where `read` is false.
+// Each framed texel's sample point, and each whose block is marked, a line each, texel order; none
+// where `read` is false.
 std::vector<std::string> markedPointLines(const TextureSamples& samples, bool read);

@@ -111,6 +111,9 @@ void WindowActions::takeWayOn(WayOn way) {
     case WayOn::Open:
         openCreditsImage();
         break;
+    case WayOn::NewImage:
+        newCreditsImage();
+        break;
     case WayOn::Sample:
         startFromSample();
         break;
@@ -170,9 +173,8 @@ void WindowActions::test() {
 // dialog asks before a file of the name is replaced; a name without an ending gets the chosen
 // kind's, and replaces nothing.
 void WindowActions::newCreditsImage() {
-    const std::optional<FileAnswer> chosen =
-        view_.askForFile({"New credits image", NewImageFilters,
-                          absoluteFolder(place_.image.parent_path()) / "credits.bmp", true});
+    const std::optional<FileAnswer> chosen = view_.askForFile(
+        {"New credits image", NewImageFilters, newCreditsImageOffer(place_), true});
     if (!chosen)
         return;
     const bool asked = templateFormatOf(chosen->file) != TemplateFormat::None;
@@ -286,27 +288,40 @@ void WindowActions::exportPreview() {
     showOutcome(told);
 }
 
-// The screenshot's frame among the loop from the counter the player shows, or the window's:
-// told in the status bar, and shown in the player at the counter found, its differing pixels
-// marked.
+// The screenshot's frame among every counter, nearest the counter the player shows (or the
+// window's), or among the range the user gives, searched off the window's thread: told in the
+// status bar, and shown in the player at the counter found, its differing pixels marked.
+// Cancel leaves everything as it was.
 void WindowActions::compareWithScreenshot() {
-    const std::optional<FileAnswer> chosen = view_.askForFile(
-        {"Compare with a screenshot", ScreenshotFilters, absoluteFolder(place_.folder)});
+    if (comparing_)
+        return; // one search at a time: the window answers while it runs
+    const std::optional<FileAnswer> chosen =
+        view_.askForFile({CompareTitle, ScreenshotFilters, absoluteFolder(place_.folder)});
     if (!chosen)
         return;
-    const PlayerState* player = view_.shownPlayer();
-    const std::int32_t first = player ? player->shown : state_.frameCounter;
-    const int frames = seamlessLoopFrames(first);
-    const Bitmap shot = readBitmap(chosen->file, WholeImage);
-    const std::optional<FrameMatch> match =
-        findFrame(shot, state_.frameTables, state_.tables.codes, first, frames);
-    const std::string told =
-        match ? matchLine(*match) : noMatchLine(first, frames, displayName(chosen->file));
-    showOutcome(told);
-    if (!match)
+    const std::optional<CompareChoice> choice = view_.askCompareOptions(
+        {chosen->file, defaultCompareRange(view_.shownPlayer(), state_.frameCounter)});
+    if (!choice)
+        return;
+    comparing_ = true;
+    struct Done {
+        bool& comparing;
+        ~Done() { comparing = false; }
+    } done{comparing_};
+    CompareRun run(CompareTask(state_, *choice));
+    view_.awaitWork(run);
+    CompareOutcome outcome;
+    try {
+        outcome = run.outcome();
+    } catch (const CompareCancelled&) {
+        showOutcome(CompareCancelledText);
+        return;
+    }
+    showOutcome(outcome.told);
+    if (!outcome.comparison.found())
         return;
     play();
-    view_.showComparison(*match, told);
+    view_.showComparison(*outcome.comparison.best, outcome.told);
 }
 
 // The five target colours for the artist's paint program, beside the credits image by default.

@@ -40,7 +40,8 @@ public:
     void play();                  // the player from the window's counter
     void showTexture();           // the texture view, with the last start-up's texture
     void exportPreview();         // the preview file asked for, shaped and written
-    void compareWithScreenshot(); // the screenshot's frame found, shown in the player
+    void compareWithScreenshot(); // the screenshot's frame found off the window's thread, shown
+                                  // in the player
     void saveTargetPalette();     // the five target colours as a paint program's palette
     void showPlace();             // the place part again: the poll alone sees saves, or not
 
@@ -69,6 +70,7 @@ private:
     WindowView& view_;
     CreditsPlace place_;
     StartUpOutcome lastStartUp_; // what the texture view shows
+    bool comparing_ = false;     // a comparison's search runs while the window answers
 };
 
 template <typename Action> void WindowActions::guarded(Action action) noexcept {

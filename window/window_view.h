@@ -2,7 +2,9 @@
 // What the window's actions (window_actions.h) ask of a window and show in it: each front-end
 // answers with its toolkit's dialogs and controls, and tests with a fake. Texts are UTF-8.
 
+#include "background_work.h"
 #include "compare.h"
+#include "compare_request.h"
 #include "export_request.h"
 #include "frame.h"
 #include "menu_table.h"
@@ -68,6 +70,11 @@ public:
     // the progress throw ExportCancelled; what the work returns.
     using Work = std::function<std::string(const FrameProgress& progress)>;
     virtual std::string withProgress(const std::string& text, int steps, const Work& work) = 0;
+    // The comparison's options, from `offered`: every counter or a range; none where cancelled.
+    virtual std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) = 0;
+    // Waits for `work`, running on a thread of its own, while the window answers: its progress
+    // shown, and a Cancel that cancels it. Returns once the work has ended.
+    virtual void awaitWork(BackgroundWork& work) = 0;
 
     // A status part, and its text in full where the part cannot show it all (its tip).
     virtual void showStatus(StatusPart part, const std::string& text, const std::string& full) = 0;

@@ -3,6 +3,7 @@
 #include "QtPaths.h"
 #include "StatusReport.h"
 #include "child.h"
+#include "credits_template.h"
 #include "dialog_answers.h"
 #include "window_support.h"
 
@@ -151,7 +152,8 @@ TEST(ArtistLoop, StartUpBoxOffersToOpenACreditsImage) {
         EXPECT_TRUE(answers.allUsed());
         ASSERT_EQ(answers.boxes().size(), 1u);
         const auto& box = answers.boxes()[0];
-        EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("&Open\u2026")}));
+        EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("&Open\u2026"),
+                                            QStringLiteral("&New credits image\u2026")}));
         EXPECT_TRUE(box.informative.contains(QStringLiteral("F5")))
             << box.informative.toStdString();
         EXPECT_TRUE(box.informative.contains(QStringLiteral("Ctrl+O")));
@@ -165,6 +167,20 @@ TEST(ArtistLoop, StartUpBoxOffersToOpenACreditsImage) {
     Started failed;
     ASSERT_EQ(plain.boxes().size(), 1u);
     EXPECT_EQ(plain.boxes()[0].buttons, QStringList{QStringLiteral("OK")});
+}
+
+// The start-up box's New credits image... writes the image to draw in where the user says, and
+// the window works on it at once: every texel a target colour.
+TEST(ArtistLoop, StartUpBoxOffersANewCreditsImage) {
+    ScratchWorkingDir dir; // no credits image
+    DialogAnswers answers(
+        {[](QWidget* modal) { pressButton(modal, QStringLiteral("&New credits image\u2026")); },
+         saveAs(dir / "credits3.bmp")});
+    Started run;
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_EQ(readBytes(dir / "credits3.bmp"), templateBitmapBytes());
+    EXPECT_EQ(run.form.placeInUse().image.filename(), "credits3.bmp");
+    EXPECT_EQ(run.form.status().textureCheck(), QStringLiteral("All 64 texels are target colours"));
 }
 
 // Lines that "Generate" writes carry no undo step: Ctrl+Z never takes them away, while what the
@@ -241,6 +257,7 @@ TEST(StartFromSample, TheStartUpBoxCopiesItIntoAChosenFolder) {
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_EQ(answers.boxes()[0].buttons,
               (QStringList{QStringLiteral("OK"), QStringLiteral("&Open\u2026"),
+                           QStringLiteral("&New credits image\u2026"),
                            QStringLiteral("Start from the &sample\u2026")}));
     expectStartedIn(run, mine.path(), blackCredits());
     EXPECT_EQ(readQBytes(mine / "credits3.bmp"), blackCredits());

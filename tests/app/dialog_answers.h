@@ -11,12 +11,16 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -138,7 +142,7 @@ inline DialogAnswers::Answer saveAs(const std::filesystem::path& file, const QSt
 }
 
 // The export's options dialog answered: `set` changes what it offers, then Export is pressed.
-inline DialogAnswers::Answer exportWith(std::function<void(QDialog*)> set = {}) {
+inline DialogAnswers::Answer exportWith(const std::function<void(QDialog*)>& set = {}) {
     return [set](QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -146,6 +150,22 @@ inline DialogAnswers::Answer exportWith(std::function<void(QDialog*)> set = {}) 
         if (set)
             set(dialog);
         pressButton(dialog, QStringLiteral("&Export"));
+    };
+}
+
+// The comparison's dialog answered: every counter as offered, or the range of `frames` counters
+// from `first` chosen; then Compare is pressed.
+inline DialogAnswers::Answer compareWith(std::optional<std::pair<int, int>> range = {}) {
+    return [range](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("compareOptions"));
+        if (range) {
+            dialog->findChild<QRadioButton*>(QStringLiteral("compareRange"))->click();
+            dialog->findChild<QSpinBox*>(QStringLiteral("compareFirst"))->setValue(range->first);
+            dialog->findChild<QSpinBox*>(QStringLiteral("compareFrames"))->setValue(range->second);
+        }
+        pressButton(dialog, QStringLiteral("&Compare"));
     };
 }
 

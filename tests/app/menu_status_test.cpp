@@ -270,6 +270,50 @@ TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
     }
 }
 
+// The short form names the first cause before the count; the tip and View > Texture tell the
+// whole check, the cause first: a 16-bit file, and a drawing off its place.
+TEST(StatusBar, TheTextureCheckTellsWhy) {
+    Picture target = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : target.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    Picture shifted = target;
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x)
+            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                x < 3 ? 0xFFFFFFFF : target.at(x - 3, y);
+    const struct {
+        const char* name;
+        Bytes file;
+        QString shortStart, fullStart;
+    } cases[] = {
+        {"16-bit",
+         bmpOf(target, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x7E0, 0x1F}}),
+         QStringLiteral("16-bit file: "),
+         QStringLiteral("The image has 16 bits a pixel (5-6-5), which cannot hold #AA0055, "
+                        "#AA5555 and #FFAAAA exactly: save it at 24 bits or indexed")},
+        {"shifted", bmpOf(shifted, {}), QStringLiteral("blocks mixed: "),
+         QStringLiteral("of the 64 texel blocks are not one colour")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScratchWorkingDir dir;
+        writeBytes(dir / "credits3.bmp", k.file);
+        Started run;
+        EXPECT_TRUE(run.form.status().textureCheck().startsWith(k.shortStart))
+            << run.form.status().textureCheck().toStdString();
+        const auto* texture =
+            run.form.statusBar()->findChild<QLabel*>(QStringLiteral("statusTexture"));
+        const QString firstNote = texture->toolTip().section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(firstNote.contains(k.fullStart)) << texture->toolTip().toStdString();
+        run.form.menuActions()[MenuCommand::Texture]->trigger();
+        TextureView* view = run.form.textureView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->checkText().section(QLatin1Char('\n'), 0, 0).contains(k.fullStart))
+            << view->checkText().toStdString();
+    }
+}
+
 // The bars lie outside the client area: the menu bar above it, the status bar below.
 TEST(StatusBar, TheBarsLieAroundTheClientArea) {
     ScratchWorkingDir dir;

@@ -749,8 +749,8 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
         EXPECT_TRUE(inPlayer.contains(action)) << action->text().toStdString();
 }
 
-// File > Compare with a screenshot... finds the frame among the loop from the window's counter,
-// shows it in the player, paused at that counter, exactly the pixels that differ in green,
+// File > Compare with a screenshot... finds the frame among every counter, nearest the window's
+// counter, shows it in the player, paused at that counter, exactly the pixels that differ in green,
 // and tells the result under the frame.
 TEST(Player, ComparesAScreenshotInThePlayer) {
     Session s;
@@ -763,7 +763,7 @@ TEST(Player, ComparesAScreenshotInThePlayer) {
     ASSERT_EQ(changed.size(), 3u);
     writeBytes(s.dir / "shot.png", qPngBytes(shot.picture));
     {
-        DialogAnswers answers({choose(s.dir / "shot.png", s.dir.scratch.path())});
+        DialogAnswers answers({choose(s.dir / "shot.png", s.dir.scratch.path()), compareWith()});
         s.run->form.menuActions()[MenuCommand::Compare]->trigger();
         EXPECT_TRUE(answers.allUsed());
     }

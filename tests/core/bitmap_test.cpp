@@ -375,6 +375,69 @@ TEST(BitmapReader, ReadsEveryKindOfPng) {
     EXPECT_EQ(readBytes(png / "tex"), readBytes(bmp / "tex"));
 }
 
+// Each file tells how it stores a pixel, whatever layout the reader keeps it in: the texture
+// check says what a format cannot hold.
+TEST(BitmapReader, ReportsHowTheFileStoresAPixel) {
+    using Kind = PixelFormat::Kind;
+    const Picture picture = asymmetricCredits(20, 10);
+    const std::vector<Rgb32> table = coloursOf(picture);
+    constexpr Rgb32 Black = 0xFF000000, White = 0xFFFFFFFF;
+    const Picture twoColours{8, 1, {Black, White, Black, White, Black, White, Black, White}};
+    const auto fields = [](std::uint16_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return BmpLayout{.bitCount = bits, .compression = 3, .masks = {r, g, b}};
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        Kind kind;
+        int bitsPerPixel;
+        std::array<int, 3> channelBits;
+    } cases[] = {
+        {"1-bit",
+         bmpOf(twoColours, {.bitCount = 1, .table = {Black, White}}),
+         Kind::Indexed,
+         1,
+         {8, 8, 8}},
+        {"4-bit", bmpOf(picture, {.bitCount = 4, .table = table}), Kind::Indexed, 4, {8, 8, 8}},
+        {"RLE8",
+         bmpOf(picture, {.bitCount = 8, .compression = 1, .table = table}),
+         Kind::Indexed,
+         8,
+         {8, 8, 8}},
+        {"16-bit", bmpOf(picture, {.bitCount = 16}), Kind::Direct, 16, {5, 5, 5}},
+        {"16-bit 5-6-5",
+         bmpOf(picture, fields(16, 0xF800, 0x07E0, 0x001F)),
+         Kind::Direct,
+         16,
+         {5, 6, 5}},
+        {"16-bit 1-3-2", bmpOf(picture, fields(16, 0x20, 0x1C, 0x3)), Kind::Direct, 16, {1, 3, 2}},
+        {"24-bit", bmpOf(picture, {}), Kind::Direct, 24, {8, 8, 8}},
+        {"32-bit", bmpOf(picture, {.bitCount = 32}), Kind::Direct, 32, {8, 8, 8}},
+        {"32-bit 10-10-10",
+         bmpOf(picture, fields(32, 0x3FF00000, 0xFFC00, 0x3FF)),
+         Kind::Direct,
+         32,
+         {10, 10, 10}},
+        {"PNG palette of 2",
+         pngOf(twoColours, PNG_FORMAT_RGB_COLORMAP),
+         Kind::Indexed,
+         1,
+         {8, 8, 8}},
+        {"PNG RGB", pngOf(picture, PNG_FORMAT_RGB), Kind::Direct, 24, {8, 8, 8}},
+        {"PNG RGBA", pngOf(picture, PNG_FORMAT_RGBA), Kind::Direct, 32, {8, 8, 8}},
+        {"PNG 16-bit RGB", pngOf(picture, PNG_FORMAT_LINEAR_RGB), Kind::Direct, 48, {16, 16, 16}},
+        {"PNG grey", pngOf(picture, PNG_FORMAT_GRAY), Kind::Grey, 8, {8, 8, 8}},
+        {"PNG grey and alpha", pngOf(picture, PNG_FORMAT_GA), Kind::Grey, 16, {8, 8, 8}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Bitmap image = decodeBitmap(k.file);
+        EXPECT_EQ(image.format.kind, k.kind);
+        EXPECT_EQ(image.format.bitsPerPixel, k.bitsPerPixel);
+        EXPECT_EQ(image.format.channelBits, k.channelBits);
+    }
+}
+
 TEST(BitmapReader, RefusesBrokenPngsAndSaysWhy) {
     const std::vector<std::uint8_t> whole = pngOf(asymmetricCredits(), PNG_FORMAT_RGB);
     const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + 40);

@@ -2,7 +2,9 @@
 #include "png_fixture.h"
 #include "support.h"
 #include "texture.h"
+#include "texture_check.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <new>
 #include <set>
@@ -138,11 +140,14 @@ TEST(TextureCheck, TheNearestTargetColour) {
 
 namespace {
 
-// A 64 x 64 image, black but for the sample points of the texels given, as #RRGGBB.
+// A 64 x 64 image, black but for the blocks of the texels given, as #RRGGBB, each block of one
+// colour.
 Picture withSamplePoints(const std::vector<std::pair<int, Rgb32>>& points) {
     Picture picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)};
     for (const auto& [t, colour] : points)
-        picture.pixels[static_cast<std::size_t>(8 * (t / 8)) * 64 + 8 * (t % 8)] = colour;
+        for (int y = 8 * (t / 8); y < 8 * (t / 8) + 8; ++y)
+            for (int x = 8 * (t % 8); x < 8 * (t % 8) + 8; ++x)
+                picture.pixels[static_cast<std::size_t>(y) * 64 + x] = colour;
     return picture;
 }
 
@@ -206,7 +211,7 @@ TEST(TextureCheck, ASmallImageIsToldHowTheTextureIsRead) {
               std::vector<std::string>{"The image is 8 \u00D7 8 pixels, and 63 of the 64 sample "
                                        "points lie beyond it and code 0: " +
                                        howRead});
-    eight.pixels[0] = 0xFFFFAAAB;
+    eight.pixels.assign(64, 0xFFFFAAAB);
     const std::vector<std::string> notes = notesOf(bitmapOf(eight));
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[1], "1 of the 64 texels is none of the five target colours and codes 0: "
@@ -282,6 +287,255 @@ TEST(TextureCheck, EachPointAsTheTextureViewNamesIt) {
     };
     for (const auto& k : cases)
         EXPECT_EQ(samplePointText(k.point), k.text);
+}
+
+namespace {
+
+constexpr Rgb32 Ground = 0xFFFFFFFF; // the paint program's white canvas
+
+Rgb32 rgb32Of(TColor colour) {
+    return 0xFF000000 | rgb32FromTColor(colour);
+}
+
+// A texture of target colours alone, every texel unlike its neighbours across and down.
+TColor targetTexel(int i, int j) {
+    return CodedColours[static_cast<std::size_t>(i + 2 * j) % CodedColours.size()].colour;
+}
+
+// An 80 x 80 image with the texture drawn as an artist draws it, one block of 8 x 8 pixels a
+// texel, shifted by (dx, dy), on a white ground.
+Picture drawnTexture(int dx = 0, int dy = 0) {
+    Picture picture{80, 80, std::vector<Rgb32>(80 * 80, Ground)};
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const int u = x - dx, v = y - dy;
+            if (u >= 0 && v >= 0 && u < 64 && v < 64)
+                picture.pixels[static_cast<std::size_t>(y) * 80 + x] =
+                    rgb32Of(targetTexel(v / 8, u / 8));
+        }
+    return picture;
+}
+
+void put(Picture& picture, int x, int y, Rgb32 colour) {
+    picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = colour;
+}
+
+// `picture` with each block's last column the colour halfway to its right neighbour's, as a soft
+// brush or anti-aliasing draws the edge between them.
+Picture softened(Picture picture) {
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const TColor a = targetTexel(i, j), b = targetTexel(i, j + 1);
+            const TColor half = static_cast<TColor>((redOf(a) + redOf(b)) / 2) |
+                                static_cast<TColor>((greenOf(a) + greenOf(b)) / 2) << 8 |
+                                static_cast<TColor>((blueOf(a) + blueOf(b)) / 2) << 16;
+            for (int y = 8 * i; y < 8 * i + 8; ++y)
+                put(picture, 8 * j + 7, y, rgb32Of(half));
+        }
+    return picture;
+}
+
+// All but the one block that the white ground and a white texel fill.
+const std::string BlocksMixed =
+    "63 of the 64 texel blocks are not one colour, though only the top-left pixel of each is "
+    "read: ";
+
+} // namespace
+
+// A block of 8 x 8 pixels that is not one colour is told, with its likely cause where the
+// pattern shows one; the sample points, and so the tables, stay as they are.
+TEST(TextureCheck, MixedBlocksAreToldWithTheirLikelyCause) {
+    Picture onePixelATexel{80, 80, std::vector<Rgb32>(80 * 80, 0xFFFFFFFF)};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            put(onePixelATexel, j, i, rgb32Of(targetTexel(i, j)));
+    Picture strayMark = drawnTexture();
+    put(strayMark, 11, 12, 0xFF22AA44);
+    Picture twoColoursInTheCorner = drawnTexture();
+    put(twoColoursInTheCorner, 3, 3, rgb32Of(targetTexel(0, 1)));
+    Picture oneSoftEdge = drawnTexture();
+    put(oneSoftEdge, 15, 9, 0xFFD48080); // halfway from its block's #FFAAAA to #AA5555
+    Picture drifted = drawnTexture();
+    put(drifted, 12, 12, 0xFFFEAAAA); // a step off #FFAAAA, in its own block
+    Picture smallWithAMark{20, 20, std::vector<Rgb32>(20 * 20, 0xFF000000)};
+    put(smallWithAMark, 17, 18, 0xFFFFFFFF);
+    const Picture tiny{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}};
+    const std::string small = "pixels, and 55 of the 64 sample points lie beyond it and code 0: "
+                              "the texture is read from every eighth pixel, (0,0) to (56,56), of "
+                              "an image at least 57 \u00D7 57";
+    const struct {
+        const char* name;
+        Picture picture;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"drawn clean", drawnTexture(), {}},
+        {"shifted right",
+         drawnTexture(3, 0),
+         {BlocksMixed + "(0,0), (8,0), (16,0), (24,0), (32,0), (40,0), (48,0), (56,0) and 55 "
+                        "more; the whole drawing lies shifted by (3,0): move it by (-3,0), so that "
+                        "each block starts at its sample point"}},
+        {"shifted left and down",
+         drawnTexture(-2, 1),
+         {BlocksMixed + "(0,0), (8,0), (16,0), (24,0), (32,0), (40,0), (48,0), (0,8) and 55 "
+                        "more; the whole drawing lies shifted by (-2,1): move it by (2,-1), so "
+                        "that each block starts at its sample point"}},
+        {"one pixel a texel",
+         onePixelATexel,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(0,0); it holds the texture drawn one pixel a texel: draw each texel as a block of "
+          "8 \u00D7 8 pixels, as scaling the drawing by 8 with no interpolation does"}},
+        {"soft edges",
+         softened(drawnTexture()),
+         {"56 of the 64 texel blocks are not one colour, though only the top-left pixel of each is "
+          "read: (0,0), (8,0), (16,0), (24,0), (32,0), (40,0), (48,0), (0,8) and 48 more; their "
+          "edges are soft, in colours between two target colours, as anti-aliasing or a soft "
+          "brush draws them: draw with a hard-edged pencil, anti-aliasing off"}},
+        {"a stray mark",
+         strayMark,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(8,8)"}},
+        {"two colours in the corner",
+         twoColoursInTheCorner,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(0,0)"}},
+        {"one soft edge",
+         oneSoftEdge,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(8,8); its edges are soft, in colours between two target colours, as anti-aliasing or "
+          "a soft brush draws them: draw with a hard-edged pencil, anti-aliasing off"}},
+        {"a pixel a step off its block's colour",
+         drifted,
+         {"1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(8,8)"}},
+        {"a small image with a mark",
+         smallWithAMark,
+         {"The image is 20 \u00D7 20 " + small,
+          "1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(16,16)"}},
+        {"a tiny image of two colours",
+         tiny,
+         {"The image is 2 \u00D7 2 pixels, and 63 of the 64 sample points lie beyond it and code "
+          "0: the texture is read from every eighth pixel, (0,0) to (56,56), of an image at "
+          "least 57 \u00D7 57",
+          "1 of the 64 texel blocks is not one colour, though only its top-left pixel is read: "
+          "(0,0)"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Bitmap image = bitmapOf(k.picture);
+        EXPECT_EQ(notesOf(image), k.notes);
+        Palette palette{};
+        sampleTexturePalette(image, palette);
+        EXPECT_EQ(palette, paletteOf(k.picture)) << "the sample points stay";
+    }
+}
+
+// The mixed blocks are known by their texel, and each says so when pointed at.
+TEST(TextureCheck, MarksTheMixedBlocks) {
+    Picture strayMark = drawnTexture();
+    put(strayMark, 11, 12, 0xFF22AA44);
+    const TextureSamples samples = textureSamples(bitmapOf(strayMark));
+    for (int t = 0; t < 64; ++t)
+        EXPECT_EQ(samples.points[t].blockMixed, t == 9) << t;
+    EXPECT_EQ(samplePointText(samples.points[9]), "(8,8) #FFAAAA, code 4, block mixed");
+    EXPECT_EQ(samples.blocks.mixed, 1);
+}
+
+// Which colours a pixel format holds exactly: a colour table any, channels of so many bits those
+// their widening reaches, grey levels only greys.
+TEST(TextureCheck, WhichColoursAFormatHolds) {
+    using Kind = PixelFormat::Kind;
+    const PixelFormat indexed{Kind::Indexed, 4, {8, 8, 8}}, bits565{Kind::Direct, 16, {5, 6, 5}},
+        bits444{Kind::Direct, 16, {4, 4, 4}}, grey2{Kind::Grey, 2, {2, 2, 2}},
+        grey1{Kind::Grey, 1, {1, 1, 1}};
+    const struct {
+        PixelFormat format;
+        TColor colour;
+        bool holds;
+    } cases[] = {
+        {indexed, 0x123457, true}, {bits565, 0x5500AA, false}, {bits565, 0x005500, true},
+        {bits565, 0x00AA00, true}, {bits565, 0xAA0000, false}, {bits444, 0x5500AA, true},
+        {grey2, 0x555555, true},   {grey1, 0x555555, false},   {grey1, 0xFFFFFF, true},
+        {grey2, 0x555556, false},  {grey2, 0x565555, false},   {grey2, 0x555655, false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(formatHolds(k.format, k.colour), k.holds) << std::hex << k.colour;
+}
+
+// Which channel widths hold a target channel exactly, as the reader widens them by repeating
+// their bits: 0x55 and 0xAA need an even number of bits.
+TEST(TextureCheck, ChannelsHoldTheTargetLevelsAtAnEvenNumberOfBits) {
+    const struct {
+        int bits;
+        std::uint8_t value;
+        bool holds;
+    } cases[] = {
+        {5, 0xAA, false}, {5, 0x55, false}, {6, 0x55, true},  {6, 0xAA, true},
+        {4, 0x55, true},  {3, 0xAA, false}, {2, 0xAA, true},  {1, 0x55, false},
+        {1, 0xFF, true},  {1, 0x00, true},  {7, 0x55, false}, {10, 0xAA, true},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(channelHolds(k.bits, k.value), k.holds) << k.bits << " " << int{k.value};
+}
+
+// A file that cannot hold the target colours says so first, and what to save instead; the
+// texels it lists still follow. A format that holds them, or a texture that needs none it cannot
+// hold, stays silent.
+TEST(TextureCheck, AFormatThatCannotHoldTheColoursIsToldFirst) {
+    const Picture texture = drawnTexture();
+    const auto fields = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+        return BmpLayout{.bitCount = 16, .compression = 3, .masks = {r, g, b}};
+    };
+    Picture blackAndWhite{64, 64, std::vector<Rgb32>(64 * 64, 0xFF000000)};
+    for (int t = 0; t < 64; t += 3)
+        for (int y = 8 * (t / 8); y < 8 * (t / 8) + 8; ++y)
+            for (int x = 8 * (t % 8); x < 8 * (t % 8) + 8; ++x)
+                put(blackAndWhite, x, y, 0xFFFFFFFF);
+    Picture darkBlue = blackAndWhite;
+    std::replace(darkBlue.pixels.begin(), darkBlue.pixels.end(), Rgb32{0xFFFFFFFF},
+                 Rgb32{0xFF123456});
+    const std::string saveIt = "save it at 24 bits or indexed";
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string first; // empty: no note at all
+    } cases[] = {
+        {"5-6-5", bmpOf(texture, fields(0xF800, 0x07E0, 0x001F)),
+         "The image has 16 bits a pixel (5-6-5), which cannot hold #AA0055, #AA5555 and #FFAAAA "
+         "exactly: " +
+             saveIt},
+        {"5-5-5", bmpOf(texture, {.bitCount = 16}),
+         "The image has 16 bits a pixel (5-5-5), which cannot hold #AA0055, #AA5555 and #FFAAAA "
+         "exactly: " +
+             saveIt},
+        {"3-3-2", bmpOf(texture, fields(0xE0, 0x1C, 0x3)),
+         "The image has 16 bits a pixel (3-3-2), which cannot hold #AA0055, #AA5555 and #FFAAAA "
+         "exactly: " +
+             saveIt},
+        {"grey", pngOf(texture, PNG_FORMAT_GRAY),
+         "The image is grey, 8 bits a pixel, which cannot hold #AA0055, #AA5555 and #FFAAAA: " +
+             saveIt},
+        {"1-bit, a colour off", bmpOf(darkBlue, {.bitCount = 1, .table = {0xFF000000, 0xFF123456}}),
+         "The image has 1 bit a pixel, at most 2 colours, which cannot hold the five target "
+         "colours: save it at 24 bits or indexed at 4 or 8 bits"},
+        {"4-4-4", bmpOf(texture, fields(0xF00, 0xF0, 0xF)), ""},
+        {"5-6-5, black and white", bmpOf(blackAndWhite, fields(0xF800, 0x07E0, 0x001F)), ""},
+        {"1-bit, black and white",
+         bmpOf(blackAndWhite, {.bitCount = 1, .table = {0xFF000000, 0xFFFFFFFF}}), ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<std::string> notes = notesOf(decodeBitmap(k.file));
+        if (k.first.empty()) {
+            EXPECT_EQ(notes, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_EQ(notes[0], k.first);
+        EXPECT_NE(notes[1].find("of the 64 texels are none of the five target colours"),
+                  std::string::npos)
+            << notes[1];
+    }
 }
 
 // Out of memory while the check is written is std::bad_alloc, at whichever allocation it comes,

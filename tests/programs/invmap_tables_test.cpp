@@ -90,12 +90,15 @@ const std::string Note =
 
 // The same credits with white for every colour the target does not draw, so that nothing is
 // noted.
-void placeTargetCredits(const std::filesystem::path& dir) {
+Picture targetCredits() {
     Picture picture = asymmetricCredits(448, 320);
     for (Rgb32& pixel : picture.pixels)
         if (colourCode(tcolorFromRgb32(pixel)) == 0)
             pixel = 0xFFFFFFFF;
-    writeBytes(dir / "credits3.bmp", qBitmapBytes(picture));
+    return picture;
+}
+void placeTargetCredits(const std::filesystem::path& dir) {
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(targetCredits()));
 }
 
 } // namespace
@@ -133,6 +136,51 @@ TEST(TablesCommand, NotesTheTexelsThatCodeZero) {
 
 // Every command line and what comes of it. '@' in an expected text stands for the scratch
 // directory the command runs in.
+// The texture check tells why: a 16-bit file that cannot hold the target colours, first, and a
+// drawing off its place by how much. Advice only: the run succeeds and the tables are written.
+TEST(TablesCommand, TellsWhyTexelsComeOutWrong) {
+    ScratchDir dir;
+    const Picture drawn = targetCredits();
+    writeBytes(dir / "credits3.bmp",
+               bmpOf(drawn, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x1F}}));
+    Finished run = runTables(dir);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string sixteenBits = run.err.toStdString();
+    EXPECT_EQ(sixteenBits.rfind("invmap-tables: note: The image has 16 bits a pixel (5-6-5), which "
+                                "cannot hold #AA0055, #AA5555 and #FFAAAA exactly: save it at 24 "
+                                "bits or indexed\ninvmap-tables: note: ",
+                                0),
+              0u)
+        << sixteenBits;
+    EXPECT_NE(
+        sixteenBits.find(
+            " of the 64 texels are none of the five target colours and code 0: "
+            "(8,0) #FFAAAD, nearest #FFAAAA; (24,0) #AD5552, nearest #AA5555; (40,0) #AD0052, "
+            "nearest #AA0055;"),
+        std::string::npos)
+        << sixteenBits;
+
+    Picture shifted = drawn;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            shifted.pixels[static_cast<std::size_t>(y) * drawn.width + x] =
+                x < 3 ? 0xFFFFFFFF : drawn.at(x - 3, y);
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(shifted));
+    run = runTables(dir);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string err = run.err.toStdString();
+    EXPECT_EQ(err.rfind("invmap-tables: note: ", 0), 0u) << err;
+    EXPECT_NE(err.find(" texel blocks are not one colour, though only the top-left pixel of each "
+                       "is read: (0,0), (8,0), "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("; the whole drawing lies shifted by (3,0): move it by (-3,0), so that "
+                       "each block starts at its sample point\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(readQBytes(dir / "tex").size(), 128 * 256);
+}
+
 TEST(TablesCommand, ArgumentsAndOutcomes) {
     enum Setup {
         Credits,

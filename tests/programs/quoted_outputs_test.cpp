@@ -128,9 +128,12 @@ TEST(QuotedOutputs, TheTextureCheckOfTheManPage) {
     for (Rgb32& pixel : picture.pixels)
         if (colourCode(tcolorFromRgb32(pixel)) == 0)
             pixel = 0xFFFFFFFF;
+    // Each a whole block of 8 x 8 pixels, as the artist draws a texel.
     for (const auto& [x, y, colour] :
          {std::tuple{0, 0, 0xFFAB0055u}, {24, 8, 0xFFFEFEFEu}, {56, 56, 0xFF000001u}})
-        picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = colour;
+        for (int v = y; v < y + 8; ++v)
+            for (int u = x; u < x + 8; ++u)
+                picture.pixels[static_cast<std::size_t>(v) * picture.width + u] = colour;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(picture));
     const Outcome done = run(dir, INVMAP_TABLES_BINARY, {});
     const std::string quote =
@@ -244,4 +247,92 @@ TEST(QuotedOutputs, TheQuotedComparisonIsTheProgramsOwn) {
     EXPECT_EQ(none.out, notFound + "\n" + candidate + "\n");
     expectQuoted(notFound, {Readme});
     expectQuoted(candidate, {Readme, TablesPage});
+}
+
+namespace {
+
+// The asymmetric credits with white for every colour the target does not draw: a texture of
+// target colours, each texel a block of 8 x 8 pixels.
+Picture targetCredits() {
+    Picture picture = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : picture.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    return picture;
+}
+
+std::string texturesNotes(const Bytes& credits) {
+    ScratchDir dir;
+    writeBytes(dir / "credits3.bmp", credits);
+    const Outcome done = run(dir, INVMAP_TABLES_BINARY, {});
+    EXPECT_EQ(done.exitCode, 0) << "advice only";
+    return done.err;
+}
+
+} // namespace
+
+// The notes that tell why, as the README and the man page quote them: a 16-bit file, a drawing
+// shifted by 3 pixels, a texture drawn one pixel a texel, soft edges.
+TEST(QuotedOutputs, TheTextureCheckTellsWhy) {
+    const Picture drawn = targetCredits();
+    Picture shifted = drawn, onePixelATexel{448, 320, std::vector<Rgb32>(448 * 320, 0xFFFFFFFF)},
+            soft = drawn;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            shifted.pixels[static_cast<std::size_t>(y) * drawn.width + x] =
+                x < 3 ? 0xFFFFFFFF : drawn.at(x - 3, y);
+            if (x < 8 && y < 8)
+                onePixelATexel.pixels[static_cast<std::size_t>(y) * drawn.width + x] =
+                    drawn.at(8 * x, 8 * y);
+            // Each texel's last column halfway to the next texel's colour: an anti-aliased edge.
+            if (x % 8 == 7 && x < 63 && y < 64) {
+                const Rgb32 a = drawn.at(x, y), b = drawn.at(x + 1, y);
+                Rgb32 half = 0xFF000000;
+                for (const int shift : {0, 8, 16})
+                    half |= (((a >> shift & 0xFF) + (b >> shift & 0xFF)) / 2) << shift;
+                soft.pixels[static_cast<std::size_t>(y) * drawn.width + x] = half;
+            }
+        }
+    const std::string sixteenBits = texturesNotes(
+        bmpOf(drawn, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x7E0, 0x1F}}));
+    const struct {
+        const char* name;
+        std::string err, quote;
+        std::initializer_list<std::filesystem::path> texts;
+    } cases[] = {
+        {"16-bit",
+         sixteenBits,
+         "invmap-tables: note: The image has 16 bits a pixel (5-6-5), which cannot hold #AA0055, "
+         "#AA5555 and #FFAAAA exactly: save it at 24 bits or indexed",
+         {Readme, TablesPage}},
+        {"16-bit, its texels",
+         sixteenBits,
+         "28 of the 64 texels are none of the five target colours and code 0: (8,0) #FFAAAD, "
+         "nearest #FFAAAA; (24,0) #AD5552, nearest #AA5555;",
+         {Readme}},
+        {"shifted",
+         texturesNotes(bmpOf(shifted, {})),
+         "invmap-tables: note: 63 of the 64 texel blocks are not one colour, though only the "
+         "top-left pixel of each is read: (0,0), (8,0), (16,0), (24,0), (32,0), (40,0), (48,0), "
+         "(56,0) and 55 more; the whole drawing lies shifted by (3,0): move it by (-3,0), so that "
+         "each block starts at its sample point",
+         {Readme}},
+        {"one pixel a texel",
+         texturesNotes(bmpOf(onePixelATexel, {})),
+         "invmap-tables: note: 1 of the 64 texel blocks is not one colour, though only its "
+         "top-left pixel is read: (0,0); it holds the texture drawn one pixel a texel: draw each "
+         "texel as a block of 8 \u00D7 8 pixels, as scaling the drawing by 8 with no "
+         "interpolation does",
+         {Readme}},
+        {"soft edges",
+         texturesNotes(bmpOf(soft, {})),
+         "; their edges are soft, in colours between two target colours, as anti-aliasing or a "
+         "soft brush draws them: draw with a hard-edged pencil, anti-aliasing off",
+         {Readme}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_NE(k.err.find(k.quote), std::string::npos) << k.err;
+        expectQuoted(k.quote, k.texts);
+    }
 }

@@ -89,10 +89,12 @@ Picture asymmetricCredits(int width, int height) {
     for (int i = 0; i < TextureSize; ++i)
         for (int j = 0; j < TextureSize; ++j) {
             const TColor c = asymmetricTexel(i, j);
-            if (8 * j < width && 8 * i < height)
-                picture.pixels[static_cast<std::size_t>(8 * i) * width + 8 * j] =
-                    0xFF000000 | static_cast<Rgb32>(redOf(c)) << 16 |
-                    static_cast<Rgb32>(greenOf(c)) << 8 | blueOf(c);
+            // Each texel a whole block of 8 x 8 pixels, as an artist draws it.
+            for (int y = 8 * i; y < std::min(8 * i + 8, height); ++y)
+                for (int x = 8 * j; x < std::min(8 * j + 8, width); ++x)
+                    picture.pixels[static_cast<std::size_t>(y) * width + x] =
+                        0xFF000000 | static_cast<Rgb32>(redOf(c)) << 16 |
+                        static_cast<Rgb32>(greenOf(c)) << 8 | blueOf(c);
         }
     return picture;
 }

@@ -59,9 +59,9 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder);
 // Sets a variable of this process's environment, or removes it (null).
 void setEnvironment(const char* name, const char* value);
 
-// A credits picture whose sample points carry an asymmetric texture: all five coded colours
-// plus uncoded ones, no two texels that a transposed or flipped read would confuse, on a
-// background of one more colour.
+// A credits picture whose texel blocks carry an asymmetric texture, each block of one colour:
+// all five coded colours plus uncoded ones, no two texels that a transposed or flipped read
+// would confuse, on a background of one more colour beyond the top-left 64 x 64 pixels.
 Picture asymmetricCredits(int width = 64, int height = 64);
 TColor asymmetricTexel(int i, int j);
 constexpr Rgb32 CreditsBackground = 0xFF306090;

@@ -2,6 +2,7 @@
 // drive it: each control at its designed place, the Tab key's order, "Generate" appending the
 // offsets line and painting the frame the tables give, read back from the window, "Test"
 // advancing the counter alone, the start-up's files and the error box's offers.
+#include "CompareDialog.h"
 #include "FileDialogs.h"
 #include "Icon.h"
 #include "KeyTable.h"
@@ -23,6 +24,7 @@
 #include "target_palette.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -89,9 +91,25 @@ struct AnsweredForm : TForm1 {
     std::filesystem::path programFolder() const override {
         return program.empty() ? TForm1::programFolder() : program;
     }
+    // The comparison's dialog handed to `compareHand` as a user's hand (none: as offered).
+    std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override {
+        if (!compareHand)
+            return offered;
+        static const DialogHand* hand;
+        hand = &compareHand;
+        SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            HWND dialog = FindWindowW(CompareOptionsClass, nullptr);
+            if (!dialog || !IsWindowVisible(dialog))
+                return;
+            KillTimer(nullptr, timer);
+            (*hand)(dialog);
+        });
+        return ::askCompareOptions(Handle, offered);
+    }
+    using TForm1::awaitWork;
     std::vector<FileAnswer> files;
     std::filesystem::path program; // where the program lies; empty: the tests' own folder
-    DialogHand options;
+    DialogHand options, compareHand;
     std::vector<FileQuestion> asked;
     std::vector<ErrorReport> reports;
 };
@@ -281,8 +299,9 @@ TEST(Win32Form, NoImageOffersToOpenOne) {
     const ErrorReport& report = shown.reports()[0];
     EXPECT_EQ(report.text.rfind("\"credits3.bmp\": No such file or directory", 0), 0u)
         << report.text;
-    ASSERT_FALSE(report.ways.empty());
+    ASSERT_GE(report.ways.size(), 2u);
     EXPECT_EQ(report.ways[0].way, WayOn::Open);
+    EXPECT_EQ(report.ways[1].way, WayOn::NewImage);
     EXPECT_FALSE(std::filesystem::exists(here.dir / "map"));
     EXPECT_EQ(shown.form->statusPart(1), L"\"credits3.bmp\": No such file or directory");
 }
@@ -992,6 +1011,99 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
         return std::pair(a.second, a.first) < std::pair(b.second, b.first);
     });
     EXPECT_EQ(marked, expected);
+}
+
+// A range chosen in the comparison's dialog is searched alone: the frame of counter 40 is not
+// among the counters 41 to 48, and the outcome names the best candidate, whole in its tip.
+TEST(Win32Form, TheComparisonsRangeIsSearchedAndToldWhole) {
+    WorkingDir here;
+    Shown shown;
+    const GeneratorState& state = *shown.state;
+    writeBytes(here.dir / "shot.bmp",
+               bitmapBytes(targetScreenshot(state.frameTables, state.tables.palette,
+                                            state.tables.codes, 40, 2)
+                               .picture));
+    shown.form->files = {{here.dir / "shot.bmp", 1}};
+    shown.form->compareHand = [](HWND dialog) {
+        SendMessageW(GetDlgItem(dialog, CompareOption::Range), BM_CLICK, 0, 0);
+        SetDlgItemTextW(dialog, CompareOption::First, L"41");
+        SetDlgItemTextW(dialog, CompareOption::Frames, L"8");
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    };
+    shown.form->CompareWithScreenshot();
+    shown.pump();
+    const std::string told = utf8(shown.form->statusPart(1));
+    EXPECT_EQ(told.rfind("no frame of the counters 41 to 48 is found in \"", 0), 0u) << told;
+    EXPECT_NE(told.find("; best candidate: counter "), std::string::npos) << told;
+    EXPECT_EQ(shown.form->statusTip(1), shown.form->statusPart(1));
+    EXPECT_EQ(shown.form->player(), nullptr) << "nothing found, nothing shown";
+}
+
+// While the search runs the window's messages go on (its timers fire), the progress window
+// shows what the work tells, and its Cancel ends the work, which leaves the window as it was.
+TEST(Win32Form, TheWindowAnswersWhileItWaitsAndCancelEndsTheWork) {
+    WorkingDir here;
+    Shown shown;
+    struct UntilCancelled : BackgroundWork {
+        std::string progressText() const override { return "Comparing with \"shot.bmp\": 50 %"; }
+        int permille() const override { return 500; }
+        bool ended() const override {
+            return cancelled || GetTickCount64() - started > 20000; // no Cancel ever came
+        }
+        void cancel() override { cancelled = true; }
+        std::atomic<bool> cancelled{false};
+        ULONGLONG started = GetTickCount64();
+    } work;
+    const std::wstring before = shown.form->statusPart(1);
+    static int ticks, ticksAtCancel;
+    static std::wstring shownText;
+    ticks = 0;
+    ticksAtCancel = -1;
+    shownText.clear();
+    const UINT_PTR tick = SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND progress = FindWindowW(CompareProgressClass, nullptr);
+        if (!progress || !IsWindowVisible(progress) || ticks < 20)
+            return;
+        KillTimer(nullptr, timer);
+        wchar_t text[100] = {};
+        GetWindowTextW(FindWindowExW(progress, nullptr, L"STATIC", nullptr), text, 100);
+        shownText = text;
+        ticksAtCancel = ticks;
+        SendMessageW(GetDlgItem(progress, CompareOption::Cancel), BM_CLICK, 0, 0);
+    });
+    shown.form->awaitWork(work);
+    KillTimer(nullptr, tick);
+    EXPECT_TRUE(work.cancelled) << "ended by Cancel, not by the test's own time";
+    EXPECT_GE(ticksAtCancel, 20) << "the window's timers ran while it waited";
+    EXPECT_EQ(utf8(shownText), "Comparing with \"shot.bmp\": 50 %");
+    EXPECT_EQ(FindWindowW(CompareProgressClass, nullptr), nullptr) << "the progress window gone";
+    EXPECT_TRUE(IsWindowEnabled(shown.form->Handle));
+    EXPECT_EQ(shown.form->statusPart(1), before);
+    EXPECT_EQ(shown.form->player(), nullptr);
+}
+
+// The status bar's short form names the first cause before the count, and View > Texture tells
+// the cause first: a 16-bit file that cannot hold the target colours.
+TEST(Win32Form, TheTextureCheckTellsWhy) {
+    WorkingDir here;
+    Picture target = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : target.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    writeBytes(here.dir / "credits3.bmp",
+               bmpOf(target, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x7E0, 0x1F}}));
+    Shown shown;
+    EXPECT_EQ(shown.form->statusPart(2).rfind(L"16-bit file: ", 0), 0u);
+    shown.form->ShowTexture();
+    TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    shown.pump();
+    EXPECT_EQ(view->checkText().rfind(L"The image has 16 bits a pixel (5-6-5), which cannot hold "
+                                      L"#AA0055, #AA5555 and #FFAAAA exactly: save it at 24 bits "
+                                      L"or indexed.",
+                                      0),
+              0u);
 }
 
 // View > Texture shows the texels enlarged in their colours, the check in full and every

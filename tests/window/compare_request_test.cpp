@@ -3,11 +3,13 @@
 // the user gives one; run as a task from copies of the tables, with progress and a cancel.
 #include "compare_request.h"
 #include "file_error.h"
+#include "loop.h"
 #include "png_preview.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace testing_support;
 
@@ -42,6 +44,8 @@ TEST(CompareRequest, EveryCounterFromThePlayersOrTheWindowsCounter) {
     for (const auto& k : ranges)
         EXPECT_EQ(compareRange(k.every, -3, k.frames).frames, k.expected) << k.frames;
     EXPECT_EQ(compareRange(false, -3, 9).first, -3);
+    EXPECT_EQ(compareFramesShown({5, 0}), seamlessLoopFrames(5)) << "every counter: the loop";
+    EXPECT_EQ(compareFramesShown({5, 9}), 9);
 }
 
 // The task finds the frame from its own copies: a start-up meanwhile changes nothing in it. It
@@ -74,4 +78,36 @@ TEST(CompareRequest, RunsFromItsOwnCopiesAndTellsTheOutcome) {
     EXPECT_THROW(task.run({{}, &cancel}), CompareCancelled);
     const CompareTask gone(*startedState(), {dir / "gone.png", {}});
     EXPECT_THROW(gone.run(), FileError);
+}
+
+// The task run on a thread of its own: the same outcome as run where it is asked; what it
+// throws taken on the window's thread; once cancelled, cancelled even where it had ended.
+TEST(CompareRequest, RunsOnAThreadOfItsOwn) {
+    ScratchDir dir;
+    auto state = startedState();
+    writeFramePng(renderFrame(state->frameTables, targetColours(state->tables.palette, 0), 40), 2,
+                  dir / "shot.png");
+    const CompareTask task(*state, {dir / "shot.png", defaultCompareRange(nullptr, 0)});
+    const auto awaited = [](CompareRun& run) {
+        while (!run.ended())
+            std::this_thread::yield();
+    };
+    {
+        CompareRun run(task);
+        awaited(run);
+        EXPECT_EQ(run.permille(), 1000);
+        EXPECT_EQ(run.progressText(), "Comparing with \"shot.png\": 100 %");
+        EXPECT_EQ(run.outcome().told, task.run().told);
+    }
+    {
+        CompareRun run(task);
+        awaited(run);
+        run.cancel();
+        EXPECT_THROW(run.outcome(), CompareCancelled);
+    }
+    {
+        CompareRun run(CompareTask(*state, {dir / "gone.png", {}}));
+        EXPECT_THROW(run.outcome(), FileError);
+    }
+    CompareRun left(task); // cancelled and waited for as it goes
 }

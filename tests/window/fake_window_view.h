@@ -4,9 +4,12 @@
 
 #include "window_view.h"
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct FakeWindowView : WindowView {
@@ -18,6 +21,11 @@ struct FakeWindowView : WindowView {
     std::optional<ExportChoice> shaped; // the options dialog's answer; none: as offered
     bool cancelOptions = false;
     int cancelAtStep = -1; // the progress's Cancel pressed once this many steps are done
+    // The comparison dialog's answer: none: as offered; and whether it is cancelled.
+    std::optional<CompareRange> compareRange;
+    bool cancelCompareOptions = false;
+    bool cancelWork = false;            // the background work's Cancel pressed as soon as it shows
+    std::function<void()> whileWaiting; // what the user does while the work runs
     std::filesystem::path sample;
     std::filesystem::path program; // the program's folder
     bool polling = false;
@@ -33,6 +41,8 @@ struct FakeWindowView : WindowView {
     std::vector<std::string> lines;
     std::string progressText;
     int progressSteps = 0;
+    std::optional<CompareChoice> compareOffered;
+    std::string workText; // the background work's progress text, as it first showed
     const Bitmap* credits = nullptr;
     const Frame* frame = nullptr;
     std::optional<std::int32_t> playerOpenedAt;
@@ -74,6 +84,26 @@ struct FakeWindowView : WindowView {
             if (done == cancelAtStep)
                 throw ExportCancelled{};
         });
+    }
+    std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override {
+        events.push_back("compare options: " + offered.screenshot.filename().string());
+        compareOffered = offered;
+        if (cancelCompareOptions)
+            return std::nullopt;
+        CompareChoice chosen = offered;
+        if (compareRange)
+            chosen.range = *compareRange;
+        return chosen;
+    }
+    void awaitWork(BackgroundWork& work) override {
+        events.emplace_back("work awaited");
+        workText = work.progressText();
+        if (whileWaiting)
+            whileWaiting();
+        if (cancelWork)
+            work.cancel();
+        while (!work.ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void showStatus(StatusPart part, const std::string& text, const std::string& full) override {
         status[part] = {text, full};

@@ -63,6 +63,7 @@ TEST(StartUpRun, TheTextureCheckInShort) {
     const auto samples = [](int codeZero, int notOpaque) {
         TextureSamples s;
         for (int t = 0; t < 64; ++t) {
+            s.points[t].inImage = true;
             s.points[t].code = t < codeZero ? 0 : 1;
             s.points[t].alpha = t >= 64 - notOpaque ? 0 : 255;
         }
@@ -79,6 +80,41 @@ TEST(StartUpRun, TheTextureCheckInShort) {
     };
     for (const auto& k : cases)
         EXPECT_EQ(textureSummary(samples(k.codeZero, k.notOpaque)), k.summary);
+}
+
+// The short form names the first cause the check sees before the count: a small image before
+// the file's format, the format before mixed blocks.
+TEST(StartUpRun, TheTextureCheckInShortNamesTheFirstCause) {
+    TextureSamples clean;
+    for (SamplePoint& point : clean.points) {
+        point.inImage = true;
+        point.code = 1;
+    }
+    TextureSamples offCodes = clean;
+    offCodes.points[5].code = 0;
+    offCodes.points[6].code = 0;
+    PixelFormat bits565{PixelFormat::Kind::Direct, 16, {5, 6, 5}};
+    PixelFormat grey{PixelFormat::Kind::Grey, 8, {8, 8, 8}};
+    const auto with = [](TextureSamples s, bool small, PixelFormat format, int mixed) {
+        s.points[63].inImage = !small;
+        s.format = format;
+        s.blocks.mixed = mixed;
+        return s;
+    };
+    const struct {
+        TextureSamples samples;
+        const char* summary;
+    } cases[] = {
+        {with(offCodes, true, bits565, 3), "image too small: 2 of the 64 texels code 0"},
+        {with(offCodes, false, bits565, 3), "16-bit file: 2 of the 64 texels code 0"},
+        {with(offCodes, false, grey, 0), "grey file: 2 of the 64 texels code 0"},
+        {with(offCodes, false, PixelFormat{}, 3), "blocks mixed: 2 of the 64 texels code 0"},
+        {with(clean, false, bits565, 3), "blocks mixed: all 64 texels are target colours"},
+        {with(clean, false, bits565, 0), "All 64 texels are target colours"},
+        {with(offCodes, false, PixelFormat{}, 0), "2 of the 64 texels code 0"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(textureSummary(k.samples), k.summary);
 }
 
 // No image: nothing written, the state zero, and the report offers another image, and the
@@ -105,12 +141,16 @@ TEST(StartUpRun, NoImageOffersToOpenOne) {
     const auto alone = errorReportFor(outcome, place, false);
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->text, outcome.failure);
-    EXPECT_EQ(labelsOf(alone), std::vector<std::string>{"&Open\u2026"});
+    EXPECT_EQ(labelsOf(alone),
+              (std::vector<std::string>{"&Open\u2026", "&New credits image\u2026"}));
+    EXPECT_EQ(alone->ways[1].way, WayOn::NewImage);
     EXPECT_EQ(alone->informative, "invmap reads art.png again once it is saved there, as F5 does; "
-                                  "Open\u2026 (Ctrl+O) reads another bitmap or PNG.");
+                                  "Open\u2026 (Ctrl+O) reads another bitmap or PNG. New credits "
+                                  "image\u2026 (Ctrl+N) writes one to draw the texture in.");
     const auto withSample = errorReportFor(outcome, place, true);
     EXPECT_EQ(labelsOf(withSample),
-              (std::vector<std::string>{"&Open\u2026", "Start from the &sample\u2026"}));
+              (std::vector<std::string>{"&Open\u2026", "&New credits image\u2026",
+                                        "Start from the &sample\u2026"}));
     EXPECT_NE(withSample->informative.find("Start from the sample\u2026 copies invmap's sample"),
               std::string::npos);
     expectFramesFollowTheTables(*state);
@@ -295,4 +335,15 @@ TEST(StartUpRun, ThePlaceAsTheStatusBarShowsIt) {
     StartUpOutcome failed;
     failed.failure = "\"a\nb.bmp\": No such file or directory";
     EXPECT_EQ(outcomeText(failed, {}), "\"a\\nb.bmp\": No such file or directory");
+}
+
+// New credits image... offers the name the next start-up reads, in the folder of the image worked
+// on, whatever that image is called and wherever the tables go.
+TEST(StartUpRun, NewCreditsImageOffersTheNameTheStartUpReads) {
+    ScratchDir art, tables;
+    EXPECT_EQ(newCreditsImageOffer(CreditsPlace{art.path(), art / "texture.png"}),
+              absoluteFolder(art.path()) / "credits3.bmp");
+    EXPECT_EQ(newCreditsImageOffer(CreditsPlace{tables.path(), art / "credits3.bmp"}),
+              absoluteFolder(art.path()) / "credits3.bmp");
+    EXPECT_EQ(newCreditsImageOffer(CreditsPlace{}), absoluteFolder({}) / "credits3.bmp");
 }

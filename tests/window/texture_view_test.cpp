@@ -26,3 +26,22 @@ TEST(TextureView, TellsTheCheckInFullAndEachMarkedPoint) {
     faded.alpha = 255;
     EXPECT_FALSE(isMarked(faded));
 }
+
+// A texel whose block is mixed is marked and listed with the framed ones, saying so; the frame
+// stays for texels that code 0 or whose alpha was dropped.
+TEST(TextureView, MarksTheMixedBlocks) {
+    Picture picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
+    picture.pixels[12 * 64 + 11] = 0xFF000000; // a stray mark in the block of texel 9
+    picture.pixels[40 * 64 + 40] = 0xFFFEFEFE; // texel 45 a step off white, its block whole
+    for (int y = 40; y < 48; ++y)
+        for (int x = 40; x < 48; ++x)
+            picture.pixels[static_cast<std::size_t>(y) * 64 + x] = 0xFFFEFEFE;
+    const TextureSamples samples = textureSamples(bitmapOf(picture));
+    for (int t = 0; t < 64; ++t) {
+        EXPECT_EQ(isBlockMarked(samples.points[t]), t == 9) << t;
+        EXPECT_EQ(isMarked(samples.points[t]), t == 45) << t;
+    }
+    EXPECT_EQ(markedPointLines(samples, true),
+              (std::vector<std::string>{"(8,8) #FFFFFF, code 5, block mixed",
+                                        "(40,40) #FEFEFE, code 0, nearest #FFFFFF"}));
+}

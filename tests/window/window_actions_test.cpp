@@ -105,14 +105,32 @@ TEST(WindowActions, TheWayOnOpenTakenStartsOnTheChosenImage) {
     window.view.files = {FileAnswer{dir / "art.png.bmp", 1}};
     window.actions.startUp();
     ASSERT_EQ(window.view.reports.size(), 1u);
-    ASSERT_EQ(window.view.reports[0].ways.size(), 2u);
+    ASSERT_EQ(window.view.reports[0].ways.size(), 3u);
     EXPECT_EQ(window.view.reports[0].ways[0].way, WayOn::Open);
-    EXPECT_EQ(window.view.reports[0].ways[1].way, WayOn::Sample);
+    EXPECT_EQ(window.view.reports[0].ways[1].way, WayOn::NewImage);
+    EXPECT_EQ(window.view.reports[0].ways[2].way, WayOn::Sample);
     EXPECT_EQ(window.view.fileQuestions.at(0).title, "Open credits image");
     EXPECT_EQ(window.view.fileQuestions[0].start, absoluteFolder(dir.path()));
     EXPECT_EQ(window.actions.place().image, dir / "art.png.bmp");
     EXPECT_EQ(window.view.part(StatusPart::Outcome), "map, mapodd and tex written");
     EXPECT_EQ(window.view.reports.size(), 1u) << "the second start-up succeeded";
+}
+
+// New credits image... taken from the start-up's report offers credits3.bmp where the start-up
+// looked, writes the image to draw in there and works on it.
+TEST(WindowActions, TheWayOnNewImageTakenStartsOnANewCreditsImage) {
+    ScratchDir dir;
+    Window window(dir.path());
+    window.view.ways = {WayOn::NewImage};
+    window.view.files = {FileAnswer{dir / "credits3.bmp", 1}};
+    window.actions.startUp();
+    ASSERT_EQ(window.view.reports.size(), 1u) << "the start-up found no image";
+    EXPECT_EQ(window.view.fileQuestions.at(0).title, "New credits image");
+    EXPECT_EQ(window.view.fileQuestions[0].start, absoluteFolder(dir.path()) / "credits3.bmp");
+    EXPECT_EQ(readBytes(dir / "credits3.bmp"), templateBitmapBytes());
+    EXPECT_EQ(window.actions.place().image, dir / "credits3.bmp");
+    EXPECT_EQ(window.view.part(StatusPart::Outcome), "map, mapodd and tex written");
+    EXPECT_EQ(window.view.part(StatusPart::TextureCheck), "All 64 texels are target colours");
 }
 
 // A new credits image: a name without an ending gets that of the kind chosen in the dialog,
@@ -133,7 +151,7 @@ TEST(WindowActions, ANewCreditsImageGetsTheEndingOfTheKindChosen) {
         window.view.files = {FileAnswer{dir / c.answer, c.filter}};
         window.actions.newCreditsImage();
         EXPECT_EQ(window.view.fileQuestions.at(0).start,
-                  absoluteFolder(dir.path()) / "credits.bmp");
+                  absoluteFolder(dir.path()) / "credits3.bmp");
         EXPECT_TRUE(window.view.fileQuestions[0].save);
         if (templateFormatOf(c.written) == TemplateFormat::Bitmap)
             EXPECT_EQ(readBytes(dir / c.written), templateBitmapBytes());
@@ -257,8 +275,10 @@ TEST(WindowActions, TheExportTakesThePlayerWhileItIsShown) {
     EXPECT_FALSE(std::filesystem::exists(dir / "kept.gif")) << "the options cancelled";
 }
 
-// Compare with a screenshot: the frame found is told and shown in the player, paused at its
-// counter; a screenshot with no frame is told, the player left alone.
+// Compare with a screenshot: every counter searched by default, from the counter the player
+// shows or the window's; the frame found is told and shown in the player, paused at its
+// counter; a screenshot with no frame, or a range without its counter, is told with the best
+// candidate, whole in the tip, the player left alone.
 TEST(WindowActions, TheComparisonIsToldAndShownInThePlayer) {
     ScratchDir dir;
     writeCredits(dir / "credits3.bmp");
@@ -272,25 +292,89 @@ TEST(WindowActions, TheComparisonIsToldAndShownInThePlayer) {
     window.view.files = {FileAnswer{dir / "blank.bmp", 1}};
     window.actions.compareWithScreenshot();
     EXPECT_EQ(window.view.part(StatusPart::Outcome),
-              noMatchLine(0, seamlessLoopFrames(0), displayName(dir / "blank.bmp")));
+              "no frame of any counter is found in \"" + displayName(dir / "blank.bmp") + "\"");
     EXPECT_FALSE(window.view.playerOpenedAt);
+    ASSERT_TRUE(window.view.compareOffered);
+    EXPECT_EQ(window.view.compareOffered->screenshot, dir / "blank.bmp");
+    EXPECT_EQ(window.view.compareOffered->range.first, 0);
+    EXPECT_EQ(window.view.compareOffered->range.frames, 0) << "every counter by default";
+    EXPECT_EQ(window.view.workText, "Comparing with \"blank.bmp\": 0 %");
 
+    window.state->frameCounter = 1000; // far from 7: every counter is searched, not a loop
     window.view.files = {FileAnswer{dir / "shot.bmp", 1}};
     window.actions.compareWithScreenshot();
     ASSERT_TRUE(window.view.comparison);
-    EXPECT_EQ(window.view.comparison->counter, 7);
     EXPECT_EQ(window.view.comparison->differing.size(), shot.changed.size());
-    EXPECT_EQ(window.view.part(StatusPart::Outcome), matchLine(*window.view.comparison));
-    EXPECT_EQ(window.view.playerOpenedAt, 0);
+    const std::string found = window.view.part(StatusPart::Outcome);
+    EXPECT_EQ(found.rfind(matchLine(*window.view.comparison) + "; ", 0), 0u) << found;
+    EXPECT_EQ(window.view.playerOpenedAt, 1000);
 
     PlayerState player;
     player.shown = 5;
     window.view.player = player;
-    window.view.files = {FileAnswer{dir / "blank.bmp", 1}};
+    window.view.comparison.reset();
+    window.view.playerOpenedAt.reset();
+    window.view.compareRange = CompareRange{8, 8};
+    window.view.files = {FileAnswer{dir / "shot.bmp", 1}};
     window.actions.compareWithScreenshot();
-    EXPECT_EQ(window.view.part(StatusPart::Outcome),
-              noMatchLine(5, seamlessLoopFrames(5), displayName(dir / "blank.bmp")))
-        << "from the counter the player shows";
+    EXPECT_EQ(window.view.compareOffered->range.first, 5) << "from the counter the player shows";
+    const auto& [text, full] = window.view.status.at(StatusPart::Outcome);
+    EXPECT_EQ(text.rfind("no frame of the counters 8 to 15 is found in \"" +
+                             displayName(dir / "shot.bmp") + "\"; best candidate: counter ",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(full, text) << "the best candidate's line whole in the tip";
+    EXPECT_FALSE(window.view.comparison);
+    EXPECT_FALSE(window.view.playerOpenedAt);
+}
+
+// Cancel, in the comparison's dialog or while it searches, leaves everything as it was; a
+// screenshot that cannot be read is reported by its name.
+TEST(WindowActions, ACancelledComparisonChangesNothing) {
+    ScratchDir dir;
+    writeCredits(dir / "credits3.bmp");
+    Window window(dir.path());
+    window.actions.startUp();
+    const GeneratorState& state = *window.state;
+    writeBytes(dir / "shot.bmp",
+               bitmapBytes(targetScreenshot(state.frameTables, state.tables.palette,
+                                            state.tables.codes, 7, 2)
+                               .picture));
+    const std::string before = window.view.part(StatusPart::Outcome);
+    window.view.files = {FileAnswer{dir / "shot.bmp", 1}};
+    window.view.cancelCompareOptions = true;
+    window.actions.compareWithScreenshot();
+    EXPECT_FALSE(has(window.view.events, "work awaited"));
+    EXPECT_EQ(window.view.part(StatusPart::Outcome), before);
+
+    window.view.cancelCompareOptions = false;
+    window.view.cancelWork = true;
+    window.view.files = {FileAnswer{dir / "shot.bmp", 1}};
+    window.actions.compareWithScreenshot();
+    EXPECT_TRUE(has(window.view.events, "work awaited"));
+    EXPECT_EQ(window.view.part(StatusPart::Outcome), CompareCancelledText);
+    EXPECT_FALSE(window.view.comparison);
+    EXPECT_FALSE(window.view.playerOpenedAt);
+
+    // One search at a time: Compare again while one runs asks nothing.
+    window.view.cancelWork = false;
+    window.view.files = {FileAnswer{dir / "shot.bmp", 1}, FileAnswer{dir / "shot.bmp", 1}};
+    const std::size_t asked = window.view.fileQuestions.size();
+    window.view.whileWaiting = [&] { window.actions.compareWithScreenshot(); };
+    window.actions.compareWithScreenshot();
+    window.view.whileWaiting = {};
+    EXPECT_EQ(window.view.fileQuestions.size(), asked + 1);
+    ASSERT_TRUE(window.view.comparison) << "the first search goes on";
+
+    window.view.comparison.reset();
+    window.view.playerOpenedAt.reset();
+    window.view.files = {FileAnswer{dir / "missing.bmp", 1}};
+    window.actions.guarded([&] { window.actions.compareWithScreenshot(); });
+    ASSERT_EQ(window.view.reports.size(), 1u);
+    EXPECT_EQ(window.view.reports[0].text,
+              "\"" + displayName(dir / "missing.bmp") + "\": No such file or directory");
+    EXPECT_FALSE(window.view.playerOpenedAt);
 }
 
 // The target palette in the format of the name's ending, never over the credits image; what
