@@ -63,6 +63,11 @@ protected:
                 painter.setPen(QPen(Qt::black, 1));
                 painter.drawRect(cell.adjusted(0, 0, -1, -1));
             }
+            if (isBlockMarked(point)) {
+                painter.setPen(QPen(QColor::fromRgb(MixedBlockMarkRgb), 1));
+                painter.drawRect(cell.adjusted(MixedBlockMarkInset, MixedBlockMarkInset,
+                                               -MixedBlockMarkInset - 1, -MixedBlockMarkInset - 1));
+            }
         }
     }
     bool event(QEvent* event) override {

@@ -12,6 +12,19 @@ const wchar_t* const ViewClass = L"invmapTexture";
 const wchar_t* const GridClass = L"invmapTexels";
 constexpr COLORREF MarkColour = RGB(255, 0, 255);
 
+// The mixed block's thin frame, its inset scaled with the square as the window's DPI makes it.
+void frameMixedBlock(HDC dc, const RECT& cell, int size) {
+    const int inset = MixedBlockMarkInset * size / 40;
+    const COLORREF colour = RGB(MixedBlockMarkRgb >> 16 & 0xFF, MixedBlockMarkRgb >> 8 & 0xFF,
+                                MixedBlockMarkRgb & 0xFF);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, cell.left + inset, cell.top + inset, cell.right - inset, cell.bottom - inset);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 std::wstring textOf(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
     GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
@@ -107,6 +120,8 @@ void TextureView::paintGrid(HDC dc) const {
             SelectObject(dc, old);
             DeleteObject(pen);
         }
+        if (isBlockMarked(point))
+            frameMixedBlock(dc, cell, cell_);
     }
 }
 

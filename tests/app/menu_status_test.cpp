@@ -5,6 +5,7 @@
 #include "credits_template.h"
 #include "dialog_answers.h"
 #include "target_palette.h"
+#include "texture_view.h"
 #include "window_support.h"
 
 #include <QAction>
@@ -208,6 +209,58 @@ TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
     EXPECT_TRUE(view->pointsText().isEmpty());
 }
 
+// The upper half of a drawing three pixels off its place: View > Texture marks each mixed block
+// with a thin cyan frame inside its square, and no block that is one colour.
+TEST(TextureWindow, MarksTheMixedBlocks) {
+    // Each texel drawn as a whole block of 8 x 8 pixels, as an artist draws it.
+    const Picture texels = asymmetricCredits(448, 320);
+    Picture target = texels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            target.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                texels.at(x / 8 * 8, y / 8 * 8);
+    Picture shifted = target;
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x)
+            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                y >= 32 ? target.at(x, y)
+                : x < 3 ? 0xFFFFFFFF
+                        : target.at(x - 3, y);
+    ScratchWorkingDir dir;
+    writeBytes(dir / "credits3.bmp", qBitmapBytes(shifted));
+    Started run;
+    run.form.menuActions()[MenuCommand::Texture]->trigger();
+    TextureView* view = run.form.textureView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const TextureSamples samples = textureSamples(bitmapOf(shifted));
+    // Mixed as the drawing shows it: its 8 x 8 pixels from the sample point not all one colour.
+    const auto blockMixed = [&shifted](int t) {
+        const int left = t % 8 * 8, top = t / 8 * 8;
+        for (int y = top; y < top + 8; ++y)
+            for (int x = left; x < left + 8; ++x)
+                if (shifted.at(x, y) != shifted.at(left, top))
+                    return true;
+        return false;
+    };
+    const QImage drawn = view->findChild<QWidget*>(QStringLiteral("texelGrid"))->grab().toImage();
+    const int cell = drawn.width() / 8;
+    int mixed = 0, whole = 0;
+    for (int t = 0; t < 64; ++t) {
+        const SamplePoint& point = samples.points[t];
+        // On the frame's left side, halfway down: clear of the magenta frame and of the code.
+        const QPoint side(t % 8 * cell + MixedBlockMarkInset * cell / 40, t / 8 * cell + cell / 2);
+        const QRgb expected =
+            blockMixed(t)
+                ? MixedBlockMarkRgb
+                : qRgb(redOf(point.colour), greenOf(point.colour), blueOf(point.colour)) & 0xFFFFFF;
+        EXPECT_EQ(drawn.pixel(side) & 0xFFFFFF, expected) << t;
+        ++(blockMixed(t) ? mixed : whole);
+    }
+    EXPECT_GT(mixed, 0);
+    EXPECT_GT(whole, 0) << "the fixture keeps some blocks whole";
+}
+
 TEST(StatusBar, TellsTheFileTheOutcomeAndTheTextureCheck) {
     Picture target = asymmetricCredits(448, 320);
     for (Rgb32& pixel : target.pixels)
@@ -281,7 +334,9 @@ TEST(StatusBar, TheTextureCheckTellsWhy) {
     for (int y = 0; y < target.height; ++y)
         for (int x = 0; x < target.width; ++x)
             shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
-                x < 3 ? 0xFFFFFFFF : target.at(x - 3, y);
+                y >= 32 ? target.at(x, y)
+                : x < 3 ? 0xFFFFFFFF
+                        : target.at(x - 3, y);
     const struct {
         const char* name;
         Bytes file;

@@ -22,6 +22,7 @@
 #include "screenshot_fixture.h"
 #include "support.h"
 #include "target_palette.h"
+#include "texture_view.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1140,4 +1141,61 @@ TEST(Win32Form, TheTextureWindowShowsTheCheckInFull) {
     shown.form->ReloadCreditsImage();
     EXPECT_EQ(view->checkText(), L"All 64 texels are target colours.");
     EXPECT_EQ(view->pointsText(), L"");
+}
+
+// The upper half of a drawing three pixels off its place: View > Texture marks each mixed block
+// with a thin cyan frame inside its square, and no block that is one colour.
+TEST(Win32Form, TheTextureWindowMarksTheMixedBlocks) {
+    WorkingDir here;
+    // Each texel drawn as a whole block of 8 x 8 pixels, as an artist draws it.
+    const Picture texels = asymmetricCredits(448, 320);
+    Picture target = texels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            target.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                texels.at(x / 8 * 8, y / 8 * 8);
+    Picture shifted = target;
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x)
+            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
+                y >= 32 ? target.at(x, y)
+                : x < 3 ? 0xFFFFFFFF
+                        : target.at(x - 3, y);
+    writeBytes(here.dir / "credits3.bmp", bitmapBytes(shifted));
+    Shown shown;
+    shown.form->ShowTexture();
+    TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    shown.pump();
+    const TextureSamples samples = textureSamples(bitmapOf(shifted));
+    // Mixed as the drawing shows it: its 8 x 8 pixels from the sample point not all one colour.
+    const auto blockMixed = [&shifted](int t) {
+        const int left = t % 8 * 8, top = t / 8 * 8;
+        for (int y = top; y < top + 8; ++y)
+            for (int x = left; x < left + 8; ++x)
+                if (shifted.at(x, y) != shifted.at(left, top))
+                    return true;
+        return false;
+    };
+    RECT grid;
+    GetClientRect(view->grid(), &grid);
+    const std::vector<std::uint32_t> drawn = paintedPixels(view->grid(), grid.right, grid.bottom);
+    const int cell = grid.right / 8;
+    int mixed = 0, whole = 0;
+    for (int t = 0; t < 64; ++t) {
+        const SamplePoint& point = samples.points[t];
+        // On the frame's left side, halfway down: clear of the magenta frame and of the code.
+        const std::size_t x =
+            static_cast<std::size_t>(t % 8 * cell + MixedBlockMarkInset * cell / 40);
+        const std::size_t y = static_cast<std::size_t>(t / 8 * cell + cell / 2);
+        const std::uint32_t expected =
+            blockMixed(t)
+                ? MixedBlockMarkRgb
+                : static_cast<std::uint32_t>(redOf(point.colour)) << 16 |
+                      static_cast<std::uint32_t>(greenOf(point.colour)) << 8 | blueOf(point.colour);
+        EXPECT_EQ(drawn[y * static_cast<std::size_t>(grid.right) + x], expected) << t;
+        ++(blockMixed(t) ? mixed : whole);
+    }
+    EXPECT_GT(mixed, 0);
+    EXPECT_GT(whole, 0) << "the fixture keeps some blocks whole";
 }
