@@ -2,11 +2,31 @@
 
 #include "Text.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shobjidl.h>
 #include <string>
 
 namespace {
+
+constexpr int WayOnIdBase = 300; // + the way on's index in the report
+
+// Escape and the close box close the box as OK does. (Wine's task dialog takes neither without a
+// Cancel button; Windows' takes both.)
+LRESULT CALLBACK cancelAsOk(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+    if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+        SendMessageW(box, TDM_CLICK_BUTTON, IDOK, 0);
+        return 0;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+HRESULT CALLBACK onTaskDialog(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR) {
+    if (notification == TDN_CREATED)
+        SetWindowSubclass(box, cancelAsOk, 1, 0);
+    return S_OK;
+}
 
 // "Bitmaps (*.bmp)\0*.bmp\0PNG images (*.png)\0*.png\0", its patterns joined by ";".
 std::wstring filterOf(const std::vector<FileFilter>& filters) {
@@ -82,4 +102,33 @@ std::filesystem::path knownFolder(REFKNOWNFOLDERID id) {
         folder = path;
     CoTaskMemFree(path); // also where it failed
     return folder;
+}
+
+WayOn askWayOn(HWND owner, const ErrorReport& report) {
+    const std::wstring text = wide(report.text), informative = wide(report.informative);
+    std::vector<std::wstring> labels;
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (const WayOnButton& way : report.ways)
+        labels.push_back(wide(way.label));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        buttons.push_back({WayOnIdBase + static_cast<int>(i), labels[i].c_str()});
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_OK_BUTTON;
+    config.nDefaultButton = IDOK; // Return closes the box, as Escape does: no way on by mistake
+    config.pfCallback = onTaskDialog;
+    config.pszWindowTitle = L"invmap";
+    config.pszMainIcon = TD_ERROR_ICON;
+    config.pszMainInstruction = text.c_str();
+    config.pszContent = informative.empty() ? nullptr : informative.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.empty() ? nullptr : buttons.data();
+    int pressed = IDOK;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+        MessageBoxW(owner, text.c_str(), L"invmap", MB_OK | MB_ICONERROR);
+    const int way = pressed - WayOnIdBase;
+    return way >= 0 && way < static_cast<int>(report.ways.size()) ? report.ways[way].way
+                                                                  : WayOn::None;
 }

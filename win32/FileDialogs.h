@@ -1,5 +1,5 @@
 #pragma once
-// Windows' own file and folder dialogs, as invmap.exe asks with them.
+// Windows' own file and folder dialogs and its task dialog, as invmap.exe asks with them.
 
 #include "window_view.h"
 
@@ -18,3 +18,7 @@ std::optional<std::filesystem::path> askForFolder(HWND owner, const wchar_t* tit
 // The user's folder that Windows knows as `id` (FOLDERID_Documents, FOLDERID_Profile); empty
 // where it has none.
 std::filesystem::path knownFolder(REFKNOWNFOLDERID id);
+
+// The task dialog of an error report: its text, what the user can do, the ways on as buttons
+// beside OK, which is the default; Escape closes it as OK does. The way chosen, or WayOn::None.
+WayOn askWayOn(HWND owner, const ErrorReport& report);

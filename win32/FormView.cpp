@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int WayOnIdBase = 300; // + the way on's index in the report
-
 // The credits image's kept corner, as Image2 shows it.
 Picture32 creditsPicture(const Bitmap& credits) {
     Picture32 picture{credits.keptWidth(), credits.keptHeight(), {}};
@@ -30,7 +28,7 @@ Picture32 creditsPicture(const Bitmap& credits) {
     return picture;
 }
 
-std::filesystem::path programFolder() {
+std::filesystem::path folderOfProgram() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -43,43 +41,13 @@ std::filesystem::path programFolder() {
     }
 }
 
-// The sample shipped beside the program, or in share/invmap beside its folder.
-std::filesystem::path installedSample() {
-    const std::filesystem::path folder = programFolder();
+// The sample shipped beside the program in `folder`, or in share/invmap beside it.
+std::filesystem::path installedSampleOf(const std::filesystem::path& folder) {
     const std::filesystem::path beside = folder / CreditsFileName;
     std::error_code unknown;
     if (std::filesystem::is_regular_file(beside, unknown))
         return beside;
     return installedSampleIn({}, folder);
-}
-
-// The task dialog of an error report: its text, what the user can do, the ways on as buttons
-// and Close.
-WayOn askWayOn(HWND owner, const ErrorReport& report) {
-    const std::wstring text = wide(report.text), informative = wide(report.informative);
-    std::vector<std::wstring> labels;
-    std::vector<TASKDIALOG_BUTTON> buttons;
-    for (const WayOnButton& way : report.ways)
-        labels.push_back(wide(way.label));
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        buttons.push_back({WayOnIdBase + static_cast<int>(i), labels[i].c_str()});
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-    config.dwCommonButtons = TDCBF_CLOSE_BUTTON;
-    config.pszWindowTitle = L"invmap";
-    config.pszMainIcon = TD_ERROR_ICON;
-    config.pszMainInstruction = text.c_str();
-    config.pszContent = informative.empty() ? nullptr : informative.c_str();
-    config.cButtons = static_cast<UINT>(buttons.size());
-    config.pButtons = buttons.empty() ? nullptr : buttons.data();
-    int pressed = IDCLOSE;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-        MessageBoxW(owner, text.c_str(), L"invmap", MB_OK | MB_ICONERROR);
-    const int way = pressed - WayOnIdBase;
-    return way >= 0 && way < static_cast<int>(report.ways.size()) ? report.ways[way].way
-                                                                  : WayOn::None;
 }
 
 } // namespace
@@ -144,6 +112,7 @@ void TForm1::showStatus(StatusPart part, const std::string& text, const std::str
     SendMessageW(StatusBar, SB_SETTEXTW, index, reinterpret_cast<LPARAM>(wide(text).c_str()));
     // Shown where the part cuts its text.
     SendMessageW(StatusBar, SB_SETTIPTEXTW, index, reinterpret_cast<LPARAM>(wide(full).c_str()));
+    layOutStatusBar(); // the parts sized to their texts
 }
 
 void TForm1::showCredits(const Bitmap* credits) {
@@ -211,7 +180,11 @@ bool TForm1::pollsAlone() const {
 }
 
 std::filesystem::path TForm1::installedSample() const {
-    return ::installedSample();
+    return installedSampleOf(programFolder());
+}
+
+std::filesystem::path TForm1::programFolder() const {
+    return folderOfProgram();
 }
 
 std::wstring TForm1::statusPart(int part) const {

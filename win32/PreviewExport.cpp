@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include <cwctype>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int CancelId = 1;
 const wchar_t* const ProgressClass = L"invmapProgress";
 
 // A small window: "Writing NAME…", a progress bar and Cancel. It runs on the window's thread,
@@ -31,11 +33,12 @@ public:
         SendMessageW(bar_, PBM_SETRANGE32, 0, frames);
         cancel_ = CreateWindowExW(
             0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 222, 60, 80, 24, Handle,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(CancelId)), nullptr, nullptr);
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
         EnableWindow(owner_, FALSE); // modal to the window, as a dialog is
     }
     ~ProgressWindow() {
         EnableWindow(owner_, TRUE);
+        SetActiveWindow(owner_); // before this one goes, so the window's focus comes back
         DestroyWindow(Handle);
     }
     ProgressWindow(const ProgressWindow&) = delete;
@@ -57,7 +60,8 @@ public:
 private:
     friend class BaseWindow<ProgressWindow>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
-        if ((message == WM_COMMAND && LOWORD(wParam) == CancelId) || message == WM_CLOSE) {
+        // Escape and Cancel cancel; Return, which the dialog keys send as IDOK, does not.
+        if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
             cancelled_ = true;
             return 0;
         }
@@ -83,17 +87,17 @@ public:
                             CW_USEDEFAULT, 420, 230, owner, nullptr, nullptr, this);
         label(L"File:", 12);
         field(L"STATIC", offered.request.file.filename().wstring().c_str(), 0, 12, 0);
-        label(L"&Scale:", 40);
+        label(L"&Scale:", 40, ExportOption::Scale);
         field(L"EDIT", std::to_wstring(offered.request.scale).c_str(), ExportOption::Scale, 40,
               WS_TABSTOP | ES_NUMBER | WS_BORDER);
-        label(L"&Colours:", 68);
+        label(L"&Colours:", 68, ExportOption::Colours);
         HWND colours = field(L"COMBOBOX", L"", ExportOption::Colours, 68,
                              WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 100);
         SendMessageW(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"The texture's own"));
         SendMessageW(colours, CB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(L"As the target draws them (code 0 in magenta)"));
         SendMessageW(colours, CB_SETCURSEL, offered.targetColours ? 1 : 0, 0);
-        label(gif_ ? L"&Frames:" : L"Frame:", 96);
+        label(gif_ ? L"&Frames:" : L"Frame:", 96, ExportOption::Frames);
         HWND frames =
             field(L"EDIT", std::to_wstring(previewFramesOf(offered.request).count).c_str(),
                   ExportOption::Frames, 96, WS_TABSTOP | ES_NUMBER | WS_BORDER);
@@ -114,7 +118,7 @@ public:
         SetFocus(GetDlgItem(Handle, ExportOption::Scale));
         MSG message;
         while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0)
-            if (!IsDialogMessageW(Handle, &message)) {
+            if (!toField(message) && !IsDialogMessageW(Handle, &message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }
@@ -124,7 +128,10 @@ public:
     }
 
 private:
-    void label(const wchar_t* text, int top) {
+    // A field's label; its mnemonic, the letter after "&", moves to the field `field`.
+    void label(const wchar_t* text, int top, int field = 0) {
+        if (const wchar_t* amp = wcschr(text, L'&'); amp && amp[1])
+            mnemonics_.push_back({static_cast<wchar_t>(towupper(amp[1])), field});
         CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 12, top + 3, 70, 20, Handle,
                         nullptr, nullptr, nullptr);
     }
@@ -138,6 +145,22 @@ private:
         CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, left, 156,
                         90, 26, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
                         nullptr);
+    }
+    // Alt and a label's letter: the focus to its field, as a dialog's mnemonics move it. (Wine's
+    // dialog keys do not find them in a window of this kind.)
+    bool toField(const MSG& message) {
+        if (message.message != WM_SYSCHAR || !IsChild(Handle, message.hwnd))
+            return false;
+        const auto letter = static_cast<wchar_t>(towupper(static_cast<wint_t>(message.wParam)));
+        for (const auto& [key, id] : mnemonics_) {
+            HWND field = GetDlgItem(Handle, id);
+            if (key != letter || !IsWindowEnabled(field))
+                continue;
+            SetFocus(field);
+            SendMessageW(field, EM_SETSEL, 0, -1);
+            return true;
+        }
+        return false;
     }
     int number(int id, int low, int high) const {
         BOOL read = FALSE;
@@ -178,6 +201,7 @@ private:
     HWND owner_;
     const TableState& tables_;
     ExportChoice choice_;
+    std::vector<std::pair<wchar_t, int>> mnemonics_; // a label's letter, its field's id
     bool gif_ = false, done_ = false, accepted_ = false;
 };
 

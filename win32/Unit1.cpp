@@ -73,6 +73,20 @@ DWORD extendedStyleOf(ControlKind kind) {
     return kind == ControlKind::Memo || kind == ControlKind::MaskEdit ? WS_EX_CLIENTEDGE : 0;
 }
 
+// How wide `text` is in `control`'s font, with the part's borders and a margin.
+int textWidthIn(HWND control, const std::wstring& text) {
+    HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx + 2 * metrics.tmAveCharWidth + 2 * GetSystemMetrics(SM_CXEDGE);
+}
+
 // What Windows says of its last failure, after what failed: "Image1 cannot be made: ...".
 std::runtime_error windowsError(const std::string& what) {
     const DWORD error = GetLastError();
@@ -181,6 +195,7 @@ void TForm1::createControls() {
     }
     SendMessageW(MaskEdit1, EM_LIMITTEXT, MaskEditDigits, 0);
     placeControls();
+    focused_ = Button1;
     SetFocus(Button1);
 }
 
@@ -255,6 +270,9 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         else if (const std::string note = watch_ ? watch_->newWaitNote() : ""; !note.empty())
             showStatus(StatusPart::Outcome, note, note);
         return 0;
+    case WM_ACTIVATE:
+        keepFocus(LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam));
+        return 0;
     case WM_DPICHANGED:
         changeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
@@ -285,12 +303,20 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(Handle, message, wParam, lParam);
 }
 
-// The three parts: the place and the outcome share what the texture check leaves.
+// The three parts: the outcome and the texture check as wide as their texts, the place the
+// rest, at least a quarter; where that leaves too little, the two share it by what they need,
+// and a tip shows what a part cuts.
 void TForm1::layOutStatusBar() {
     RECT client;
     GetClientRect(Handle, &client);
     const int width = client.right;
-    const int parts[] = {width * 4 / 10, width * 7 / 10, -1};
+    const int outcome = textWidthIn(StatusBar, statusPart(1)),
+              check = textWidthIn(StatusBar, statusPart(2));
+    const int room = width - width / 4;
+    const int outcomeWidth =
+        outcome + check <= room ? outcome : MulDiv(room, outcome, std::max(1, outcome + check));
+    const int checkWidth = outcome + check <= room ? check : room - outcomeWidth;
+    const int parts[] = {width - outcomeWidth - checkWidth, width - checkWidth, -1};
     SendMessageW(StatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 }
 
@@ -316,10 +342,35 @@ void TForm1::command(int id) {
     }
 }
 
+// As a dialog does: the control that had the focus when the window was left gets it back when
+// the window is active again, after a box, a dialog or the export's progress.
+void TForm1::keepFocus(bool activated) {
+    if (!activated) {
+        if (HWND focus = GetFocus(); focus && IsChild(Handle, focus))
+            focused_ = focus;
+        return;
+    }
+    SetFocus(focused_ && IsChild(Handle, focused_) ? focused_ : Button1);
+}
+
+// Tab and Shift+Tab move on from Memo1 as from every control: a multi-line edit would keep
+// them. Ctrl+Tab is the memo's.
+bool TForm1::tabOutOfMemo(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetFocus() != Memo1 ||
+        GetKeyState(VK_CONTROL) < 0)
+        return false;
+    HWND next = GetNextDlgTabItem(Handle, Memo1, GetKeyState(VK_SHIFT) < 0);
+    SetFocus(next);
+    if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(next, EM_SETSEL, 0, -1); // as Tab into an edit field selects its text
+    return true;
+}
+
 bool TForm1::takeKey(MSG& message) {
     if (!Handle)
         return false;
-    return TranslateAcceleratorW(Handle, keys_, &message) || IsDialogMessageW(Handle, &message);
+    return TranslateAcceleratorW(Handle, keys_, &message) || tabOutOfMemo(message) ||
+           IsDialogMessageW(Handle, &message);
 }
 
 void TForm1::FormCreate(void*) {

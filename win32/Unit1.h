@@ -84,6 +84,7 @@ protected:
     std::optional<ExportChoice> askExportOptions(const TableState& tables,
                                                  const ExportChoice& offered) override;
     std::string withProgress(const std::string& text, int steps, const Work& work) override;
+    std::filesystem::path programFolder() const override; // invmap.exe's
     std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override;
     void awaitWork(BackgroundWork& work) override;
 
@@ -119,6 +120,8 @@ private:
     void fitToScreen();
     void layOutStatusBar();
     void command(int id);
+    void keepFocus(bool activated);
+    bool tabOutOfMemo(const MSG& message);
 
     GeneratorState& state_;
     WindowActions actions_;
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<CreditsWatch> watch_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<TextureView> texture_;
+    HWND focused_ = nullptr; // the control with the focus when the window was last left
     int dpi_ = 96;
     int scale_ = 1;
 };

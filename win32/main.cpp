@@ -31,6 +31,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     std::vector<std::string> arguments = commandWords();
     if (!arguments.empty())
         arguments.erase(arguments.begin());
+    // --help and --version in a box, as no terminal shows what a window program prints; a
+    // command line it does not take, the problem alone, and no window.
+    if (const std::optional<BoxedAnswer> answer = answerInABox(arguments)) {
+        MessageBoxW(nullptr, wide(answer->text).c_str(), L"invmap",
+                    MB_OK | (answer->problem ? MB_ICONERROR : MB_ICONINFORMATION));
+        CoUninitialize();
+        return answer->problem ? 2 : 0;
+    }
     static GeneratorState state; // the tables' pages are touched only when computed
     std::optional<TForm1> form;
     try {

@@ -1,6 +1,8 @@
 #include "command_line.h"
 
+#include "menu_table.h"
 #include "platform.h"
+#include "version.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -55,4 +57,54 @@ CreditsPlace placeToWorkIn(const StartFolder& start) {
     if (!start.problem.empty())
         throw std::runtime_error(start.problem);
     return start.operand ? creditsPlace(*start.operand, true) : CreditsPlace{};
+}
+
+namespace {
+
+// invmap.exe's help: the Linux window's, without a toolkit's options.
+std::string windowsHelp() {
+    return "Usage: invmap [OPTION]... [DIR | FILE]\n"
+           "Prepare the lookup tables of an inversion-map texture effect and preview its\n"
+           "frames.\n"
+           "\n"
+           "Reads credits3.bmp from DIR (default: the working directory), or the credits\n"
+           "image FILE, a bitmap or a PNG of any name, writes map, mapodd and tex beside\n"
+           "it, and opens the window.\n"
+           "\n"
+           "In the window:\n" +
+           helpKeyList() +
+           "\n"
+           "      --help     display this help and exit\n"
+           "      --version  output version information and exit\n"
+           "\n"
+           "invmap-tables writes the same tables, previews of the effect and the offsets of\n"
+           "its frames, without a window.\n"
+           "\n"
+           "Report bugs to: " INVMAP_BUGS "\n"
+           "invmap home page: <" INVMAP_HOME_PAGE ">\n";
+}
+
+} // namespace
+
+std::optional<BoxedAnswer> answerInABox(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{"invmap"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    switch (informationAskedIn(argc, argv.data())) {
+    case InformationAsked::Help:
+        return BoxedAnswer{windowsHelp()};
+    case InformationAsked::Version:
+        return BoxedAnswer{"invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE};
+    case InformationAsked::None:
+        break;
+    }
+    const StartFolder start = startFolderOf(arguments);
+    if (start.problem.empty())
+        return std::nullopt;
+    return BoxedAnswer{start.problem + "\nTry 'invmap --help' for more information.", true};
 }

@@ -18,6 +18,16 @@ InformationAsked informationAskedIn(int argc, char* argv[]);
 // since no toolkit's option begins with "--": "unrecognized option '--x'"; empty where none.
 std::string longOptionProblem(int argc, char* argv[]);
 
+// What invmap.exe, a program without a terminal, says of its command line in a box before its
+// window is made: the help or the version text, or a command line it does not take, the problem
+// alone with where to look (`problem` true). None where the window opens. `arguments` are
+// UTF-8, the program's name left out.
+struct BoxedAnswer {
+    std::string text;
+    bool problem = false;
+};
+std::optional<BoxedAnswer> answerInABox(const std::vector<std::string>& arguments);
+
 // Where the start-up works, as the command line gave it.
 struct StartFolder {
     std::optional<std::filesystem::path> operand; // none: the working directory

@@ -47,6 +47,17 @@ bool isUsersFolder(const std::filesystem::path& folder, const std::filesystem::p
            (sample.empty() || at != normalised(sample).parent_path());
 }
 
+std::filesystem::path sampleKeptFromTables(const std::filesystem::path& sample,
+                                           const std::filesystem::path& programFolder,
+                                           const std::filesystem::path& home) {
+    if (sample.empty() || programFolder.empty() || home.empty())
+        return sample;
+    const std::filesystem::path folder = normalised(programFolder);
+    const bool unpacked =
+        normalised(sample).parent_path() == folder && within(folder, normalised(home));
+    return unpacked ? std::filesystem::path() : sample;
+}
+
 std::filesystem::path sampleFolderOffered(const std::filesystem::path& working,
                                           const std::filesystem::path& home,
                                           const std::filesystem::path& documents,

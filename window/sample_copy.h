@@ -17,6 +17,14 @@ std::filesystem::path installedSampleIn(const std::vector<std::filesystem::path>
 bool isUsersFolder(const std::filesystem::path& folder, const std::filesystem::path& home,
                    const std::filesystem::path& sample);
 
+// The sample whose folder takes no tables, for the start-up: `sample`, installed where the user
+// does not write (under Program Files, /usr/share, a data folder); empty where it lies beside the
+// program in `programFolder` within `home`, a zip the user unpacked into a folder of their own,
+// where invmap works as invmap-tables does.
+std::filesystem::path sampleKeptFromTables(const std::filesystem::path& sample,
+                                           const std::filesystem::path& programFolder,
+                                           const std::filesystem::path& home);
+
 // The folder Start from the sample... first offers for the copy: `working`, the folder the
 // window works in, where it is the user's; else `documents`, the user's documents folder
 // (Windows' Documents), where the system names one; else `home`.

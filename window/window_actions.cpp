@@ -40,6 +40,12 @@ bool somethingAt(const std::filesystem::path& file) {
 WindowActions::WindowActions(GeneratorState& state, StartFolder start, WindowView& view)
     : state_(state), start_(std::move(start)), view_(view) {}
 
+// The sample whose folder takes no tables: none where it lies in a zip the user unpacked.
+std::filesystem::path WindowActions::sampleKept() const {
+    return sampleKeptFromTables(view_.installedSample(), view_.programFolder(),
+                                view_.userFolders().home);
+}
+
 // The start-up sequence after `settle`, which settles where it reads and writes. Its failure is
 // shown in the status bar and reported in a box with the ways on.
 template <typename Settle> void WindowActions::startUpAfter(Settle settle) {
@@ -50,7 +56,7 @@ template <typename Settle> void WindowActions::startUpAfter(Settle settle) {
         return;
     }
     view_.watch(place_.image); // before reading: a save from now on is seen
-    const StartUpOutcome outcome = runStartUp(state_, place_, view_.installedSample());
+    const StartUpOutcome outcome = runStartUp(state_, place_, sampleKept());
     showStartUp(outcome);
     if (!outcome.succeeded())
         reportFailure(outcome);
@@ -240,7 +246,7 @@ void WindowActions::chooseTablesFolder() {
 // Never a box: the save may be half done, and the next one is picked up by itself. A file that
 // does not read changes nothing.
 void WindowActions::reloadSavedImage() {
-    const SavedImageRun run = runStartUpOnSave(state_, place_, view_.installedSample());
+    const SavedImageRun run = runStartUpOnSave(state_, place_, sampleKept());
     if (run.changed)
         showStartUp(run.outcome);
     else

@@ -59,6 +59,7 @@ public:
 private:
     template <typename Settle> void startUpAfter(Settle settle);
     void showStartUp(const StartUpOutcome& outcome);
+    std::filesystem::path sampleKept() const;
     void reportFailure(const StartUpOutcome& outcome);
     void reportError(const std::string& text);
     void showOutcome(const std::string& text);

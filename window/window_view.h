@@ -110,4 +110,7 @@ public:
     virtual bool pollsAlone() const = 0;
     // The sample installed with invmap; empty where there is none.
     virtual std::filesystem::path installedSample() const = 0;
+    // The folder the program lies in, where a sample may lie beside it (a zip unpacked); empty
+    // where the front-end installs its sample apart from the program.
+    virtual std::filesystem::path programFolder() const { return {}; }
 };

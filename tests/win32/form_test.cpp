@@ -91,6 +91,9 @@ struct AnsweredForm : TForm1 {
         });
         return ::askExportOptions(Handle, tables, offered);
     }
+    std::filesystem::path programFolder() const override {
+        return program.empty() ? TForm1::programFolder() : program;
+    }
     // The comparison's dialog handed to `compareHand` as a user's hand (none: as offered).
     std::optional<CompareChoice> askCompareOptions(const CompareChoice& offered) override {
         if (!compareHand)
@@ -108,6 +111,7 @@ struct AnsweredForm : TForm1 {
     }
     using TForm1::awaitWork;
     std::vector<FileAnswer> files;
+    std::filesystem::path program; // where the program lies; empty: the tests' own folder
     DialogHand options, compareHand;
     std::vector<FileQuestion> asked;
     std::vector<ErrorReport> reports;
@@ -115,8 +119,9 @@ struct AnsweredForm : TForm1 {
 
 // A form on its own state, started and shown, every report it makes kept.
 struct Shown {
-    explicit Shown(StartFolder start = {}) {
+    explicit Shown(StartFolder start = {}, std::filesystem::path program = {}) {
         form = std::make_unique<AnsweredForm>(*state, std::move(start), GetModuleHandleW(nullptr));
+        form->program = std::move(program);
         form->FormCreate(nullptr);
         ShowWindow(form->Handle, SW_SHOWNORMAL);
         UpdateWindow(form->Handle);
@@ -203,6 +208,35 @@ std::vector<std::uint32_t> shownPixels(HWND window, const RECT& r) {
     for (std::uint32_t& p : pixels)
         p &= 0xFFFFFF;
     return pixels;
+}
+
+// A key pressed and let go on the control with the focus, as the keyboard sends it; with Shift
+// held where `shift`.
+void pressKey(UINT key, bool shift = false) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+// Runs a thread timer's `hand` on the first shown top-level window of class `kind` (and title
+// `title`, where given), from the message loop of the box or window that is up.
+void handOnceShown(const wchar_t* kind, const wchar_t* title, std::function<void(HWND)> hand) {
+    static std::function<void(HWND)> held;
+    static const wchar_t *heldKind, *heldTitle;
+    held = std::move(hand);
+    heldKind = kind;
+    heldTitle = title;
+    SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND window = FindWindowW(heldKind, heldTitle);
+        if (!window || !IsWindowVisible(window))
+            return;
+        KillTimer(nullptr, timer);
+        held(window);
+    });
 }
 
 } // namespace
@@ -744,6 +778,171 @@ TEST(Win32Form, TheSampleIsOfferedIntoTheUsersDocuments) {
     EXPECT_FALSE(isUsersFolder(programs, profile, programs / "credits3.bmp"));
     EXPECT_EQ(sampleFolderOffered(programs, profile, documents, programs / "credits3.bmp"),
               documents);
+}
+
+// The status bar's outcome part is as wide as its text, a long failure too, so it reads whole
+// where the window is wide enough (here a wide one, as maximised); the place takes what is left.
+TEST(Win32Form, TheOutcomePartFitsItsText) {
+    WorkingDir here;
+    Shown shown;
+    const std::filesystem::path missing =
+        here.dir / "a credits image of a long name, not there.bmp";
+    shown.form->files = {{missing, 1}};
+    shown.form->OpenCreditsImage();
+    SetWindowPos(shown.form->Handle, nullptr, 0, 0, 1260, 800, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client;
+    GetClientRect(shown.form->Handle, &client);
+    const std::wstring outcome = shown.form->statusPart(1);
+    ASSERT_NE(outcome.find(L"No such file or directory"), std::wstring::npos) << utf8(outcome);
+    RECT part{};
+    SendMessageW(shown.form->StatusBar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+    HDC dc = GetDC(shown.form->StatusBar);
+    const HGDIOBJ old = SelectObject(
+        dc, reinterpret_cast<HGDIOBJ>(SendMessageW(shown.form->StatusBar, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, outcome.c_str(), static_cast<int>(outcome.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(shown.form->StatusBar, dc);
+    EXPECT_GT(part.right - part.left, size.cx) << utf8(outcome);
+    RECT place{};
+    SendMessageW(shown.form->StatusBar, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&place));
+    EXPECT_GE(place.right - place.left, client.right / 4 - 4) << "the place keeps a quarter";
+}
+
+// The zip unpacked into a folder of the user's profile and invmap.exe started there by a
+// double-click, beside the sample: it works there as invmap-tables.exe does, the tables written
+// and no box. Installed under Program Files, the sample's folder takes no tables.
+TEST(Win32Form, TheFirstStartInAnUnpackedZipWritesTheTables) {
+    WorkingDir unpacked;
+    const std::filesystem::path profile = knownFolder(FOLDERID_Profile);
+    ASSERT_TRUE(isUsersFolder(unpacked.dir.path(), profile, {}))
+        << "the scratch folder lies within the profile, as Downloads does";
+    {
+        Shown shown({}, unpacked.dir.path());
+        EXPECT_TRUE(shown.reports().empty());
+        EXPECT_EQ(shown.form->statusPart(1), L"map, mapodd and tex written");
+        for (const char* name : {"map", "mapodd", "tex"})
+            EXPECT_TRUE(std::filesystem::exists(unpacked.dir / name)) << name;
+    }
+    WorkingDir installed;
+    // The profile taken as elsewhere: the folder is as one under Program Files.
+    struct Elsewhere : AnsweredForm {
+        using AnsweredForm::AnsweredForm;
+        UserFolders userFolders() const override { return {"C:\\nobody", {}}; }
+    };
+    const auto state = std::make_unique<GeneratorState>();
+    Elsewhere form(*state, {}, GetModuleHandleW(nullptr));
+    form.program = installed.dir.path();
+    form.FormCreate(nullptr);
+    ASSERT_EQ(form.reports.size(), 1u);
+    EXPECT_EQ(form.reports[0].text, "\"map\": Not written in the folder of invmap's sample");
+    EXPECT_FALSE(std::filesystem::exists(installed.dir / "map"));
+}
+
+// The keyboard walks the tab order as in a dialog, Tab forwards and Shift+Tab back, through
+// Memo1 too, whose multi-line edit would keep the keys: no tab is typed into it.
+TEST(Win32Form, TabAndShiftTabWalkTheTabOrderThroughTheMemo) {
+    WorkingDir here;
+    Shown shown;
+    const std::wstring memo = textOf(shown.form->Memo1);
+    ASSERT_EQ(GetFocus(), shown.form->Button1);
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+        for (std::size_t i = 1; i <= TabOrder.size(); ++i) {
+            pressKey(VK_TAB, back);
+            shown.pump();
+            const std::size_t at =
+                back ? (TabOrder.size() - i) % TabOrder.size() : i % TabOrder.size();
+            EXPECT_EQ(GetFocus(), shown.form->control(TabOrder[at])) << i;
+        }
+    }
+    pressKey(VK_TAB); // let go of Shift
+    EXPECT_EQ(textOf(shown.form->Memo1), memo);
+}
+
+// The error box: OK is its default, so Return takes no way on, nor does Escape; the ways on are
+// buttons beside it. Once it is closed, the window's focus is back on Button1.
+TEST(Win32Form, TheErrorBoxDefaultsToOkAndEscapeClosesIt) {
+    WorkingDir here(false);
+    Shown shown;
+    const ErrorReport report{
+        "\"credits3.bmp\": No such file or directory",
+        "",
+        {{"&Open...", WayOn::Open}, {"Start from the &sample...", WayOn::Sample}}};
+    for (const UINT key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        std::vector<std::wstring> buttons;
+        LRESULT defaultId = 0;
+        handOnceShown(L"#32770", L"invmap", [&](HWND box) {
+            defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
+            for (HWND b = FindWindowExW(box, nullptr, L"BUTTON", nullptr); b;
+                 b = FindWindowExW(box, b, L"BUTTON", nullptr))
+                buttons.push_back(textOf(b));
+            pressKey(key);
+        });
+        EXPECT_EQ(askWayOn(shown.form->Handle, report), WayOn::None);
+        EXPECT_EQ(LOWORD(defaultId), IDOK);
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), L"OK"), buttons.end());
+        EXPECT_EQ(std::find(buttons.begin(), buttons.end(), L"Close"), buttons.end());
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), L"&Open..."), buttons.end());
+        shown.pump();
+        EXPECT_EQ(GetFocus(), shown.form->Button1);
+    }
+}
+
+// The export's progress window: Return does not cancel it, Escape does. Once it is gone, the
+// window is active again with the focus where it was.
+TEST(Win32Form, TheProgressWindowCancelsOnEscapeAlone) {
+    WorkingDir here;
+    Shown shown;
+    SetFocus(shown.form->MaskEdit1);
+    const ExportChoice choice{{here.dir / "long.gif", 0, 1000, 1, {}}, false};
+    std::vector<int> keysAt;
+    const std::string told = showingProgress(
+        shown.form->Handle, L"Writing long.gif\u2026", 1000, [&](const FrameProgress& progress) {
+            return writeExport(shown.state->tables, choice, [&](int written) {
+                if (written == 2)
+                    pressKey(VK_RETURN);
+                if (written == 6)
+                    pressKey(VK_ESCAPE);
+                keysAt.push_back(written);
+                progress(written);
+            });
+        });
+    EXPECT_EQ(told, "Export cancelled: nothing written");
+    EXPECT_EQ(keysAt.back(), 6) << "cancelled by Escape, not by Return before it";
+    shown.pump();
+    EXPECT_EQ(GetActiveWindow(), shown.form->Handle);
+    EXPECT_EQ(GetFocus(), shown.form->MaskEdit1);
+}
+
+// The export's options: Alt and a label's letter move to its field, as in a dialog, each key
+// taken by the dialog's own message loop.
+TEST(Win32Form, TheOptionsMnemonicsMoveToTheirFields) {
+    WorkingDir here;
+    Shown shown;
+    static constexpr wchar_t Letters[] = {L'c', L'f', L's'};
+    static std::vector<int> reached; // the field with the focus after each letter
+    static HWND dialog;
+    reached.clear();
+    shown.form->files = {{here.dir / "m.gif", 1}};
+    shown.form->options = [](HWND options) {
+        dialog = options;
+        PostMessageW(GetFocus(), WM_SYSCHAR, Letters[0], 1 << 29);
+        // A timer's message comes once the keys posted before it are taken.
+        SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            reached.push_back(GetDlgCtrlID(GetFocus()));
+            if (reached.size() < std::size(Letters)) {
+                PostMessageW(GetFocus(), WM_SYSCHAR, Letters[reached.size()], 1 << 29);
+                return;
+            }
+            KillTimer(nullptr, timer);
+            SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    };
+    shown.form->ExportPreview();
+    EXPECT_EQ(reached,
+              (std::vector<int>{ExportOption::Colours, ExportOption::Frames, ExportOption::Scale}));
 }
 
 // The icon resource Explorer, the taskbar and shortcuts show: one image at each size Windows asks

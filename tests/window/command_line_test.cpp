@@ -2,6 +2,7 @@
 // then options it does not take, "--", and at most one operand.
 #include "command_line.h"
 #include "file_error.h"
+#include "menu_table.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,40 @@ TEST(WindowCommandLine, ThePlaceToWorkIn) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "extra operand 'b'");
     }
+}
+
+// A window program without a terminal answers in a box: --help and --version with their texts,
+// a command line it does not take with the problem alone; the window opens otherwise.
+TEST(WindowCommandLine, TheWindowsProgramAnswersInABox) {
+    using Words = std::vector<std::string>;
+    const std::optional<BoxedAnswer> help = answerInABox(Words{"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->problem);
+    EXPECT_TRUE(help->text.starts_with("Usage: invmap [OPTION]... [DIR | FILE]\n"));
+    EXPECT_NE(help->text.find(helpKeyList()), std::string::npos) << "the window's keys";
+    EXPECT_EQ(help->text.find("Qt"), std::string::npos) << "no toolkit's options on Windows";
+    for (const char* asked : {"--version", "--vers"}) {
+        const std::optional<BoxedAnswer> version = answerInABox(Words{asked});
+        ASSERT_TRUE(version) << asked;
+        EXPECT_TRUE(version->text.starts_with("invmap ")) << asked;
+        EXPECT_FALSE(version->problem);
+    }
+    const struct {
+        Words arguments;
+        const char* problem;
+    } problems[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"--bogus", "--help"}, "unrecognized option '--bogus'"}, // the first problem wins
+        {{"a", "b"}, "extra operand 'b'"},
+    };
+    for (const auto& p : problems) {
+        const std::optional<BoxedAnswer> answer = answerInABox(p.arguments);
+        ASSERT_TRUE(answer) << p.problem;
+        EXPECT_TRUE(answer->problem);
+        EXPECT_EQ(answer->text,
+                  std::string(p.problem) + "\nTry 'invmap --help' for more information.");
+    }
+    EXPECT_FALSE(answerInABox({}));
+    EXPECT_FALSE(answerInABox(Words{"credits3.bmp"}));
+    EXPECT_FALSE(answerInABox(Words{"--", "--help"})) << "an operand named --help";
 }

@@ -27,6 +27,7 @@ struct FakeWindowView : WindowView {
     bool cancelWork = false;            // the background work's Cancel pressed as soon as it shows
     std::function<void()> whileWaiting; // what the user does while the work runs
     std::filesystem::path sample;
+    std::filesystem::path program; // the program's folder
     bool polling = false;
     std::optional<PlayerState> player; // shown on the screen
 
@@ -144,6 +145,7 @@ struct FakeWindowView : WindowView {
     bool pollsAlone() const override { return polling; }
     UserFolders userFolders() const override { return users; }
     std::filesystem::path installedSample() const override { return sample; }
+    std::filesystem::path programFolder() const override { return program; }
 
     std::string part(StatusPart which) const {
         const auto found = status.find(which);

@@ -76,6 +76,35 @@ TEST(SampleCopy, TheInstalledSampleIsFoundInTheDataFoldersOrBesideTheProgram) {
     EXPECT_EQ(installedSampleIn({}, prefix.path()), std::filesystem::path());
 }
 
+// The sample beside the program in a folder of the user's is a zip the user unpacked: its folder
+// takes the tables. Installed elsewhere, or apart from the program, its folder takes none.
+TEST(SampleCopy, OnlyASampleUnpackedByTheUserTakesTables) {
+    ScratchDir root;
+    const std::filesystem::path home = root / "Users" / "me", zip = home / "Downloads" / "invmap",
+                                programs = root / "Program Files" / "invmap",
+                                data = home / ".local" / "share" / "invmap";
+    const struct {
+        std::filesystem::path sample, program, home;
+        bool kept;
+    } cases[] = {
+        {zip / "credits3.bmp", zip, home, false},            // the zip unpacked by the user
+        {zip / "credits3.bmp", zip / "." / "", home, false}, // its folder written otherwise
+        {home / "credits3.bmp", home, home, false},          // unpacked into the home itself
+        {programs / "credits3.bmp", programs, home, true},   // installed under Program Files
+        {data / "credits3.bmp", home / "bin", home, true},   // a data folder, apart from it
+        {zip / "credits3.bmp", zip / "bin", home, true},     // not beside the program
+        {root / "Users" / "meet" / "credits3.bmp", root / "Users" / "meet", home, true},
+        {zip / "credits3.bmp", zip, {}, true},  // no home known
+        {zip / "credits3.bmp", {}, home, true}, // no program folder known
+        {{}, zip, home, false},                 // no sample: nothing kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample.string() + " from " + c.program.string());
+        EXPECT_EQ(sampleKeptFromTables(c.sample, c.program, c.home),
+                  c.kept ? c.sample : std::filesystem::path());
+    }
+}
+
 // The folder the copy is first offered in: the one the window works in where it is the user's,
 // within the user's own folder and not the sample's; else Documents, else the home folder. So
 // invmap started from the Start menu in its own folder under Program Files offers Documents.

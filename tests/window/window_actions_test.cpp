@@ -208,6 +208,31 @@ TEST(WindowActions, StartFromTheSampleAsksBeforeReplacing) {
     EXPECT_EQ(window.view.reports.back().ways.back().way, WayOn::TablesFolder);
 }
 
+// The zip unpacked into a folder of the user's and started beside its sample: the tables are
+// written there, as invmap-tables writes them, and nothing is reported. Installed where the user
+// does not write, the sample's folder takes none.
+TEST(WindowActions, TheSampleInAZipUnpackedByTheUserWorksWhereItIs) {
+    ScratchDir dir;
+    const std::filesystem::path unpacked = dir / "Users" / "me" / "Downloads" / "invmap",
+                                installed = dir / "Program Files" / "invmap";
+    for (const std::filesystem::path& folder : {unpacked, installed}) {
+        SCOPED_TRACE(folder.string());
+        std::filesystem::create_directories(folder);
+        writeCredits(folder / "credits3.bmp");
+        Window window(folder);
+        window.view.sample = folder / "credits3.bmp";
+        window.view.program = folder;
+        window.view.users.home = dir / "Users" / "me";
+        window.actions.startUp();
+        const bool users = folder == unpacked;
+        EXPECT_EQ(window.view.reports.empty(), users);
+        EXPECT_EQ(std::filesystem::exists(folder / "map"), users);
+        EXPECT_EQ(window.view.part(StatusPart::Outcome),
+                  users ? "map, mapodd and tex written"
+                        : "\"map\": Not written in the folder of invmap's sample");
+    }
+}
+
 // The export: from the window's counter at 1:1 with no player shown, from the player's frame,
 // zoom and colours while it is; a GIF's progress told, and its Cancel leaves the older file.
 TEST(WindowActions, TheExportTakesThePlayerWhileItIsShown) {
