@@ -11,7 +11,7 @@ CORE = ("platform", "bitmap", "tables", "preview")
 
 
 def read_list(path):
-    """The listed untaken branches: (file, line as written) -> (count, why)."""
+    """The listed untaken branches: (file, line as written) -> (fewest, most, why)."""
     listed = {}
     with open(path, encoding="utf-8") as text:
         lines = [line.rstrip("\n") for line in text if not line.startswith("#")]
@@ -26,7 +26,10 @@ def read_list(path):
         if len(record) != 3 or not record[2].strip().startswith("why: "):
             sys.exit(f"{path}: not a record of three lines (file count, line, why): {record}")
         file, count = record[0].rsplit(None, 1)
-        listed[(file, record[1].strip())] = (int(count), record[2].strip()[5:])
+        # "M-N": a branch whose taking hangs on the machine (its cores, its address space, the
+        # moment a signal ends a program whose coders still run): untaken M to N times.
+        low, _, high = count.partition("-")
+        listed[(file, record[1].strip())] = (int(low), int(high or low), record[2].strip()[5:])
     return listed
 
 
@@ -60,11 +63,11 @@ def main(report_paths, list_path):
     listed = read_list(list_path)
     problems = []
     for (name, text), count in sorted(untaken.items()):
-        known = listed.get((name, text), (0, ""))[0]
+        known = listed.get((name, text), (0, 0, ""))[1]
         if count > known:
             problems.append(f"{name}: {count - known} untaken and not listed: {text}")
-    for (name, text), (count, _) in sorted(listed.items()):
-        if untaken.get((name, text), 0) < count:
+    for (name, text), (fewest, _, _) in sorted(listed.items()):
+        if untaken.get((name, text), 0) < fewest:
             problems.append(f"{name}: taken now, or gone, so no longer listed: {text}")
     core = sum(untaken.values())
     print(f"core rooms: {core} untaken branches, each listed with its reason in {list_path}")

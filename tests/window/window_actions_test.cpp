@@ -298,7 +298,11 @@ TEST(WindowActions, TheComparisonIsToldAndShownInThePlayer) {
     EXPECT_EQ(window.view.compareOffered->screenshot, dir / "blank.bmp");
     EXPECT_EQ(window.view.compareOffered->range.first, 0);
     EXPECT_EQ(window.view.compareOffered->range.frames, 0) << "every counter by default";
-    EXPECT_EQ(window.view.workText, "Comparing with \"blank.bmp\": 0 %");
+    // The search runs on a thread of its own: by the time the view reads its progress it may be
+    // past 0 %.
+    EXPECT_EQ(window.view.workText.rfind("Comparing with \"blank.bmp\": ", 0), 0u)
+        << window.view.workText;
+    EXPECT_TRUE(window.view.workText.ends_with(" %")) << window.view.workText;
 
     window.state->frameCounter = 1000; // far from 7: every counter is searched, not a loop
     window.view.files = {FileAnswer{dir / "shot.bmp", 1}};
