@@ -1,5 +1,7 @@
 #include "FrameView.h"
 
+#include "WindowClass.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -113,15 +115,7 @@ LRESULT CALLBACK viewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 
 void registerFrameView() {
     // A DC of its own, kept: it is drawn on at every frame.
-    WNDCLASSEXW kind{};
-    kind.cbSize = sizeof kind;
-    kind.style = CS_OWNDC;
-    kind.lpfnWndProc = viewProc;
-    kind.hInstance = GetModuleHandleW(nullptr);
-    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    kind.lpszClassName = FrameViewClass;
-    RegisterClassExW(&kind);
+    registerWindowClass(FrameViewClass, viewProc, CS_OWNDC);
 }
 
 FrameWords frameWordsOf(HWND view) {

@@ -1,5 +1,7 @@
 #include "PlayerLine.h"
 
+#include "WindowClass.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -257,13 +259,5 @@ LRESULT CALLBACK lineProc(HWND line, UINT message, WPARAM wParam, LPARAM lParam)
 
 void registerPlayerLine() {
     // A DC of its own, kept: it is drawn on at every frame.
-    WNDCLASSEXW kind{};
-    kind.cbSize = sizeof kind;
-    kind.style = CS_OWNDC;
-    kind.lpfnWndProc = lineProc;
-    kind.hInstance = GetModuleHandleW(nullptr);
-    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    kind.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    kind.lpszClassName = PlayerLineClass;
-    RegisterClassExW(&kind);
+    registerWindowClass(PlayerLineClass, lineProc, CS_OWNDC);
 }

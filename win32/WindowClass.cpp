@@ -1,8 +1,9 @@
 #include "WindowClass.h"
 
-void registerWindowClass(const wchar_t* name, WNDPROC procedure) {
+void registerWindowClass(const wchar_t* name, WNDPROC procedure, UINT style) {
     WNDCLASSEXW kind{};
     kind.cbSize = sizeof kind;
+    kind.style = style;
     kind.lpfnWndProc = procedure;
     kind.hInstance = GetModuleHandleW(nullptr);
     kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);

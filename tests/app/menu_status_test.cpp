@@ -212,20 +212,7 @@ TEST(TextureWindow, ShowsTheTexelsAndTheCheckInFull) {
 // The upper half of a drawing three pixels off its place: View > Texture marks each mixed block
 // with a thin cyan frame inside its square, and no block that is one colour.
 TEST(TextureWindow, MarksTheMixedBlocks) {
-    // Each texel drawn as a whole block of 8 x 8 pixels, as an artist draws it.
-    const Picture texels = asymmetricCredits(448, 320);
-    Picture target = texels;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            target.pixels[static_cast<std::size_t>(y) * target.width + x] =
-                texels.at(x / 8 * 8, y / 8 * 8);
-    Picture shifted = target;
-    for (int y = 0; y < target.height; ++y)
-        for (int x = 0; x < target.width; ++x)
-            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
-                y >= 32 ? target.at(x, y)
-                : x < 3 ? 0xFFFFFFFF
-                        : target.at(x - 3, y);
+    const Picture shifted = movedRight(asymmetricCredits(448, 320), 3, 32);
     ScratchWorkingDir dir;
     writeBytes(dir / "credits3.bmp", qBitmapBytes(shifted));
     Started run;
@@ -330,13 +317,7 @@ TEST(StatusBar, TheTextureCheckTellsWhy) {
     for (Rgb32& pixel : target.pixels)
         if (colourCode(tcolorFromRgb32(pixel)) == 0)
             pixel = 0xFFFFFFFF;
-    Picture shifted = target;
-    for (int y = 0; y < target.height; ++y)
-        for (int x = 0; x < target.width; ++x)
-            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
-                y >= 32 ? target.at(x, y)
-                : x < 3 ? 0xFFFFFFFF
-                        : target.at(x - 3, y);
+    const Picture shifted = movedRight(target, 3, target.height);
     const struct {
         const char* name;
         Bytes file;

@@ -99,6 +99,15 @@ Picture asymmetricCredits(int width, int height) {
     return picture;
 }
 
+Picture movedRight(const Picture& picture, int dx, int rows) {
+    Picture moved = picture;
+    for (int y = 0; y < std::min(rows, picture.height); ++y)
+        for (int x = 0; x < picture.width; ++x)
+            moved.pixels[static_cast<std::size_t>(y) * picture.width + x] =
+                x < dx ? 0xFFFFFFFF : picture.at(x - dx, y);
+    return moved;
+}
+
 std::string bitmapBytes(const Picture& picture) {
     const Bytes bytes = bmpOf(picture, BmpLayout{});
     return {bytes.begin(), bytes.end()};

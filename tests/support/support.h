@@ -63,6 +63,9 @@ void setEnvironment(const char* name, const char* value);
 // all five coded colours plus uncoded ones, no two texels that a transposed or flipped read
 // would confuse, on a background of one more colour beyond the top-left 64 x 64 pixels.
 Picture asymmetricCredits(int width = 64, int height = 64);
+// `picture` with its first `rows` rows drawn `dx` pixels right of their place, white where they
+// leave a gap: a drawing off its place, whose texel blocks mix two colours.
+Picture movedRight(const Picture& picture, int dx, int rows);
 TColor asymmetricTexel(int i, int j);
 constexpr Rgb32 CreditsBackground = 0xFF306090;
 

@@ -1117,8 +1117,11 @@ TEST(Win32Form, TheTextureCheckTellsWhy) {
     for (Rgb32& pixel : target.pixels)
         if (colourCode(tcolorFromRgb32(pixel)) == 0)
             pixel = 0xFFFFFFFF;
-    writeBytes(here.dir / "credits3.bmp",
-               bmpOf(target, {.bitCount = 16, .compression = 3, .masks = {0xF800, 0x7E0, 0x1F}}));
+    BmpLayout sixteenBits; // 5-6-5, in masks
+    sixteenBits.bitCount = 16;
+    sixteenBits.compression = 3;
+    sixteenBits.masks = {0xF800, 0x7E0, 0x1F};
+    writeBytes(here.dir / "credits3.bmp", bmpOf(target, sixteenBits));
     Shown shown;
     EXPECT_EQ(shown.form->statusPart(2).rfind(L"16-bit file: ", 0), 0u);
     shown.form->ShowTexture();
@@ -1331,20 +1334,7 @@ TEST(Win32Player, ItsTimerRunsWhileItIsSeen) {
 // with a thin cyan frame inside its square, and no block that is one colour.
 TEST(Win32Form, TheTextureWindowMarksTheMixedBlocks) {
     WorkingDir here;
-    // Each texel drawn as a whole block of 8 x 8 pixels, as an artist draws it.
-    const Picture texels = asymmetricCredits(448, 320);
-    Picture target = texels;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            target.pixels[static_cast<std::size_t>(y) * target.width + x] =
-                texels.at(x / 8 * 8, y / 8 * 8);
-    Picture shifted = target;
-    for (int y = 0; y < target.height; ++y)
-        for (int x = 0; x < target.width; ++x)
-            shifted.pixels[static_cast<std::size_t>(y) * target.width + x] =
-                y >= 32 ? target.at(x, y)
-                : x < 3 ? 0xFFFFFFFF
-                        : target.at(x - 3, y);
+    const Picture shifted = movedRight(asymmetricCredits(448, 320), 3, 32);
     writeBytes(here.dir / "credits3.bmp", bitmapBytes(shifted));
     Shown shown;
     shown.form->ShowTexture();
