@@ -59,10 +59,7 @@ CreditsPlace placeToWorkIn(const StartFolder& start) {
     return start.operand ? creditsPlace(*start.operand, true) : CreditsPlace{};
 }
 
-namespace {
-
-// invmap.exe's help: the Linux window's, without a toolkit's options.
-std::string windowsHelp() {
+std::string windowHelp(std::string_view toolkitOptions) {
     return "Usage: invmap [OPTION]... [DIR | FILE]\n"
            "Prepare the lookup tables of an inversion-map texture effect and preview its\n"
            "frames.\n"
@@ -73,9 +70,16 @@ std::string windowsHelp() {
            "\n"
            "In the window:\n" +
            helpKeyList() +
+           "File > Start from the sample copies the installed sample credits3.bmp into a\n"
+           "folder you choose and works there. Where the tables cannot be written beside\n"
+           "the image, the window offers to choose a folder for them. With View > Reload\n"
+           "on save (on by default) a credits image saved again is read by itself. The\n"
+           "status bar shows the file, whether the tables were written, and the texels\n"
+           "that are none of the five target colours and so code 0 in tex.\n"
            "\n"
            "      --help     display this help and exit\n"
-           "      --version  output version information and exit\n"
+           "      --version  output version information and exit\n" +
+           std::string(toolkitOptions) +
            "\n"
            "invmap-tables writes the same tables, previews of the effect and the offsets of\n"
            "its frames, without a window.\n"
@@ -83,8 +87,6 @@ std::string windowsHelp() {
            "Report bugs to: " INVMAP_BUGS "\n"
            "invmap home page: <" INVMAP_HOME_PAGE ">\n";
 }
-
-} // namespace
 
 std::optional<BoxedAnswer> answerInABox(const std::vector<std::string>& arguments) {
     std::vector<std::string> words{"invmap"};
@@ -97,7 +99,7 @@ std::optional<BoxedAnswer> answerInABox(const std::vector<std::string>& argument
     argv.push_back(nullptr);
     switch (informationAskedIn(argc, argv.data())) {
     case InformationAsked::Help:
-        return BoxedAnswer{windowsHelp()};
+        return BoxedAnswer{windowHelp("")};
     case InformationAsked::Version:
         return BoxedAnswer{"invmap " INVMAP_VERSION "\n" INVMAP_COPYRIGHT_AND_LICENCE};
     case InformationAsked::None:

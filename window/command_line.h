@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class InformationAsked { None, Help, Version };
@@ -22,6 +23,10 @@ std::string longOptionProblem(int argc, char* argv[]);
 // window is made: the help or the version text, or a command line it does not take, the problem
 // alone with where to look (`problem` true). None where the window opens. `arguments` are
 // UTF-8, the program's name left out.
+// The window program's --help: its options, the window's keys from the menu's table, and
+// `toolkitOptions`, the line a front-end adds for its toolkit's own options (empty: none).
+std::string windowHelp(std::string_view toolkitOptions);
+
 struct BoxedAnswer {
     std::string text;
     bool problem = false;
