@@ -40,7 +40,7 @@ Frame comparedFrame(const FrameTables& tables, const Palette& texture,
 std::string inspectorLine(const FrameTables& tables, const Palette& texture, std::int32_t counter,
                           std::optional<FramePixel> pointed, std::optional<FramePixel> pinned,
                           const std::optional<PlayerComparison>& comparison) {
-    const std::string line = pixelExplanation(tables, texture, counter, pointed, pinned);
+    std::string line = pixelExplanation(tables, texture, counter, pointed, pinned);
     const std::optional<FramePixel> pixel = pointed ? pointed : pinned;
     if (!pixel || !comparison || comparison->match.counter != counter)
         return line;
