@@ -185,6 +185,10 @@ void Player::scheduleNextFrame() {
 void Player::press(PlayerKey key) {
     const int zoom = state_.zoom;
     pressKey(state_, key, clock_());
+    if (key == PlayerKey::V && compared_) {
+        stepComparisonView(compared_);
+        comparison_->setText(qtText(comparisonLine(*compared_)));
+    }
     targetToggle_->setChecked(state_.targetColours);
     legend_->setVisible(state_.targetColours);
     draw();
@@ -213,9 +217,8 @@ void Player::goToCounter(const QString& text) {
 }
 
 void Player::showComparison(const FrameMatch& match, const QString& told) {
-    comparedCounter_ = match.counter;
-    marked_ = match.differing;
-    comparison_->setText(told);
+    compared_ = PlayerComparison{match, told.toStdString()};
+    comparison_->setText(qtText(comparisonLine(*compared_)));
     comparison_->setVisible(true);
     ::pauseAt(state_, match.counter, clock_());
     draw();
@@ -236,8 +239,8 @@ void Player::explainPixel() {
     const auto framePixel = [](std::optional<QPoint> point) {
         return point ? std::optional(FramePixel{point->x(), point->y()}) : std::nullopt;
     };
-    inspector_->setText(qtText(::pixelExplanation(tables_, palette_, state_.shown,
-                                                  framePixel(pointed_), framePixel(pinned_))));
+    inspector_->setText(qtText(inspectorLine(tables_, palette_, state_.shown, framePixel(pointed_),
+                                             framePixel(pinned_), compared_)));
 }
 
 void Player::togglePlaying() {
@@ -270,13 +273,26 @@ void Player::draw() {
         return; // drawn again when it is seen
     ++drawn_;
     const Palette texture = drawnTexture(palette_, state_.targetColours);
-    renderFrameWords(tables_, texture, state_.shown, wordsOf(frame_));
-    if (state_.shown == comparedCounter_)
-        markDifferences(wordsOf(frame_), marked_, 0xFF000000);
+    if (compared_ && state_.shown == compared_->match.counter)
+        drawCompared();
+    else
+        renderFrameWords(tables_, texture, state_.shown, wordsOf(frame_));
     line_->setText(frameLine());
     view_->showFrame();
     if (pointed_ || pinned_)
         explainPixel();
+}
+
+// The comparison's view of the frame compared, opaque.
+void Player::drawCompared() {
+    const Frame frame = comparedFrame(tables_, palette_, *compared_);
+    const std::span<std::uint32_t, FrameWidth* FrameHeight> words = wordsOf(frame_);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb& p = frame.at(x, y);
+            words[static_cast<std::size_t>(y) * FrameWidth + static_cast<std::size_t>(x)] =
+                0xFF000000u | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b;
+        }
 }
 
 void Player::followViewArea() {
@@ -313,12 +329,19 @@ bool Player::eventFilter(QObject* watched, QEvent* event) {
 
 void Player::keyPressEvent(QKeyEvent* event) {
     static const std::pair<int, PlayerKey> keys[] = {
-        {Qt::Key_Space, PlayerKey::Space},        {Qt::Key_Left, PlayerKey::Left},
-        {Qt::Key_Right, PlayerKey::Right},        {Qt::Key_Home, PlayerKey::Home},
-        {Qt::Key_Plus, PlayerKey::Plus},          {Qt::Key_Equal, PlayerKey::Equals},
-        {Qt::Key_Minus, PlayerKey::Minus},        {Qt::Key_T, PlayerKey::T},
-        {Qt::Key_PageUp, PlayerKey::PageUp},      {Qt::Key_PageDown, PlayerKey::PageDown},
-        {Qt::Key_BracketLeft, PlayerKey::Slower}, {Qt::Key_BracketRight, PlayerKey::Faster},
+        {Qt::Key_Space, PlayerKey::Space},
+        {Qt::Key_Left, PlayerKey::Left},
+        {Qt::Key_Right, PlayerKey::Right},
+        {Qt::Key_Home, PlayerKey::Home},
+        {Qt::Key_Plus, PlayerKey::Plus},
+        {Qt::Key_Equal, PlayerKey::Equals},
+        {Qt::Key_Minus, PlayerKey::Minus},
+        {Qt::Key_T, PlayerKey::T},
+        {Qt::Key_PageUp, PlayerKey::PageUp},
+        {Qt::Key_PageDown, PlayerKey::PageDown},
+        {Qt::Key_BracketLeft, PlayerKey::Slower},
+        {Qt::Key_BracketRight, PlayerKey::Faster},
+        {Qt::Key_V, PlayerKey::V},
     };
     for (const auto& [qtKey, key] : keys)
         if (event->key() == qtKey) {

@@ -12,6 +12,7 @@
 #include "compare.h"
 #include "frame.h"
 #include "player_clock.h"
+#include "player_frame.h"
 
 #include <QImage>
 #include <QPoint>
@@ -86,6 +87,7 @@ protected:
 private:
     void press(PlayerKey key);
     void draw();
+    void drawCompared();
     void scheduleNextFrame();
     void explainPixel();
     void followViewArea(); // the zoom that fits the view, while the user has not zoomed
@@ -105,7 +107,6 @@ private:
     QLineEdit* counterField_;
     std::optional<QPoint> pointed_, pinned_; // frame pixels
     QLabel* comparison_;
-    std::int32_t comparedCounter_ = 0;
-    std::vector<DifferingPixel> marked_; // on the frame of comparedCounter_
+    std::optional<PlayerComparison> compared_; // drawn as its view at its counter
     long drawn_ = 0;
 };

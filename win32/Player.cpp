@@ -46,6 +46,8 @@ std::optional<PlayerKey> playerKeyOf(WPARAM key) {
         return PlayerKey::Slower;
     case VK_OEM_6:
         return PlayerKey::Faster;
+    case 'V':
+        return PlayerKey::V;
     default:
         return std::nullopt;
     }
@@ -127,6 +129,8 @@ bool Player::isSeen() const {
 void Player::press(PlayerKey key) {
     const int zoom = state_.zoom;
     pressKey(state_, key, clock_());
+    if (key == PlayerKey::V)
+        stepComparisonView(compared_);
     if (state_.zoom != zoom)
         layOut();
     draw();
@@ -142,13 +146,25 @@ void Player::draw() {
         return; // drawn again when it is seen
     const Palette texture = drawnTexture(palette_, state_.targetColours);
     const FrameWords words = frameWordsOf(area_);
-    renderFrameWords(tables_, texture, state_.shown, words);
-    if (state_.shown == comparedCounter_)
-        markDifferences(words, marked_, 0xFF000000u);
+    if (compared_ && state_.shown == compared_->match.counter)
+        drawCompared(words);
+    else
+        renderFrameWords(tables_, texture, state_.shown, words);
     // The line first: where a zoom larger than the window lays the frame over it, the frame shows.
     SetWindowTextW(line_, frameLine().c_str()); // repaints the characters that changed
     showFrameWords(area_, state_.zoom);
     explainPixel();
+}
+
+// The comparison's view of the frame compared, opaque.
+void Player::drawCompared(FrameWords words) const {
+    const Frame frame = comparedFrame(tables_, palette_, *compared_);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb& p = frame.at(x, y);
+            words[static_cast<std::size_t>(y) * FrameWidth + static_cast<std::size_t>(x)] =
+                0xFF000000u | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b;
+        }
 }
 
 void Player::goToCounter(const std::wstring& text) {
@@ -167,9 +183,7 @@ void Player::goToCounter(const std::wstring& text) {
 }
 
 void Player::showComparison(const FrameMatch& match, const std::wstring& told) {
-    comparedCounter_ = match.counter;
-    marked_ = match.differing;
-    compared_ = told;
+    compared_ = PlayerComparison{match, utf8(told)};
     ::pauseAt(state_, match.counter, clock_());
     draw();
     scheduleNextFrame();
@@ -198,16 +212,16 @@ std::wstring Player::pixelExplanation() const {
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
     if (!pixel) {
-        showText(inspector_, !compared_.empty() && state_.shown == comparedCounter_
-                                 ? compared_
+        showText(inspector_, compared_ && state_.shown == compared_->match.counter
+                                 ? wide(comparisonLine(*compared_))
                                  : wide(PointingHint));
         return;
     }
     const auto framePixel = [](std::optional<POINT> point) {
         return point ? std::optional(FramePixel{point->x, point->y}) : std::nullopt;
     };
-    showText(inspector_, wide(::pixelExplanation(tables_, palette_, state_.shown,
-                                                 framePixel(pointed_), framePixel(pinned_))));
+    showText(inspector_, wide(inspectorLine(tables_, palette_, state_.shown, framePixel(pointed_),
+                                            framePixel(pinned_), compared_)));
 }
 
 std::optional<POINT> Player::pixelAt(int x, int y) const {

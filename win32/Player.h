@@ -9,6 +9,7 @@
 #include "compare.h"
 #include "frame.h"
 #include "player_clock.h"
+#include "player_frame.h"
 
 #include <chrono>
 #include <functional>
@@ -56,6 +57,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void layOut();
     void draw();
+    void drawCompared(FrameWords words) const;
     void scheduleNextFrame();
     void explainPixel();
     std::optional<POINT> pixelAt(int x, int y) const; // a point of the window, in the frame
@@ -69,9 +71,7 @@ private:
     HWND area_ = nullptr, line_ = nullptr, inspector_ = nullptr, keys_ = nullptr;
     HWND label_ = nullptr, field_ = nullptr;
     std::optional<POINT> pointed_, pinned_;
-    std::int32_t comparedCounter_ = 0;
-    std::vector<DifferingPixel> marked_; // on the frame of comparedCounter_
-    std::wstring compared_;              // what the comparison found
+    std::optional<PlayerComparison> compared_; // drawn as its view at its counter
     bool fullScreen_ = false;
     WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;

@@ -23,7 +23,7 @@ void restartAt(PlayerState& player, PlayerState::Time now) {
 
 } // namespace
 
-const std::array<KeyMeaning, 13> PlayerKeyMeanings{{
+const std::array<KeyMeaning, 14> PlayerKeyMeanings{{
     {"Space, click", "Pauses and resumes", "pause"},
     {"Left, Right", "One frame back or on, while paused", "step"},
     {"Page Up, Page Down", "A second (50 frames) back or on", "a second"},
@@ -32,6 +32,7 @@ const std::array<KeyMeaning, 13> PlayerKeyMeanings{{
     {"[, ]", "Slower or faster: \u00bc, \u00bd, 1 and 2 times", "speed"},
     {"+, \u2212, wheel", "Zooms in or out, 1 to 8 times", "zoom"},
     {"T", "The target's colours, or the texture's own", "target colours"},
+    {"V", "A comparison's screenshot, expected frame or difference", "view"},
     {"Pointing", "Where the pixel comes from", "explain"},
     {"Right click", "Pins the pixel, or lets it go", "pin"},
     {"F11", "Full screen, or back", "full screen"},
@@ -200,6 +201,8 @@ void pressKey(PlayerState& player, PlayerKey key, PlayerState::Time now) {
         break;
     case PlayerKey::Faster:
         changeSpeed(player, 1, now);
+        break;
+    case PlayerKey::V: // the comparison's, not the clock's
         break;
     }
 }

@@ -92,6 +92,7 @@ enum class PlayerKey {
     PageDown,
     Slower, // [
     Faster, // ]
+    V,      // the comparison's next view, which the comparison's own state keeps
 };
 void pressKey(PlayerState& player, PlayerKey key, PlayerState::Time now);
 
@@ -105,7 +106,7 @@ struct KeyMeaning {
     const char* meaning;
     const char* brief; // as the player writes it under the picture
 };
-extern const std::array<KeyMeaning, 13> PlayerKeyMeanings;
+extern const std::array<KeyMeaning, 14> PlayerKeyMeanings;
 // The keys as the player writes them: "Space pause · Left, Right step · ...", UTF-8.
 std::string playerKeysLegend();
 // A counter as the user types it: an optional sign and decimal digits, spaces around them

@@ -34,3 +34,23 @@ std::string pixelExplanation(const FrameTables& tables, const Palette& texture,
 // for an opaque picture) above.
 void markDifferences(std::span<std::uint32_t, FrameWidth * FrameHeight> words,
                      const std::vector<DifferingPixel>& differing, std::uint32_t alpha = 0);
+
+// A screenshot's comparison as the player shows it: the match, what the comparison told, and
+// the view its key steps through, the difference first.
+struct PlayerComparison {
+    FrameMatch match;
+    std::string told;
+    ComparisonView view = ComparisonView::Difference;
+};
+// The player's V: the next view while a comparison is shown; without one, nothing.
+void stepComparisonView(std::optional<PlayerComparison>& comparison);
+// The comparison line: what it told, and the view shown: "...    Showing the difference (V)".
+std::string comparisonLine(const PlayerComparison& comparison);
+// The frame the player draws of the compared counter: the view's.
+Frame comparedFrame(const FrameTables& tables, const Palette& texture,
+                    const PlayerComparison& comparison);
+// The inspector's line: pixelExplanation, and for the pixel pointed at or pinned in the frame
+// compared, the screenshot's colour and code beside the expected one.
+std::string inspectorLine(const FrameTables& tables, const Palette& texture, std::int32_t counter,
+                          std::optional<FramePixel> pointed, std::optional<FramePixel> pinned,
+                          const std::optional<PlayerComparison>& comparison);

@@ -776,8 +776,10 @@ TEST(Player, ComparesAScreenshotInThePlayer) {
         QStringLiteral("counter 40 at (3, 5), zoom 2: 3 of the ")))
         << player->comparisonText().toStdString();
     const QImage picture = player->picture();
-    const QImage expected = expectedPicture(s.run->state->tables.inversion,
-                                            s.run->state->tables.palette, 40, player->zoom());
+    // The difference: the frame in the target's colours, as the comparison draws it.
+    const QImage expected = expectedPicture(
+        s.run->state->tables.inversion, targetColours(s.run->state->tables.palette, CodeZeroColour),
+        40, player->zoom());
     std::vector<QPoint> marked;
     for (int y = 0; y < FrameHeight; ++y)
         for (int x = 0; x < FrameWidth; ++x) {
@@ -788,6 +790,29 @@ TEST(Player, ComparesAScreenshotInThePlayer) {
             marked.emplace_back(x, y);
         }
     EXPECT_EQ(marked, changed);
+    EXPECT_TRUE(player->comparisonText().endsWith(QStringLiteral("Showing the difference (V)")));
+    // V paints each view of the comparison in turn, exactly, and names it.
+    const Comparison compared =
+        compareScreenshotFile(s.dir / "shot.png", state.frameTables, state.tables.codes, {40, 1});
+    ASSERT_TRUE(compared.found());
+    const std::optional<FrameMatch>& match = compared.best;
+    for (ComparisonView view :
+         {ComparisonView::Screenshot, ComparisonView::Expected, ComparisonView::Difference}) {
+        QTest::keyClick(player, Qt::Key_V);
+        const Frame frame =
+            comparisonViewFrame(state.frameTables, state.tables.palette, *match, view);
+        const QImage shown = player->picture();
+        int wrong = 0;
+        for (int y = 0; y < FrameHeight; ++y)
+            for (int x = 0; x < FrameWidth; ++x) {
+                const Rgb p = frame.at(x, y);
+                wrong += shown.pixel(x * player->zoom(), y * player->zoom()) != qRgb(p.r, p.g, p.b);
+            }
+        EXPECT_EQ(wrong, 0) << comparisonViewName(view);
+        EXPECT_TRUE(player->comparisonText().endsWith(
+            QStringLiteral("Showing the %1 (V)").arg(QLatin1String(comparisonViewName(view)))))
+            << player->comparisonText().toStdString();
+    }
     QTest::keyClick(player, Qt::Key_Right);
     s.expectShows(*player, 41, player->zoom()); // the marks belong to the frame compared
 }

@@ -1015,11 +1015,14 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
     EXPECT_EQ(utf8(shown.form->statusPart(1)).rfind("counter 40 at (3, 5), zoom 2: 3 of the ", 0),
               0u)
         << utf8(shown.form->statusPart(1));
-    EXPECT_EQ(player->pixelExplanation(), shown.form->statusPart(1));
+    EXPECT_EQ(player->pixelExplanation(),
+              shown.form->statusPart(1) + L"    Showing the difference (V)");
     const int z = player->state().zoom;
     const std::vector<std::uint32_t> painted =
         paintedPixels(player->frameArea(), FrameWidth * z, FrameHeight * z);
-    const Frame own = renderFrame(shown.state->frameTables, shown.state->tables.palette, 40);
+    // The difference: the frame in the target's colours, as the comparison draws it.
+    const Frame own = renderFrame(shown.state->frameTables,
+                                  targetColours(shown.state->tables.palette, CodeZeroColour), 40);
     std::vector<std::pair<int, int>> marked;
     for (int y = 0; y < FrameHeight; ++y)
         for (int x = 0; x < FrameWidth; ++x) {
@@ -1037,6 +1040,28 @@ TEST(Win32Form, ComparesAScreenshotInThePlayer) {
         return std::pair(a.second, a.first) < std::pair(b.second, b.first);
     });
     EXPECT_EQ(marked, expected);
+    // V paints each view of the comparison in turn, exactly, and names it.
+    const Comparison compared = compareScreenshotFile(here.dir / "shot.bmp", state.frameTables,
+                                                      state.tables.codes, {40, 1});
+    ASSERT_TRUE(compared.found());
+    for (ComparisonView view :
+         {ComparisonView::Screenshot, ComparisonView::Expected, ComparisonView::Difference}) {
+        SendMessageW(player->Handle, WM_KEYDOWN, 'V', 0);
+        shown.pump();
+        const Frame frame =
+            comparisonViewFrame(state.frameTables, state.tables.palette, *compared.best, view);
+        const std::vector<std::uint32_t> now =
+            paintedPixels(player->frameArea(), FrameWidth * z, FrameHeight * z);
+        int wrong = 0;
+        for (int y = 0; y < FrameHeight; ++y)
+            for (int x = 0; x < FrameWidth; ++x)
+                wrong += now[static_cast<std::size_t>(y * z) * FrameWidth * z + x * z] !=
+                         packed(frame.at(x, y));
+        EXPECT_EQ(wrong, 0) << comparisonViewName(view);
+        EXPECT_EQ(utf8(player->pixelExplanation()), utf8(shown.form->statusPart(1)) +
+                                                        "    Showing the " +
+                                                        comparisonViewName(view) + " (V)");
+    }
 }
 
 // A range chosen in the comparison's dialog is searched alone: the frame of counter 40 is not

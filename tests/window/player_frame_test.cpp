@@ -47,3 +47,55 @@ TEST(PlayerFrame, TheDifferingPixelsAreMarkedInGreen) {
                 << x << "," << y;
         }
 }
+
+namespace {
+PlayerComparison aComparison(std::int32_t counter) {
+    FrameMatch match{counter, 4, 6, 2, {{37, 11, 5, 4}}, 0, counter + 386, nullptr};
+    return {match, "counter 7 matches", ComparisonView::Difference};
+}
+} // namespace
+
+// The player's V steps through the three views from the difference, and back to it; without a
+// comparison there is nothing to step.
+TEST(PlayerFrame, TheViewKeyStepsThroughAComparisonsViews) {
+    std::optional<PlayerComparison> comparison = aComparison(7);
+    EXPECT_EQ(comparisonLine(*comparison), "counter 7 matches    Showing the difference (V)");
+    const ComparisonView order[] = {ComparisonView::Screenshot, ComparisonView::Expected,
+                                    ComparisonView::Difference, ComparisonView::Screenshot};
+    for (ComparisonView view : order) {
+        stepComparisonView(comparison);
+        EXPECT_EQ(comparison->view, view);
+        EXPECT_EQ(comparisonLine(*comparison), std::string("counter 7 matches    Showing the ") +
+                                                   comparisonViewName(view) + " (V)");
+    }
+    std::optional<PlayerComparison> none;
+    stepComparisonView(none);
+    EXPECT_FALSE(none);
+}
+
+// The inspector adds the screenshot's colour and code beside the expected one only at the
+// counter compared, for the pixel pointed at, or else the one pinned.
+TEST(PlayerFrame, TheInspectorComparesThePixelAtTheComparedCounter) {
+    static FrameTables tables{};
+    deriveFrameTables(computedTables(), tables);
+    const Palette texture = paletteOf(asymmetricCredits());
+    const std::optional<PlayerComparison> comparison = aComparison(7);
+    const FramePixel pointed{37, 11}, pinned{2, 40};
+    const auto plain = [&](std::int32_t counter, std::optional<FramePixel> p,
+                           std::optional<FramePixel> q) {
+        return pixelExplanation(tables, texture, counter, p, q);
+    };
+    const auto compared = [&](FramePixel p) {
+        return "    " + comparedPixelLine(tables, texture, comparison->match, p.x, p.y);
+    };
+    EXPECT_EQ(inspectorLine(tables, texture, 7, pointed, pinned, comparison),
+              plain(7, pointed, pinned) + compared(pointed));
+    EXPECT_EQ(inspectorLine(tables, texture, 7, std::nullopt, pinned, comparison),
+              plain(7, std::nullopt, pinned) + compared(pinned));
+    EXPECT_EQ(inspectorLine(tables, texture, 7, std::nullopt, std::nullopt, comparison),
+              PointingHint);
+    EXPECT_EQ(inspectorLine(tables, texture, 8, pointed, pinned, comparison),
+              plain(8, pointed, pinned));
+    EXPECT_EQ(inspectorLine(tables, texture, 7, pointed, pinned, std::nullopt),
+              plain(7, pointed, pinned));
+}
