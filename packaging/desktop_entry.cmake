@@ -10,7 +10,7 @@ endif()
 if(program MATCHES "^/usr(/local)?/bin/invmap$")
     set(command invmap)
 else()
-    # Quoted as the desktop entry specification asks: within the quotes ", `, $ and \ take a
+    # Quoted as freedesktop's Desktop Entry format asks: within the quotes ", `, $ and \ take a
     # backslash; then the value's own escapes double every backslash, and % is written %%.
     string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" quoted "${program}")
     set(command "\"${quoted}\"")

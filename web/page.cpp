@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <emscripten/emscripten.h>
@@ -175,7 +176,7 @@ CreditsPlace layOpenedFile(const std::string& name, const std::uint8_t* bytes, s
     const std::filesystem::path file =
         std::filesystem::path(OpenedFolder) / platform::pathFromUtf8(name).filename();
     if (!bytes && size > 0) // the page found no memory for the file's bytes
-        throw FileError(file.filename(), "Cannot allocate memory");
+        throw FileError::fromErrno(file.filename(), ENOMEM);
     const int fd = platform::openForWriting(file);
     try {
         platform::writeAll(fd, bytes, size, file);
@@ -210,7 +211,7 @@ const char* pageAction(MenuCommand command) {
 std::vector<KeyRow> pageShortcuts() {
     std::vector<KeyRow> rows;
     for (const KeyRow& row : keyboardShortcuts()) {
-        if (row.keys == "In the player:")
+        if (row.keys == PlayerKeysHeading)
             break;
         const auto item = std::find_if(MenuItems.begin(), MenuItems.end(), [&row](const auto& i) {
             return keyName(i.key) == row.keys;

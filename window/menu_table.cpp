@@ -48,7 +48,7 @@ std::vector<KeyRow> keyboardShortcuts() {
     rows.push_back({"Alt+letter", "Opens the menu of that underlined letter"});
     rows.push_back({"Tab, Shift+Tab", "The next or the previous control"});
     rows.push_back({"Return, Space", "Presses the focused button"});
-    rows.push_back({"In the player:", ""});
+    rows.push_back({PlayerKeysHeading, ""});
     for (const KeyMeaning& key : PlayerKeyMeanings)
         rows.push_back({key.keys, key.meaning});
     return rows;

@@ -99,6 +99,9 @@ std::string keyName(const MenuKey& key);
 // A label as a sentence names it: no mnemonic's "&", no ellipsis: "Open".
 std::string plainLabel(const char* label);
 
+// The row that heads the player's keys in the key list.
+constexpr const char* PlayerKeysHeading = "In the player:";
+
 // The rows of F1's list: each key of the menu with its item, the window's own keys, then the
 // player's under a row of their own ("In the player:", no meaning).
 struct KeyRow {
