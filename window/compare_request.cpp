@@ -4,6 +4,7 @@
 #include "loop.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 CompareRange defaultCompareRange(const PlayerState* player, std::int32_t windowCounter) {
@@ -39,7 +40,13 @@ CompareOutcome CompareTask::run(const CompareJob& job) const {
     return outcome;
 }
 
-CompareRun::CompareRun(CompareTask task) : task_(std::move(task)), thread_([this] { search(); }) {}
+CompareRun::CompareRun(CompareTask task) : task_(std::move(task)) {
+    try {
+        thread_ = std::thread([this] { search(); });
+    } catch (const std::system_error&) {
+        search(); // no thread to be had (a page built without threads): the search runs here
+    }
+}
 
 CompareRun::~CompareRun() {
     cancel_ = true;
@@ -62,7 +69,8 @@ void CompareRun::search() noexcept {
 }
 
 CompareOutcome CompareRun::outcome() {
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     if (cancel_)
         throw CompareCancelled{};
     if (failure_)

@@ -67,7 +67,8 @@ private:
 };
 
 // A comparison on a thread of its own from its start, so that the window answers meanwhile:
-// the window reads its progress, may cancel it, and takes its outcome once it has ended.
+// the window reads its progress, may cancel it, and takes its outcome once it has ended. Where
+// no thread can start, the search runs to its end as it is made.
 class CompareRun : public BackgroundWork {
 public:
     explicit CompareRun(CompareTask task);
@@ -93,5 +94,5 @@ private:
     std::atomic<bool> cancel_{false}, ended_{false};
     std::optional<CompareOutcome> outcome_;
     std::exception_ptr failure_;
-    std::thread thread_; // last: started once the rest is made
+    std::thread thread_; // started once the rest is made
 };
