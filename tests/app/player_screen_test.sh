@@ -54,6 +54,7 @@ counter_shown() {
 }
 # Ctrl+P held down: its repeats start the player again no more. The time a view takes counts
 # here, a few tenths of a second at the most.
+held_start=$(date +%s%N)
 held_first=$(counter_shown 0..400) || {
     xdotool keyup ctrl+p
     echo "FAIL: the player shows no frame of the first counters"
@@ -61,9 +62,12 @@ held_first=$(counter_shown 0..400) || {
 }
 sleep 1
 held_second=$(counter_shown "$held_first..$((held_first + 400))") || held_second=$held_first
+held_end=$(date +%s%N)
 xdotool keyup ctrl+p
 echo "Ctrl+P held: counter $held_first, then $held_second a second later"
-[ $((held_second - held_first)) -ge 45 ] && [ $((held_second - held_first)) -le 100 ] ||
+# At most the frames of the whole time the two views took, at 50 a second (one each 20 ms).
+held_most=$(((held_end - held_start) / 20000000 + 5))
+[ $((held_second - held_first)) -ge 45 ] && [ $((held_second - held_first)) -le "$held_most" ] ||
     { echo "FAIL: with Ctrl+P held the player moved $((held_second - held_first)) frames in a second"; exit 1; }
 
 # Paused for each view, so that the time a view takes does not count.
