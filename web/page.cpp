@@ -9,6 +9,7 @@
 #include "mapfiles.h"
 #include "menu_table.h"
 #include "platform.h"
+#include "player.h"
 #include "startup.h"
 #include "startup_run.h"
 #include "texture.h"
@@ -139,6 +140,7 @@ void showStartUp(const StartUpOutcome& outcome) {
     setStatusPart(StatusPart::Place, placeText(place));
     setStatusPart(StatusPart::Outcome, downloadOutcomeText(outcome, place));
     setStatusPart(StatusPart::Texture, outcome.textureCheck, lines(outcome.textureNotes));
+    refreshPagePlayer();
     if (!outcome.succeeded())
         return;
     for (const char* name : {MapFileName, OddMapFileName, PixelPairFileName})
@@ -163,7 +165,7 @@ void exportPreview(const std::string& name) {
         file = suggestedExportName(place).filename();
     file = std::filesystem::path(PreviewFolder) / withPreviewEnding(file, false);
     const std::string told =
-        writeExport(state.tables, exportChoice(file, nullptr, state.frameCounter, place));
+        writeExport(state.tables, exportChoice(file, shownPagePlayer(), state.frameCounter, place));
     setStatusPart(StatusPart::Outcome, told);
     offerDownload(file);
 }
@@ -196,6 +198,8 @@ const char* pageAction(MenuCommand command) {
         return "open";
     case MenuCommand::ExportPreview:
         return "export";
+    case MenuCommand::Play:
+        return "play";
     case MenuCommand::Texture:
         return "texture";
     case MenuCommand::Shortcuts:
@@ -207,12 +211,10 @@ const char* pageAction(MenuCommand command) {
     }
 }
 
-// The window's key list without the keys of what the page has not (the player's among them).
+// The window's key list without the keys of what the page has not.
 std::vector<KeyRow> pageShortcuts() {
     std::vector<KeyRow> rows;
     for (const KeyRow& row : keyboardShortcuts()) {
-        if (row.keys == PlayerKeysHeading)
-            break;
         const auto item = std::find_if(MenuItems.begin(), MenuItems.end(), [&row](const auto& i) {
             return keyName(i.key) == row.keys;
         });
@@ -240,6 +242,10 @@ template <typename Step> void guarded(Step step) {
 }
 
 } // namespace
+
+GeneratorState& pageGeneratorState() {
+    return state;
+}
 
 extern "C" {
 

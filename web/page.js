@@ -313,6 +313,7 @@ function showPage() {
     });
     makeMenu({
         open: function () { picker.click(); },
+        play: function () { invmapPlayer.play(); },
         texture: function (caption) {
             const panel = document.getElementById('texture');
             panel.querySelector('h2').textContent = caption;
@@ -343,6 +344,7 @@ function showPage() {
     controls.Button1.addEventListener('click', function () { Module._invmapGenerate(); });
     controls.Button2.addEventListener('click', function () { Module._invmapTest(); });
 
+    invmapPlayer.start();
     Module._invmapStart();
     controls.Button1.focus();
     document.body.dataset.ready = 'true';

@@ -392,8 +392,8 @@ async function check(browser, url) {
     });
     await call('Input.dispatchKeyEvent', { type: 'keyUp', key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 });
     for (const [has, row] of [[true, 'Ctrl+O    Open'], [true, 'Ctrl+E    Export preview'],
-        [true, 'F1    Keyboard shortcuts'], [true, 'Tab, Shift+Tab'], [false, 'F5'],
-        [false, 'Ctrl+P'], [false, 'In the player']])
+        [true, 'F1    Keyboard shortcuts'], [true, 'Tab, Shift+Tab'], [false, 'F5    '],
+        [true, 'Ctrl+P    Play'], [true, 'In the player']])
         if (keys.includes(row) !== has)
             fail('Help > Keyboard shortcuts ' + (has ? 'lacks' : 'lists') + ' "' + row + '": ' + keys);
     const about = await boxShown(async function () {

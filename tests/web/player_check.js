@@ -1,0 +1,442 @@
+'use strict';
+// The player on the page in a real browser: headless Chromium, driven through its DevTools
+// protocol over a pipe, opens the page from a server of this script's own on 127.0.0.1. Ctrl+P
+// opens the player; its frames at several counters, at the zoom it opens at and at one the user
+// chose, read back from the canvas, each frame pixel a zoom x zoom square of device pixels and
+// the frame found exact by the tests' own oracle, also on a screen of two device pixels a pixel;
+// Right, Left, Home, - and T do what the player's keys do, T drawing the target's colours as
+// invmap-tables --target-colours does; a counter typed goes there and a word is refused; the
+// inspector tells a pointed and a pinned pixel as invmap-tables --explain does; and while it
+// plays, each frame drawn is the one the clock gives for the time the page drew it, at 1 x and
+// at 2 x, with none drawn while the page is hidden.
+// usage: node player_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES
+//        (chromium on PATH, or CHROMIUM)
+
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+const [pageFolder, frameCheck, sample, invmapTables] =
+    process.argv.slice(2).map(argument => path.resolve(argument));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invmap-player-'));
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = http.createServer(function (request, response) {
+    const name = path.join(pageFolder, path.normalize(decodeURIComponent(request.url)));
+    fs.readFile(name, function (error, bytes) {
+        if (error) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'text/plain' });
+        response.end(bytes);
+    });
+});
+
+// The browser, and its protocol's calls as promises.
+function startBrowser() {
+    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--force-color-profile=srgb', '--remote-debugging-pipe',
+        '--user-data-dir=' + path.join(work, 'profile'), 'about:blank'];
+    if (process.getuid && process.getuid() === 0)
+        flags.push('--no-sandbox'); // Chromium does not start as root otherwise
+    const browser = spawn(process.env.CHROMIUM || 'chromium', flags, {
+        stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
+        env: Object.assign({}, process.env, { HOME: work }), // the browser's files in the check's
+    });
+    browser.on('error', function (error) {
+        console.error('FAIL: the browser did not start: ' + error.message);
+        fs.rmSync(work, { recursive: true, force: true });
+        process.exit(1);
+    });
+    let next = 1, received = '';
+    const waiting = new Map();
+    const listeners = new Set(); // each event goes to every listener, which may take it
+    browser.stdio[4].on('data', function (chunk) {
+        received += chunk.toString('utf8');
+        let end;
+        while ((end = received.indexOf('\0')) >= 0) {
+            const message = JSON.parse(received.slice(0, end));
+            received = received.slice(end + 1);
+            if (message.id === undefined) {
+                for (const listener of listeners)
+                    listener(message);
+                continue;
+            }
+            const promise = waiting.get(message.id);
+            if (!promise)
+                continue;
+            waiting.delete(message.id);
+            if (message.error)
+                promise.reject(new Error(JSON.stringify(message.error)));
+            else
+                promise.resolve(message.result);
+        }
+    });
+    browser.call = function (method, params, sessionId) {
+        const id = next++;
+        browser.stdio[3].write(JSON.stringify({ id, method, params: params || {}, sessionId }) +
+            '\0');
+        return new Promise(function (resolve, reject) { waiting.set(id, { resolve, reject }); });
+    };
+    // The first event `method` for which `wanted` holds, within 30 s.
+    browser.event = function (method, wanted) {
+        return new Promise(function (resolve, reject) {
+            const timer = setTimeout(function () {
+                listeners.delete(listener);
+                reject(new Error('no ' + method + ' within 30 s'));
+            }, 30000);
+            const listener = function (message) {
+                if (message.method === method && (!wanted || wanted(message.params))) {
+                    clearTimeout(timer);
+                    listeners.delete(listener);
+                    resolve(message.params);
+                }
+            };
+            listeners.add(listener);
+        });
+    };
+    return browser;
+}
+
+function fail(why) {
+    throw new Error(why);
+}
+
+// invmap-tables on the sample with `options`, in a folder of its own: the folder and its words.
+let runs = 0;
+function nativeRun(options) {
+    const folder = path.join(work, 'native-' + ++runs);
+    fs.mkdirSync(folder);
+    fs.copyFileSync(sample, path.join(folder, 'credits3.bmp'));
+    const run = spawnSync(invmapTables, [...options, 'credits3.bmp'], { cwd: folder,
+        encoding: 'utf8', env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+    if (run.status !== 0)
+        fail('invmap-tables ' + options.join(' ') + ': ' + run.stderr);
+    return { folder, out: run.stdout };
+}
+
+// Whether `later` drawn at `laterAt` follows `earlier` drawn at `earlierAt` (nanoseconds of the
+// page's clock) by the clock's rule, playing at `quarters` quarters of 50 frames a second: the
+// counter is the first one plus floor(elapsed x 50 x speed), so between two moments it moves
+// by the whole frames of the time between them, or one more.
+function followsClock(earlier, later, quarters) {
+    const frameTime = 4 * 20e6; // four frames at 1 x: the clock's common measure
+    const frames = Math.floor((later.drawnAt - earlier.drawnAt) * quarters / frameTime);
+    const moved = later.counter - earlier.counter;
+    return moved === frames || moved === frames + 1;
+}
+
+async function open(browser, url, ratio) {
+    const { targetId } = await browser.call('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await browser.call('Target.attachToTarget', { targetId, flatten: true });
+    const call = (method, params) => browser.call(method, params, sessionId);
+    const value = async function (expression) {
+        const { result, exceptionDetails } = await call('Runtime.evaluate',
+            { expression, returnByValue: true, awaitPromise: true });
+        if (exceptionDetails)
+            fail(expression + ': ' + JSON.stringify(exceptionDetails));
+        return result.value;
+    };
+    await call('Emulation.setDeviceMetricsOverride',
+        { width: 800, height: 800, deviceScaleFactor: ratio, mobile: false });
+    await call('Page.navigate', { url });
+    for (let tries = 0; (await value('document.body && document.body.dataset.ready')) !== 'true';
+        ++tries) {
+        if (tries === 300)
+            fail('the page was not ready within 30 s');
+        await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    // A key pressed and let go: `key` as the browser names it, with Ctrl where `ctrl`.
+    const press = async function (key, code, keyCode, ctrl) {
+        const modifiers = ctrl ? 2 : 0;
+        await call('Input.dispatchKeyEvent', { type: 'rawKeyDown', key, code,
+            windowsVirtualKeyCode: keyCode, modifiers });
+        await call('Input.dispatchKeyEvent', { type: 'keyUp', key, code,
+            windowsVirtualKeyCode: keyCode, modifiers });
+    };
+    // What the player shows: the frame drawn, its counter, zoom and time, the lines under it.
+    const shown = () => value(`(() => {
+        const c = document.getElementById('playerFrame');
+        return { counter: Number(c.dataset.counter), zoom: Number(c.dataset.zoom),
+                 drawnAt: Number(c.dataset.drawnAt), now: performance.now(),
+                 line: document.getElementById('playerLine').textContent,
+                 inspector: document.getElementById('playerInspector').textContent,
+                 target: document.getElementById('playerTarget').checked,
+                 legend: !document.getElementById('playerLegend').hidden,
+                 open: !document.getElementById('player').hidden,
+                 focused: document.activeElement && document.activeElement.id,
+                 refusal: document.getElementById('playerCounter').validationMessage };
+    })()`);
+    // The frame on the canvas at 1:1 as a PNG, read with its counter at one moment: each frame
+    // pixel must be a zoom x zoom square of device pixels, the canvas's backing store in device
+    // pixels as many as the page shows.
+    const frameRead = async function () {
+        const read = await value(`(() => {
+            const c = document.getElementById('playerFrame');
+            const zoom = Number(c.dataset.zoom);
+            const box = c.getBoundingClientRect();
+            const whole = c.width === 160 * zoom && c.height === 65 * zoom &&
+                box.width * devicePixelRatio === c.width && box.height * devicePixelRatio === c.height;
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const one = document.createElement('canvas');
+            one.width = 160;
+            one.height = 65;
+            const context = one.getContext('2d');
+            const image = context.createImageData(160, 65);
+            let unlike = 0;
+            for (let y = 0; y < 65 * zoom; ++y)
+                for (let x = 0; x < 160 * zoom; ++x)
+                    for (let b = 0; b < 4; ++b) {
+                        const corner = ((y - y % zoom) * c.width + (x - x % zoom)) * 4 + b;
+                        if (d[(y * c.width + x) * 4 + b] !== d[corner])
+                            ++unlike;
+                        if (x % zoom === 0 && y % zoom === 0)
+                            image.data[((y / zoom) * 160 + x / zoom) * 4 + b] = d[corner];
+                    }
+            context.putImageData(image, 0, 0);
+            return { counter: Number(c.dataset.counter), drawnAt: Number(c.dataset.drawnAt), zoom,
+                     whole, unlike, width: c.width, cssWidth: box.width,
+                     png: one.toDataURL('image/png').split(',')[1] };
+        })()`);
+        if (!read.whole || read.unlike !== 0)
+            fail('the frame at zoom ' + read.zoom + ' is not drawn in whole squares of device ' +
+                'pixels: ' + JSON.stringify(Object.assign({}, read, { png: undefined })));
+        return read;
+    };
+    // The frame read is the tables' own of its counter, found by the oracle.
+    const exact = async function (read, why) {
+        const shot = path.join(work, 'frame-' + ratio + '-' + read.counter + '.png');
+        fs.writeFileSync(shot, Buffer.from(read.png, 'base64'));
+        const found = spawnSync(frameCheck, [shot, sample, String(read.counter), '0', '0'],
+            { encoding: 'utf8', env: Object.assign({}, process.env,
+                { QT_QPA_PLATFORM: 'offscreen', HOME: work }) });
+        if (found.status !== 0)
+            fail(why + ': the frame drawn is not that of counter ' + read.counter + ' at zoom ' +
+                read.zoom + ': ' + found.stderr);
+        return read;
+    };
+    return { call, value, press, shown, frameRead, exact };
+}
+
+async function check(browser, url) {
+    const page = await open(browser, url, 1);
+    const { call, value, press, shown, frameRead, exact } = page;
+
+    await press('p', 'KeyP', 80, true);
+    await press(' ', 'Space', 32);
+    const opened = await shown();
+    if (!opened.open || !/ Paused$/.test(opened.line) || opened.focused !== 'player')
+        fail('Ctrl+P and Space do not show the player paused: ' + JSON.stringify(opened));
+    const first = await exact(await frameRead(), 'opened');
+    if (!opened.line.startsWith('Counter ' + first.counter + ' ') ||
+        !opened.line.includes('Zoom ' + first.zoom + '\u00d7'))
+        fail('the player\'s line "' + opened.line + '" is not of the frame drawn');
+
+    // Right and Left step while paused, Home goes back to the counter played from (0, the
+    // window's); - zooms out, each frame still exact.
+    await press('ArrowRight', 'ArrowRight', 39);
+    const stepped = await exact(await frameRead(), 'Right');
+    if (stepped.counter !== first.counter + 1)
+        fail('Right shows counter ' + stepped.counter + ' after ' + first.counter);
+    await press('ArrowLeft', 'ArrowLeft', 37);
+    if ((await shown()).counter !== first.counter)
+        fail('Left does not go back to counter ' + first.counter);
+    for (let i = 0; i < 3; ++i)
+        await press('ArrowRight', 'ArrowRight', 39);
+    await press('Home', 'Home', 36);
+    if ((await shown()).counter !== 0)
+        fail('Home does not go back to counter 0');
+    await press('-', 'Minus', 189);
+    const smaller = await exact(await frameRead(), 'Minus');
+    if (smaller.zoom !== first.zoom - 1 || smaller.counter !== 0)
+        fail('- shows zoom ' + smaller.zoom + ' after ' + first.zoom);
+
+    // T: the target's colours, as invmap-tables --target-colours draws the frame, and back.
+    await press('ArrowRight', 'ArrowRight', 39);
+    await press('t', 'KeyT', 84);
+    const targetShown = await shown();
+    const inTarget = await frameRead();
+    const native = nativeRun(['--preview=target.png', '--first=' + inTarget.counter,
+        '--target-colours']);
+    const unlike = await value(`(async () => {
+        const load = async data => {
+            const image = new Image();
+            image.src = 'data:image/png;base64,' + data;
+            await image.decode();
+            const c = document.createElement('canvas');
+            c.width = 160;
+            c.height = 65;
+            c.getContext('2d').drawImage(image, 0, 0);
+            return c.getContext('2d').getImageData(0, 0, 160, 65).data;
+        };
+        const [shown, native] = [await load(${JSON.stringify(inTarget.png)}),
+            await load(${JSON.stringify(fs.readFileSync(path.join(native.folder, 'target.png')).toString('base64'))})];
+        return shown.filter((b, i) => b !== native[i]).length;
+    })()`);
+    if (unlike !== 0 || !targetShown.target || !targetShown.legend)
+        fail('T does not draw counter ' + inTarget.counter + ' as invmap-tables ' +
+            '--target-colours does (' + unlike + ' bytes differ), its box and legend: ' +
+            JSON.stringify(targetShown));
+    await press('t', 'KeyT', 84);
+    const ownColours = await exact(await frameRead(), 'T again');
+    if ((await shown()).target || ownColours.counter !== inTarget.counter)
+        fail('T again does not go back to the texture\'s own colours');
+
+    // A counter typed in the field after Ctrl+G, spaces around it; a word refused.
+    const typed = async function (words) {
+        await press('g', 'KeyG', 71, true);
+        if ((await shown()).focused !== 'playerCounter')
+            fail('Ctrl+G does not go to the counter field');
+        await value("document.getElementById('playerCounter').select()");
+        await call('Input.insertText', { text: words });
+        await call('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Enter', code: 'Enter',
+            windowsVirtualKeyCode: 13, text: '\r' });
+        await call('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter',
+            windowsVirtualKeyCode: 13 });
+        return shown();
+    };
+    const went = await typed(' -1234 ');
+    const typedFrame = await exact(await frameRead(), 'a counter typed');
+    if (typedFrame.counter !== -1234 || went.focused !== 'player' || !/ Paused$/.test(went.line))
+        fail('" -1234 " typed shows ' + JSON.stringify(went));
+    const refused = await typed('twelve');
+    if (refused.counter !== -1234 || !refused.refusal.includes('2147483647'))
+        fail('"twelve" typed is not refused: ' + JSON.stringify(refused));
+    await press('Escape', 'Escape', 27);
+    if ((await shown()).focused !== 'player')
+        fail('Escape in the counter field does not give the keys back to the player');
+
+    // The inspector: the hint, then the pixel pointed at as invmap-tables --explain tells it,
+    // and pinned by a right click, told as pinned once the pointer has left the frame.
+    const hint = (await shown()).inspector;
+    const pixel = [37, 50];
+    const pointAt = await value(`(() => {
+        const r = document.getElementById('playerFrame').getBoundingClientRect();
+        const zoom = Number(document.getElementById('playerFrame').dataset.zoom);
+        return [r.left + (${pixel[0]} + 0.5) * zoom / devicePixelRatio,
+                r.top + (${pixel[1]} + 0.5) * zoom / devicePixelRatio];
+    })()`);
+    await call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: pointAt[0], y: pointAt[1] });
+    const explained = nativeRun(['--explain=' + pixel.join(','), '--first=-1234']).out.trim()
+        .replace(/^counter -1234: /, '');
+    const pointed = (await shown()).inspector;
+    if (pointed === hint || !pointed.endsWith(explained))
+        fail('pixel (' + pixel + ') pointed at is told "' + pointed + '", invmap-tables --explain "' +
+            explained + '"');
+    for (const type of ['mousePressed', 'mouseReleased'])
+        await call('Input.dispatchMouseEvent', { type, x: pointAt[0], y: pointAt[1],
+            button: 'right', clickCount: 1 });
+    await call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 799, y: 799 });
+    const pinned = (await shown()).inspector;
+    if (pinned !== 'Pinned ' + pointed)
+        fail('the pinned pixel is told "' + pinned + '" once the pointer left');
+
+    // Playing: each frame drawn is the clock's for the time it was drawn, at 1 x and at 2 x;
+    // none is drawn while the page is hidden, and seen again, the clock's frame of now.
+    const played = async function (quarters, why) {
+        const samples = [await shown()];
+        for (let tries = 0; samples[samples.length - 1].drawnAt - samples[0].drawnAt < 1e9; ++tries) {
+            if (tries === 600)
+                fail(why + ': the player drew no second of frames within 30 s');
+            await new Promise(resolve => setTimeout(resolve, 50));
+            samples.push(await shown());
+        }
+        const last = await exact(await frameRead(), why);
+        samples.push(last);
+        for (let i = 1; i < samples.length; ++i)
+            if (!followsClock(samples[i - 1], samples[i], quarters) ||
+                !followsClock(samples[0], samples[i], quarters))
+                fail(why + ': counter ' + samples[i].counter + ' drawn at ' + samples[i].drawnAt +
+                    ' ns after ' + samples[i - 1].counter + ' at ' + samples[i - 1].drawnAt +
+                    ' (from ' + samples[0].counter + ' at ' + samples[0].drawnAt + ')');
+        const ahead = samples.find(s => s.now !== undefined && s.drawnAt > Math.round(s.now * 1e6));
+        if (ahead)
+            fail(why + ': a frame drawn for ' + ahead.drawnAt + ' ns of the page\'s clock at ' +
+                ahead.now + ' ms');
+        if (new Set(samples.map(s => s.counter)).size < 3)
+            fail(why + ': the frames do not move: ' + samples.map(s => s.counter));
+        return last;
+    };
+    await press(' ', 'Space', 32);
+    const atOne = await played(4, 'at 1 x');
+    await press(']', 'BracketRight', 221);
+    if (!(await shown()).line.includes('Speed 2\u00d7    Playing'))
+        fail('] does not play at 2 x: ' + (await shown()).line);
+    const atTwo = await played(8, 'at 2 x');
+    if (atTwo.counter <= atOne.counter)
+        fail('at 2 x the counter does not go on');
+    // Hidden as a browser hides a page, the display frames the page asks for counted: at most
+    // the one asked for before.
+    await value(`(() => {
+        window.framesAsked = 0;
+        const ask = window.requestAnimationFrame;
+        window.requestAnimationFrame = f => { ++window.framesAsked; return ask(f); };
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+        document.dispatchEvent(new Event('visibilitychange'));
+    })()`);
+    const hidden = await shown();
+    while ((await shown()).now - hidden.now < 300)
+        await new Promise(resolve => setTimeout(resolve, 50));
+    const stillHidden = await shown();
+    const asked = await value('window.framesAsked');
+    if (stillHidden.drawnAt !== hidden.drawnAt || asked > 1)
+        fail('while the page is hidden the player draws (at ' + hidden.drawnAt + ', then ' +
+            stillHidden.drawnAt + ' ns) or asks for ' + asked + ' display frames');
+    // Seen again: drawn at once, at the page's clock of that moment, the clock's counter.
+    const moment = await value(`(() => {
+        const before = performance.now();
+        delete document.visibilityState;
+        document.dispatchEvent(new Event('visibilitychange'));
+        return [before, performance.now()];
+    })()`);
+    const seenAgain = await exact(await frameRead(), 'seen again');
+    if (seenAgain.drawnAt < Math.round(moment[0] * 1e6) ||
+        seenAgain.drawnAt > Math.round(moment[1] * 1e6) || !followsClock(atTwo, seenAgain, 8))
+        fail('seen again between ' + moment + ' ms, the player draws counter ' +
+            seenAgain.counter + ' at ' + seenAgain.drawnAt + ' ns, after ' + atTwo.counter +
+            ' at ' + atTwo.drawnAt);
+
+    await press('Escape', 'Escape', 27);
+    if ((await shown()).open)
+        fail('Escape does not close the player');
+
+    // A screen of two device pixels a pixel: the zoom in device pixels, each frame pixel still
+    // a square of them, the frame exact.
+    const doubled = await open(browser, url, 2);
+    await doubled.press('p', 'KeyP', 80, true);
+    await doubled.press(' ', 'Space', 32);
+    const sharp = await doubled.exact(await doubled.frameRead(), 'at two device pixels a pixel');
+    if (sharp.width !== sharp.cssWidth * 2 || sharp.zoom <= first.zoom)
+        fail('on a screen of two device pixels a pixel the player opens at zoom ' + sharp.zoom +
+            ', ' + sharp.width + ' device pixels wide in ' + sharp.cssWidth);
+
+    return 'the player in headless Chromium: Ctrl+P, Space, Right, Left, Home, -, T, Ctrl+G and ' +
+        'a counter typed, its frames at zooms ' + [first.zoom, smaller.zoom, sharp.zoom] +
+        ' exact in device pixels; the inspector as invmap-tables --explain; at 1 x and 2 x ' +
+        'each frame the clock\'s, none drawn while hidden';
+}
+
+server.listen(0, '127.0.0.1', async function () {
+    const browser = startBrowser();
+    let status = 0;
+    try {
+        console.log(await check(browser, 'http://127.0.0.1:' + server.address().port + '/index.html'));
+    } catch (error) {
+        console.error('FAIL: ' + error.message);
+        status = 1;
+    }
+    // Closed through the protocol, so that its helpers end with it; the profile is removed
+    // once they have.
+    browser.on('exit', function () {
+        server.close();
+        fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+        process.exit(status);
+    });
+    browser.call('Browser.close').catch(() => browser.kill());
+    setTimeout(() => browser.kill('SIGKILL'), 10000).unref();
+});

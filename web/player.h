@@ -1,0 +1,19 @@
+#pragma once
+// The player on the page (player.cpp), as the rest of the page's side reaches it.
+
+#include "compare.h"
+#include "generator.h"
+#include "player_clock.h"
+
+#include <string>
+
+// The window logic's state the page works on (page.cpp's): the player plays its tables.
+GeneratorState& pageGeneratorState();
+
+// The player's state while it is open on a page the user sees; null otherwise.
+const PlayerState* shownPagePlayer();
+// Where the player is open: its frame drawn again from the tables as they are now.
+void refreshPagePlayer();
+// A screenshot's comparison in the player, opened where it is not: paused at the counter found,
+// the differing pixels marked, `told` under the frame.
+void showPagePlayerComparison(const FrameMatch& match, const std::string& told);

@@ -1,0 +1,12 @@
+#pragma once
+// The player's own words beside its line, its inspector and its keys (player_clock.h,
+// player_frame.h), for a front-end that takes them from here. UTF-8; "&" marks a mnemonic.
+
+constexpr const char* PlayerTitle = "invmap \u2013 Play";
+constexpr const char* TargetColoursCaption = "As the &target draws it (T)";
+constexpr const char* TargetColoursLegend =
+    "Codes 1 to 5 in the five target colours; code 0 in magenta.";
+constexpr const char* GoToCounterCaption = "&Go to counter (Ctrl+G):";
+constexpr const char* CounterRefusal =
+    "A counter is a whole number from \u22122147483648 to 2147483647.";
+constexpr const char* ClosePlayerCaption = "Close";
