@@ -5,7 +5,8 @@
 // chose, read back from the canvas, each frame pixel a zoom x zoom square of device pixels and
 // the frame found exact by the tests' own oracle, also on a screen of two device pixels a pixel;
 // Right, Left, Home, - and T do what the player's keys do, T drawing the target's colours as
-// invmap-tables --target-colours does; a counter typed goes there and a word is refused; the
+// invmap-tables --target-colours does, the wheel zooms, a click pauses, Ctrl+E exports the
+// player's frame; a counter typed goes there and a word is refused; the
 // inspector tells a pointed and a pinned pixel as invmap-tables --explain does; and while it
 // plays, each frame drawn is the one the clock gives for the time the page drew it, at 1 x and
 // at 2 x, with none drawn while the page is hidden.
@@ -256,6 +257,27 @@ async function check(browser, url) {
     if (smaller.zoom !== first.zoom - 1 || smaller.counter !== 0)
         fail('- shows zoom ' + smaller.zoom + ' after ' + first.zoom);
 
+    // The wheel zooms in again; a click on the frame plays and pauses.
+    const wheelAt = await value(`(() => {
+        const r = document.getElementById('playerFrame').getBoundingClientRect();
+        return [r.left + 10, r.top + 10];
+    })()`);
+    await call('Input.dispatchMouseEvent', { type: 'mouseWheel', x: wheelAt[0], y: wheelAt[1],
+        deltaX: 0, deltaY: -120 });
+    if ((await shown()).zoom !== first.zoom)
+        fail('the wheel does not zoom in from ' + smaller.zoom);
+    await press('-', 'Minus', 189);
+    const clicked = [];
+    for (let i = 0; i < 2; ++i) {
+        for (const type of ['mousePressed', 'mouseReleased'])
+            await call('Input.dispatchMouseEvent', { type, x: wheelAt[0], y: wheelAt[1],
+                button: 'left', clickCount: 1 });
+        clicked.push((await shown()).line.split('    ').pop());
+    }
+    if (clicked.join(' ') !== 'Playing Paused')
+        fail('two clicks on the frame show ' + clicked);
+    await press('Home', 'Home', 36);
+
     // T: the target's colours, as invmap-tables --target-colours draws the frame, and back.
     await press('ArrowRight', 'ArrowRight', 39);
     await press('t', 'KeyT', 84);
@@ -282,6 +304,34 @@ async function check(browser, url) {
         fail('T does not draw counter ' + inTarget.counter + ' as invmap-tables ' +
             '--target-colours does (' + unlike + ' bytes differ), its box and legend: ' +
             JSON.stringify(targetShown));
+    // File > Export preview... (Ctrl+E) from the player: its frame, zoom and colours, as
+    // invmap-tables writes them.
+    await call('Page.enable');
+    const exportAsked = browser.event('Page.javascriptDialogOpening');
+    // The key that opens the dialog, which holds the page until it is answered.
+    const pressed = press('e', 'KeyE', 69, true);
+    await exportAsked;
+    await call('Page.handleJavaScriptDialog', { accept: true, promptText: 'frame.png' });
+    await pressed;
+    const exported = Buffer.from(await value(`(async () => {
+        for (let tries = 0; !document.querySelector('#downloads a[download="frame.png"]'); ++tries) {
+            if (tries === 300)
+                return '';
+            await new Promise(resolve => setTimeout(resolve, 100));
+        }
+        const link = document.querySelector('#downloads a[download="frame.png"]');
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        let text = '';
+        for (const b of bytes)
+            text += String.fromCharCode(b);
+        return btoa(text);
+    })()`), 'base64');
+    const nativeExport = nativeRun(['--preview=frame.png', '--first=' + inTarget.counter,
+        '--scale=' + inTarget.zoom, '--target-colours']);
+    if (!exported.equals(fs.readFileSync(path.join(nativeExport.folder, 'frame.png'))))
+        fail('Ctrl+E from the player does not export its frame as invmap-tables --first=' +
+            inTarget.counter + ' --scale=' + inTarget.zoom + ' --target-colours writes it');
+    await value('document.getElementById(\'player\').focus()');
     await press('t', 'KeyT', 84);
     const ownColours = await exact(await frameRead(), 'T again');
     if ((await shown()).target || ownColours.counter !== inTarget.counter)
