@@ -4,10 +4,10 @@
 // opens the player; its frames at several counters, at the zoom it opens at and at one the user
 // chose, read back from the canvas, each frame pixel a zoom x zoom square of device pixels and
 // the frame found exact by the tests' own oracle, also on a screen of two device pixels a pixel;
-// Right, Left, Home, - and T do what the player's keys do, T drawing the target's colours as
-// invmap-tables --target-colours does, the wheel zooms, a click pauses, Ctrl+E exports the
-// player's frame; a counter typed goes there and a word is refused; the
-// inspector tells a pointed and a pinned pixel as invmap-tables --explain does; and while it
+// Right, Left, Page Up and Down, Home, -, F11, [ and ] and T do what the player's keys do, T
+// drawing the target's colours as invmap-tables --target-colours does, the wheel zooms, a click
+// pauses, Ctrl+E exports the player's frame; a counter typed goes there and a word is refused;
+// the inspector tells a pointed and a pinned pixel as invmap-tables --explain does; and while it
 // plays, each frame drawn is the one the clock gives for the time the page drew it, at 1 x and
 // at 2 x, with none drawn while the page is hidden.
 // usage: node player_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES
@@ -247,6 +247,27 @@ async function check(browser, url) {
     await press('ArrowLeft', 'ArrowLeft', 37);
     if ((await shown()).counter !== first.counter)
         fail('Left does not go back to counter ' + first.counter);
+    // Page Down and Page Up: a second on and back, playing or paused; F11: the player full
+    // screen, and back.
+    await press('PageDown', 'PageDown', 34);
+    const second = (await shown()).counter;
+    await press('PageUp', 'PageUp', 33);
+    if (second !== first.counter + 50 || (await shown()).counter !== first.counter)
+        fail('Page Down shows ' + second + ' after ' + first.counter + ', and Page Up ' +
+            (await shown()).counter);
+    // Full screen comes and goes as the browser gets round to it.
+    const fullScreen = () => value(`new Promise(resolve => requestAnimationFrame(() =>
+        resolve(document.fullscreenElement && document.fullscreenElement.id)))`);
+    await press('F11', 'F11', 122);
+    let full = null;
+    for (let tries = 0; tries < 300 && full !== 'player'; ++tries)
+        full = await fullScreen();
+    await press('F11', 'F11', 122);
+    let back = full;
+    for (let tries = 0; tries < 300 && back !== null; ++tries)
+        back = await fullScreen();
+    if (full !== 'player' || back !== null)
+        fail('F11 and F11 again do not put the player full screen and back: ' + full);
     for (let i = 0; i < 3; ++i)
         await press('ArrowRight', 'ArrowRight', 39);
     await press('Home', 'Home', 36);
@@ -414,9 +435,13 @@ async function check(browser, url) {
     };
     await press(' ', 'Space', 32);
     const atOne = await played(4, 'at 1 x');
-    await press(']', 'BracketRight', 221);
-    if (!(await shown()).line.includes('Speed 2\u00d7    Playing'))
-        fail('] does not play at 2 x: ' + (await shown()).line);
+    await press('[', 'BracketLeft', 219);
+    const slower = (await shown()).line;
+    for (let i = 0; i < 2; ++i)
+        await press(']', 'BracketRight', 221);
+    if (!slower.includes('Speed \u00bd\u00d7    Playing') ||
+        !(await shown()).line.includes('Speed 2\u00d7    Playing'))
+        fail('[ and ] do not play at \u00bd and 2 x: ' + slower + ', ' + (await shown()).line);
     const atTwo = await played(8, 'at 2 x');
     if (atTwo.counter <= atOne.counter)
         fail('at 2 x the counter does not go on');
@@ -465,8 +490,8 @@ async function check(browser, url) {
         fail('on a screen of two device pixels a pixel the player opens at zoom ' + sharp.zoom +
             ', ' + sharp.width + ' device pixels wide in ' + sharp.cssWidth);
 
-    return 'the player in headless Chromium: Ctrl+P, Space, Right, Left, Home, -, T, Ctrl+G and ' +
-        'a counter typed, its frames at zooms ' + [first.zoom, smaller.zoom, sharp.zoom] +
+    return 'the player in headless Chromium: Ctrl+P, Space, Right, Left, Page Down, Page Up, ' +
+        'F11, Home, -, the wheel, a click, T, Ctrl+E, [, ], Ctrl+G and a counter typed, its frames at zooms ' + [first.zoom, smaller.zoom, sharp.zoom] +
         ' exact in device pixels; the inspector as invmap-tables --explain; at 1 x and 2 x ' +
         'each frame the clock\'s, none drawn while hidden';
 }
