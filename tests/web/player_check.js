@@ -463,18 +463,21 @@ async function check(browser, url) {
         fail('while the page is hidden the player draws (at ' + hidden.drawnAt + ', then ' +
             stillHidden.drawnAt + ' ns) or asks for ' + asked + ' display frames');
     // Seen again: drawn at once, at the page's clock of that moment, the clock's counter.
-    const moment = await value(`(() => {
+    // Read in the same turn of the page's script, before a display frame can draw another.
+    const seenAgain = await value(`(() => {
         const before = performance.now();
         delete document.visibilityState;
         document.dispatchEvent(new Event('visibilitychange'));
-        return [before, performance.now()];
+        const after = performance.now();
+        const c = document.getElementById('playerFrame');
+        return { before, after, counter: Number(c.dataset.counter), drawnAt: Number(c.dataset.drawnAt) };
     })()`);
-    const seenAgain = await exact(await frameRead(), 'seen again');
-    if (seenAgain.drawnAt < Math.round(moment[0] * 1e6) ||
-        seenAgain.drawnAt > Math.round(moment[1] * 1e6) || !followsClock(atTwo, seenAgain, 8))
-        fail('seen again between ' + moment + ' ms, the player draws counter ' +
-            seenAgain.counter + ' at ' + seenAgain.drawnAt + ' ns, after ' + atTwo.counter +
-            ' at ' + atTwo.drawnAt);
+    if (seenAgain.drawnAt < Math.round(seenAgain.before * 1e6) ||
+        seenAgain.drawnAt > Math.round(seenAgain.after * 1e6) || !followsClock(atTwo, seenAgain, 8))
+        fail('seen again between ' + seenAgain.before + ' and ' + seenAgain.after + ' ms, the ' +
+            'player draws counter ' + seenAgain.counter + ' at ' + seenAgain.drawnAt + ' ns, after ' +
+            atTwo.counter + ' at ' + atTwo.drawnAt);
+    await exact(await frameRead(), 'seen again');
 
     await press('Escape', 'Escape', 27);
     if ((await shown()).open)
@@ -482,8 +485,18 @@ async function check(browser, url) {
 
     // A screen of two device pixels a pixel: the zoom in device pixels, each frame pixel still
     // a square of them, the frame exact.
+    // Opened from the menu bar this time: View, then its Play item.
     const doubled = await open(browser, url, 2);
-    await doubled.press('p', 'KeyP', 80, true);
+    for (const selector of ['#menu > div:nth-child(2) > button', '#menu button[data-action="play"]']) {
+        const [x, y] = await doubled.value(`(() => {
+            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()`);
+        for (const type of ['mousePressed', 'mouseReleased'])
+            await doubled.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    }
+    if (!(await doubled.shown()).open)
+        fail('View > Play does not open the player');
     await doubled.press(' ', 'Space', 32);
     const sharp = await doubled.exact(await doubled.frameRead(), 'at two device pixels a pixel');
     if (sharp.width !== sharp.cssWidth * 2 || sharp.zoom <= first.zoom)
