@@ -33,6 +33,11 @@ EM_JS(void, jsShowInspector, (const char* line),
 EM_JS(void, jsShowComparison, (const char* line),
       { invmapPlayerView.showComparison(UTF8ToString(line)); });
 EM_JS(void, jsShowTargetColours, (bool on), { invmapPlayerView.showTargetColours(on); });
+// The page's clock and area, for a player opened by the logic rather than by the user.
+EM_JS(double, jsNow, (), { return performance.now(); });
+EM_JS(int, jsAreaWidth, (), { return innerWidth; });
+EM_JS(int, jsAreaHeight, (), { return innerHeight; });
+EM_JS(double, jsPixelRatio, (), { return devicePixelRatio; });
 EM_JS(void, jsRefuseCounter, (const char* why),
       { invmapPlayerView.refuseCounter(UTF8ToString(why)); });
 
@@ -161,34 +166,8 @@ void press(PlayerKey key) {
     show(true);
 }
 
-} // namespace
-
-const PlayerState* shownPagePlayer() {
-    return player.seen() ? &player.state : nullptr;
-}
-
-void refreshPagePlayer() {
-    if (player.open)
-        show(true);
-}
-
-void showPagePlayerComparison(const FrameMatch& match, const std::string& told) {
-    if (!player.open) {
-        player.made = player.open = true;
-        jsOpenPlayer();
-    }
-    player.compared = PlayerComparison{match, told};
-    jsShowComparison(comparisonLine(*player.compared).c_str());
-    pauseAt(player.state, match.counter, player.now);
-    show(true);
-}
-
-extern "C" {
-
-// View > Play at `now` (ms): the player opened, or played again from the window's counter,
-// with the zoom that fits an area of `width` x `height` logical pixels of `ratio` device
-// pixels each where it opens; in front.
-EMSCRIPTEN_KEEPALIVE void invmapPlay(double now, int width, int height, double ratio) {
+// View > Play at `now` (ms), as the windows' Play: see invmapPlay.
+void play(double now, int width, int height, double ratio) {
     player.now = timeOf(now);
     const std::int32_t counter = pageGeneratorState().frameCounter;
     if (!player.made) { // closed, it keeps its zoom and colours, as a window hidden does
@@ -204,6 +183,34 @@ EMSCRIPTEN_KEEPALIVE void invmapPlay(double now, int width, int height, double r
     }
     jsShowTargetColours(player.state.targetColours);
     show(true);
+}
+
+} // namespace
+
+const PlayerState* shownPagePlayer() {
+    return player.seen() ? &player.state : nullptr;
+}
+
+void refreshPagePlayer() {
+    if (player.open)
+        show(true);
+}
+
+void showPagePlayerComparison(const FrameMatch& match, const std::string& told) {
+    play(jsNow(), jsAreaWidth(), jsAreaHeight(), jsPixelRatio()); // as the windows play first
+    player.compared = PlayerComparison{match, told};
+    jsShowComparison(comparisonLine(*player.compared).c_str());
+    pauseAt(player.state, match.counter, player.now);
+    show(true);
+}
+
+extern "C" {
+
+// View > Play at `now` (ms): the player opened, or played again from the window's counter,
+// with the zoom that fits an area of `width` x `height` logical pixels of `ratio` device
+// pixels each where it opens; in front.
+EMSCRIPTEN_KEEPALIVE void invmapPlay(double now, int width, int height, double ratio) {
+    play(now, width, height, ratio);
 }
 
 // Whether the page is seen (not hidden), at `now`: nothing is drawn while it is not, and seen

@@ -14,6 +14,6 @@ GeneratorState& pageGeneratorState();
 const PlayerState* shownPagePlayer();
 // Where the player is open: its frame drawn again from the tables as they are now.
 void refreshPagePlayer();
-// A screenshot's comparison in the player, opened where it is not: paused at the counter found,
-// the differing pixels marked, `told` under the frame.
+// A screenshot's comparison in the player, played first as View > Play does: paused at the counter
+// found, the differing pixels marked, `told` under the frame.
 void showPagePlayerComparison(const FrameMatch& match, const std::string& told);
