@@ -27,6 +27,19 @@ var invmapPlayer = (function () {
         frameRequest = 0;
     }
 
+    // The picture's box as many device pixels as its backing store, from a device pixel's
+    // corner, so that the browser shows it one to one, also where a pixel is 1.25 device pixels:
+    // its place moved onto the grid of device pixels.
+    function onGrid() {
+        const ratio = devicePixelRatio;
+        picture.style.width = picture.width / ratio + 'px';
+        picture.style.height = picture.height / ratio + 'px';
+        picture.style.transform = '';
+        const box = picture.getBoundingClientRect();
+        const nudge = at => (Math.ceil(at * ratio - 1 / 128) - at * ratio) / ratio;
+        picture.style.transform = 'translate(' + nudge(box.left) + 'px, ' + nudge(box.top) + 'px)';
+    }
+
     function element(tag, id, parent) {
         const made = document.createElement(tag);
         if (id)
@@ -157,6 +170,8 @@ var invmapPlayer = (function () {
         }, { passive: false });
         window.addEventListener('resize', function () {
             Module._invmapPlayerArea(innerWidth, innerHeight, devicePixelRatio);
+            if (!panel.hidden)
+                onGrid();
         });
         // Hidden, the loop rests at its next tick; seen again, it starts from the clock's now.
         document.addEventListener('visibilitychange', function () {
@@ -177,6 +192,7 @@ var invmapPlayer = (function () {
     window.invmapPlayerView = {
         open: function () {
             panel.hidden = false;
+            onGrid();
             panel.focus();
             playOn();
         },
@@ -186,9 +202,8 @@ var invmapPlayer = (function () {
             if (picture.width !== width || picture.height !== height) {
                 picture.width = width;
                 picture.height = height;
+                onGrid();
             }
-            picture.style.width = width / devicePixelRatio + 'px';
-            picture.style.height = height / devicePixelRatio + 'px';
             const image = new ImageData(width, height);
             image.data.set(Module.HEAPU8.subarray(pixels, pixels + width * height * 4));
             picture.getContext('2d').putImageData(image, 0, 0);

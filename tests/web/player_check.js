@@ -3,7 +3,8 @@
 // protocol over a pipe, opens the page from a server of this script's own on 127.0.0.1. Ctrl+P
 // opens the player; its frames at several counters, at the zoom it opens at and at one the user
 // chose, read back from the canvas, each frame pixel a zoom x zoom square of device pixels and
-// the frame found exact by the tests' own oracle, also on a screen of two device pixels a pixel;
+// the frame found exact by the tests' own oracle, also on screens of 2 and 1.25 device pixels a
+// pixel, where a screenshot shows the canvas one to one;
 // Right, Left, Page Up and Down, Home, -, F11, [ and ] and T do what the player's keys do, T
 // drawing the target's colours as invmap-tables --target-colours does, the wheel zooms, a click
 // pauses, Ctrl+E exports the player's frame; a counter typed goes there and a word is refused;
@@ -182,7 +183,8 @@ async function open(browser, url, ratio) {
             const zoom = Number(c.dataset.zoom);
             const box = c.getBoundingClientRect();
             const whole = c.width === 160 * zoom && c.height === 65 * zoom &&
-                box.width * devicePixelRatio === c.width && box.height * devicePixelRatio === c.height;
+                Math.round(box.width * devicePixelRatio) === c.width &&
+                Math.round(box.height * devicePixelRatio) === c.height;
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             const one = document.createElement('canvas');
             one.width = 160;
@@ -221,7 +223,31 @@ async function open(browser, url, ratio) {
                 read.zoom + ': ' + found.stderr);
         return read;
     };
-    return { call, value, press, shown, frameRead, exact };
+    // How many of the canvas's pixels the screen shows otherwise than the canvas holds them, in
+    // a screenshot of the page in device pixels.
+    const unlikeOnScreen = async function () {
+        const { data } = await call('Page.captureScreenshot', { format: 'png' });
+        return value(`(async () => {
+            const image = new Image();
+            image.src = 'data:image/png;base64,${data}';
+            await image.decode();
+            const screen = document.createElement('canvas');
+            screen.width = image.naturalWidth;
+            screen.height = image.naturalHeight;
+            screen.getContext('2d').drawImage(image, 0, 0);
+            const c = document.getElementById('playerFrame');
+            const box = c.getBoundingClientRect();
+            const held = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const shown = screen.getContext('2d').getImageData(Math.round(box.left * devicePixelRatio),
+                Math.round(box.top * devicePixelRatio), c.width, c.height).data;
+            let unlike = 0;
+            for (let i = 0; i < held.length; i += 4)
+                if (held[i] !== shown[i] || held[i + 1] !== shown[i + 1] || held[i + 2] !== shown[i + 2])
+                    ++unlike;
+            return unlike;
+        })()`);
+    };
+    return { call, value, press, shown, frameRead, exact, unlikeOnScreen };
 }
 
 async function check(browser, url) {
@@ -503,10 +529,25 @@ async function check(browser, url) {
         fail('on a screen of two device pixels a pixel the player opens at zoom ' + sharp.zoom +
             ', ' + sharp.width + ' device pixels wide in ' + sharp.cssWidth);
 
+    // On screens of 2 and of 1.25 device pixels a pixel the screen shows the canvas one to one,
+    // each device pixel of the frame where it is held, none drawn across two.
+    const scaled = await open(browser, url, 1.25);
+    await scaled.press('p', 'KeyP', 80, true);
+    await scaled.press(' ', 'Space', 32);
+    const scaledFrame = await scaled.exact(await scaled.frameRead(), 'at 1.25 device pixels a pixel');
+    for (const [ratio, on] of [[2, doubled], [1.25, scaled]]) {
+        const unlike = await on.unlikeOnScreen();
+        if (unlike !== 0)
+            fail('on a screen of ' + ratio + ' device pixels a pixel ' + unlike + ' device pixels ' +
+                'of the frame are shown otherwise than the canvas holds them');
+    }
+
     return 'the player in headless Chromium: Ctrl+P, Space, Right, Left, Page Down, Page Up, ' +
-        'F11, Home, -, the wheel, a click, T, Ctrl+E, [, ], Ctrl+G and a counter typed, its frames at zooms ' + [first.zoom, smaller.zoom, sharp.zoom] +
-        ' exact in device pixels; the inspector as invmap-tables --explain; at 1 x and 2 x ' +
-        'each frame the clock\'s, none drawn while hidden';
+        'F11, Home, -, the wheel, a click, T, Ctrl+E, [, ], Ctrl+G and a counter typed, its ' +
+        'frames at zooms ' + [first.zoom, smaller.zoom, sharp.zoom, scaledFrame.zoom] + ' exact ' +
+        'in device pixels, shown one to one at 2 and 1.25 device pixels a pixel; the inspector ' +
+        'as invmap-tables --explain; at 1 x and 2 x each frame the clock\'s, none drawn while ' +
+        'hidden';
 }
 
 server.listen(0, '127.0.0.1', async function () {
