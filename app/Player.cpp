@@ -4,6 +4,7 @@
 #include "FrameView.h"
 #include "QtPaths.h"
 #include "player_frame.h"
+#include "player_words.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,7 +44,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     : QWidget(parent, Qt::Window), tables_(tables), palette_(palette),
       clock_(clock ? std::move(clock) : steadyNow) {
     setObjectName(QStringLiteral("Player"));
-    setWindowTitle(QStringLiteral("invmap \u2013 Play"));
+    setWindowTitle(qtText(PlayerTitle));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     frame_ = QImage(FrameWidth, FrameHeight, QImage::Format_RGB32);
@@ -65,7 +66,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     comparison_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     comparison_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     comparison_->setVisible(false);
-    targetToggle_ = new QCheckBox(QStringLiteral("As the &target draws it (T)"), this);
+    targetToggle_ = new QCheckBox(qtText(TargetColoursCaption), this);
     targetToggle_->setFocusPolicy(Qt::NoFocus); // Space is the player's
     counterField_ = new QLineEdit(this);
     counterField_->setObjectName(QStringLiteral("counterField"));
@@ -74,8 +75,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     counterField_->setMaxLength(16);
     auto* counterLabel = new QLabel(QStringLiteral("&Go to counter:"), this);
     counterLabel->setBuddy(counterField_);
-    legend_ = new QLabel(
-        QStringLiteral("Codes 1 to 5 in the five target colours; code 0 in magenta."), this);
+    legend_ = new QLabel(qtText(TargetColoursLegend), this);
     legend_->setVisible(false);
     keys_ = new QLabel(qtText(playerKeysLegend()), this);
     keys_->setObjectName(QStringLiteral("playerKeys"));
@@ -205,9 +205,7 @@ void Player::goToCounter(const QString& text) {
         QApplication::beep();
         counterField_->selectAll();
         QToolTip::showText(counterField_->mapToGlobal(QPoint(0, counterField_->height())),
-                           QStringLiteral("A counter is a whole number from \u22122147483648 to "
-                                          "2147483647."),
-                           counterField_);
+                           qtText(CounterRefusal), counterField_);
         return;
     }
     ::goTo(state_, *counter, clock_());

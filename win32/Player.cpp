@@ -6,6 +6,7 @@
 #include "Text.h"
 #include "WindowClass.h"
 #include "player_frame.h"
+#include "player_words.h"
 #include "texture.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     : tables_(tables), palette_(palette), clock_(clock ? std::move(clock) : steadyNow) {
     registerWindowClass(PlayerClass, windowProc);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    Handle = CreateWindowExW(0, PlayerClass, L"invmap \u2013 Play",
+    Handle = CreateWindowExW(0, PlayerClass, wide(PlayerTitle).c_str(),
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                              640, 400, owner, nullptr, instance, this);
     const UINT dpi = GetDpiForWindow(Handle);
@@ -76,8 +77,8 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
                                  0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(), WS_CHILD | WS_VISIBLE,
                             0, 0, 0, 0, Handle, nullptr, instance, nullptr);
-    label_ = CreateWindowExW(0, L"STATIC", L"&Go to counter (Ctrl+G):", WS_CHILD | WS_VISIBLE, 0, 0,
-                             0, 0, Handle, nullptr, instance, nullptr);
+    label_ = CreateWindowExW(0, L"STATIC", wide(GoToCounterCaption).c_str(), WS_CHILD | WS_VISIBLE,
+                             0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
                              Handle, nullptr, instance, nullptr);
@@ -171,8 +172,7 @@ void Player::goToCounter(const std::wstring& text) {
     const std::optional<std::int32_t> counter = counterFromText(utf8(text));
     if (!counter) {
         MessageBeep(MB_ICONWARNING);
-        SetWindowTextW(inspector_,
-                       L"A counter is a whole number from \u22122147483648 to 2147483647.");
+        SetWindowTextW(inspector_, wide(CounterRefusal).c_str());
         SendMessageW(field_, EM_SETSEL, 0, -1);
         return;
     }

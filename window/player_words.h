@@ -1,6 +1,6 @@
 #pragma once
 // The player's own words beside its line, its inspector and its keys (player_clock.h,
-// player_frame.h), for a front-end that takes them from here. UTF-8; "&" marks a mnemonic.
+// player_frame.h), for every front-end. UTF-8; "&" marks a mnemonic.
 
 constexpr const char* PlayerTitle = "invmap \u2013 Play";
 constexpr const char* TargetColoursCaption = "As the &target draws it (T)";
