@@ -1,16 +1,16 @@
 'use strict';
 // The player on the page in a real browser: headless Chromium, driven through its DevTools
 // protocol over a pipe, opens the page from a server of this script's own on 127.0.0.1. Ctrl+P
-// opens the player; its frames at several counters, at the zoom it opens at and at one the user
-// chose, read back from the canvas, each frame pixel a zoom x zoom square of device pixels and
-// the frame found exact by the tests' own oracle, also on screens of 2 and 1.25 device pixels a
-// pixel, where a screenshot shows the canvas one to one;
-// Right, Left, Page Up and Down, Home, -, F11, [ and ] and T do what the player's keys do, T
-// drawing the target's colours as invmap-tables --target-colours does, the wheel zooms, a click
-// pauses, Ctrl+E exports the player's frame; a counter typed goes there and a word is refused;
-// the inspector tells a pointed and a pinned pixel as invmap-tables --explain does; and while it
-// plays, each frame drawn is the one the clock gives for the time the page drew it, at 1 x and
-// at 2 x, with none drawn while the page is hidden.
+// and View > Play open the player; its frames at several counters, at the zoom it opens at and at
+// one the user chose, read back from the canvas, each frame pixel a zoom x zoom square of device
+// pixels and the frame found exact by the tests' own oracle, also on screens of 2 and 1.25 device
+// pixels a pixel, where a screenshot shows the canvas one to one. Right, Left, Page Up and Down,
+// Home, -, F11, [, ] and T do what the player's keys do, T and its box drawing the target's
+// colours as invmap-tables --target-colours does; the wheel zooms, a click pauses, Ctrl+E exports
+// the player's frame; a counter typed goes there and a word is refused; the inspector tells a
+// pointed and a pinned pixel as invmap-tables --explain does; and while it plays, each frame
+// drawn is the one the clock gives for the time the page drew it, at 1 x and at 2 x, with none
+// drawn while the page is hidden.
 // usage: node player_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES
 //        (chromium on PATH, or CHROMIUM)
 
@@ -380,6 +380,21 @@ async function check(browser, url) {
             inTarget.counter + ' --scale=' + inTarget.zoom + ' --target-colours writes it');
     await value('document.getElementById(\'player\').focus()');
     await press('t', 'KeyT', 84);
+    // Its box does what T does, by a click.
+    const boxAt = await value(`(() => {
+        const r = document.getElementById('playerTarget').getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+    })()`);
+    const boxed = [];
+    for (let i = 0; i < 2; ++i) {
+        for (const type of ['mousePressed', 'mouseReleased'])
+            await call('Input.dispatchMouseEvent', { type, x: boxAt[0], y: boxAt[1],
+                button: 'left', clickCount: 1 });
+        const after = await shown();
+        boxed.push(after.target && after.legend);
+    }
+    if (boxed.join(' ') !== 'true false')
+        fail('two clicks on the target colours\' box show ' + boxed);
     const ownColours = await exact(await frameRead(), 'T again');
     if ((await shown()).target || ownColours.counter !== inTarget.counter)
         fail('T again does not go back to the texture\'s own colours');
