@@ -247,6 +247,10 @@ GeneratorState& pageGeneratorState() {
     return state;
 }
 
+void showPageOutcome(const std::string& told) {
+    setStatusPart(StatusPart::Outcome, told);
+}
+
 extern "C" {
 
 // The start-up on the bundled sample, as the page opens.

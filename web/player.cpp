@@ -5,15 +5,19 @@
 
 #include "player.h"
 
+#include "file_error.h"
 #include "frame.h"
 #include "player_frame.h"
 #include "player_words.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <emscripten/emscripten.h>
+#include <exception>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -185,6 +189,21 @@ void play(double now, int width, int height, double ratio) {
     show(true);
 }
 
+// No exception crosses into the script: what went wrong (no memory for a frame) is told in the
+// status bar in the system's words, and the player stays as it was.
+template <typename Step> auto guarded(Step step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        showPageOutcome(systemReason(ENOMEM));
+    } catch (const std::exception& error) {
+        showPageOutcome(error.what());
+    } catch (...) {
+        showPageOutcome("Unknown error");
+    }
+    return decltype(step())();
+}
+
 } // namespace
 
 const PlayerState* shownPagePlayer() {
@@ -210,17 +229,19 @@ extern "C" {
 // with the zoom that fits an area of `width` x `height` logical pixels of `ratio` device
 // pixels each where it opens; in front.
 EMSCRIPTEN_KEEPALIVE void invmapPlay(double now, int width, int height, double ratio) {
-    play(now, width, height, ratio);
+    guarded([&] { play(now, width, height, ratio); });
 }
 
 // Whether the page is seen (not hidden), at `now`: nothing is drawn while it is not, and seen
 // again, the player shows the frame of now.
 EMSCRIPTEN_KEEPALIVE void invmapPageVisible(bool seen, double now) {
-    player.now = timeOf(now);
-    player.pageSeen = seen;
-    advanceTo(player.state, player.now);
-    if (player.seen())
-        show(true);
+    guarded([&] {
+        player.now = timeOf(now);
+        player.pageSeen = seen;
+        advanceTo(player.state, player.now);
+        if (player.seen())
+            show(true);
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void invmapPlayerClosed() {
@@ -232,73 +253,89 @@ EMSCRIPTEN_KEEPALIVE void invmapPlayerClosed() {
 // Whether the player plays on where it is seen, so that the script asks for the next; hidden or
 // paused, it rests.
 EMSCRIPTEN_KEEPALIVE bool invmapPlayerTick(double now) {
-    player.now = timeOf(now);
-    advanceTo(player.state, player.now);
-    show();
-    return player.seen() && player.state.playing;
+    return guarded([&] {
+        player.now = timeOf(now);
+        advanceTo(player.state, player.now);
+        show();
+        return player.seen() && player.state.playing;
+    });
 }
 
 // A key the browser names `name` at `now`; whether it is the player's.
 EMSCRIPTEN_KEEPALIVE bool invmapPlayerKey(const char* name, double now) {
-    const std::optional<PlayerKey> key = keyNamed(name);
-    if (!key)
-        return false;
-    player.now = timeOf(now);
-    press(*key); // from the frame the user sees
-    return true;
+    return guarded([&] {
+        const std::optional<PlayerKey> key = keyNamed(name);
+        if (!key)
+            return false;
+        player.now = timeOf(now);
+        press(*key); // from the frame the user sees
+        return true;
+    });
 }
 
 // The wheel, a notch in (`in`) or out.
 EMSCRIPTEN_KEEPALIVE void invmapPlayerWheel(bool in, double now) {
-    player.now = timeOf(now);
-    press(in ? PlayerKey::Plus : PlayerKey::Minus);
+    guarded([&] {
+        player.now = timeOf(now);
+        press(in ? PlayerKey::Plus : PlayerKey::Minus);
+    });
 }
 
 // The page's area changed: `width` x `height` logical pixels of `ratio` device pixels; the
 // zoom follows it while the user has not zoomed.
 EMSCRIPTEN_KEEPALIVE void invmapPlayerArea(int width, int height, double ratio) {
-    if (!player.state.zoomFits)
-        return;
-    player.state.zoom = openingZoom(width, height, ratio);
-    show();
+    guarded([&] {
+        if (!player.state.zoomFits)
+            return;
+        player.state.zoom = openingZoom(width, height, ratio);
+        show();
+    });
 }
 
 // The pointer at (`x`, `y`) device pixels of the picture; outside it where `inside` is false.
 EMSCRIPTEN_KEEPALIVE void invmapPlayerPoint(int x, int y, bool inside) {
-    player.pointed = inside ? framePixelAt(x, y) : std::nullopt;
-    explainPixel();
+    guarded([&] {
+        player.pointed = inside ? framePixelAt(x, y) : std::nullopt;
+        explainPixel();
+    });
 }
 
 // A right click at (`x`, `y`) device pixels: that pixel pinned, or let go where it was pinned.
 EMSCRIPTEN_KEEPALIVE void invmapPlayerPin(int x, int y) {
-    const std::optional<FramePixel> pixel = framePixelAt(x, y);
-    player.pinned = pixel == player.pinned ? std::nullopt : pixel;
-    explainPixel();
+    guarded([&] {
+        const std::optional<FramePixel> pixel = framePixelAt(x, y);
+        player.pinned = pixel == player.pinned ? std::nullopt : pixel;
+        explainPixel();
+    });
 }
 
 // The counter field's text on Enter, at `now`: the player goes there, playing on or paused;
 // whether it was a counter (the refusal told where not).
 EMSCRIPTEN_KEEPALIVE bool invmapPlayerGoTo(const char* typed, double now) {
-    const std::optional<std::int32_t> counter = counterFromText(typed);
-    if (!counter) {
-        jsRefuseCounter(CounterRefusal);
-        return false;
-    }
-    player.now = timeOf(now);
-    goTo(player.state, *counter, player.now);
-    show();
-    return true;
+    return guarded([&] {
+        const std::optional<std::int32_t> counter = counterFromText(typed);
+        if (!counter) {
+            jsRefuseCounter(CounterRefusal);
+            return false;
+        }
+        player.now = timeOf(now);
+        goTo(player.state, *counter, player.now);
+        show();
+        return true;
+    });
 }
 
 // The player's words, one a line: its title, the target colours' caption and legend, the
 // counter field's caption, the close button's and the keys written under the picture.
 EMSCRIPTEN_KEEPALIVE const char* invmapPlayerWords() {
-    text.clear();
-    for (const char* words : {PlayerTitle, TargetColoursCaption, TargetColoursLegend,
-                              GoToCounterCaption, ClosePlayerCaption})
-        text += std::string(words) + "\n";
-    text += playerKeysLegend() + "\n";
-    return text.c_str();
+    return guarded([&] {
+        text.clear();
+        for (const char* words : {PlayerTitle, TargetColoursCaption, TargetColoursLegend,
+                                  GoToCounterCaption, ClosePlayerCaption})
+            text += std::string(words) + "\n";
+        text += playerKeysLegend() + "\n";
+        return text.c_str();
+    });
 }
 
 } // extern "C"
