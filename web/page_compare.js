@@ -71,7 +71,7 @@ var invmapComparison = (function () {
         for (const choice of [everyChoice, rangeChoice])
             choice.addEventListener('change', function () { framesField.disabled = everyChoice.checked; });
         const compareButton = element('button', { type: 'submit', id: 'compareStart' });
-        captionWithMnemonic(compareButton, button);
+        compareButton.accessKey = captionWithMnemonic(compareButton, button);
         const cancelButton = element('button', { type: 'button', id: 'compareCancel' }, cancel);
         const form = element('form', { method: 'dialog' },
             element('p', {}, shotLabel + ' ', element('span', { id: 'compareShot' }, shown)),
