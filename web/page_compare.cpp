@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <emscripten/emscripten.h>
@@ -80,7 +81,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* invmapCompareChosen(int everyCounter, d
     const GeneratorState& state = pageState();
     if (!asked)
         return nullptr;
-    // The dialog's fields hold what the user typed: taken as the windows' fields take theirs.
+    // The dialog's fields hold what the user typed, checked as whole numbers by the browser;
+    // kept within the windows' bounds all the same, what is no number taken as offered.
+    if (!std::isfinite(first))
+        first = asked->range.first;
+    if (!std::isfinite(frames))
+        frames = static_cast<double>(compareFramesShown(asked->range));
     const auto counter = static_cast<std::int32_t>(
         std::clamp(first, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
     const auto count = static_cast<std::int64_t>(std::clamp(frames, 1.0, 4294967296.0));

@@ -9,6 +9,23 @@ var invmapComparison = (function () {
     let picker = null, options = null, progress = null;
     let cancelText = ''; // the dialogs' Cancel, as the logic words it
 
+    // While a comparison is asked for or runs, the page's input waits, as the windows' does:
+    // no key of the dialogs reaches the page's shortcuts, and no file dropped is opened.
+    function busy() {
+        return worker !== null || (options !== null && options.open);
+    }
+    function keptToItself(dialog) {
+        dialog.addEventListener('keydown', event => event.stopPropagation());
+    }
+    for (const type of ['dragover', 'drop'])
+        window.addEventListener(type, function (event) {
+            if (!busy())
+                return;
+            event.preventDefault();
+            event.stopPropagation();
+            event.dataTransfer.dropEffect = 'none';
+        }, true);
+
     function lines(pointer) {
         return Module.UTF8ToString(pointer).split('\n');
     }
@@ -82,6 +99,7 @@ var invmapComparison = (function () {
             element('p', {}, compareButton, ' ', cancelButton));
         options = element('dialog', { id: 'compareOptions' }, element('h2', {}, title), form);
         options.setAttribute('aria-label', title);
+        keptToItself(options);
         cancelButton.addEventListener('click', function () { options.close(); });
         form.addEventListener('submit', function () {
             start(name, shot, everyChoice.checked, Number(firstField.value),
@@ -119,6 +137,7 @@ var invmapComparison = (function () {
         progress = element('dialog', { id: 'compareProgress' }, element('h2'), element('p'),
             element('progress', { max: 1000, value: 0 }), element('div', {}, cancelButton));
         cancelButton.addEventListener('click', cancelSearch);
+        keptToItself(progress);
         // Escape is the dialog's Cancel, as in the windows' progress dialogs.
         progress.addEventListener('cancel', function (event) {
             event.preventDefault();

@@ -278,6 +278,17 @@ async function check(browser, url) {
     await click('#compareProgress h2');
     if (await until('window.clicked !== null && String(window.clicked)', 'the click was not handled') !== 'true')
         fail('the click was handled only once the search had ended');
+    // The page's input waits meanwhile, as the windows' does: Ctrl+E opens no export's dialog,
+    // which its keydown would open before the key's dispatch returns.
+    const asking = browser.event('Page.javascriptDialogOpening').then(() => 'asked', () => 'none');
+    const ctrlE = { key: 'e', code: 'KeyE', windowsVirtualKeyCode: 69, modifiers: 2 };
+    const pressed = call('Input.dispatchKeyEvent', Object.assign({ type: 'rawKeyDown' }, ctrlE))
+        .then(() => 'pressed');
+    if (await Promise.race([pressed, asking]) !== 'pressed') {
+        await call('Page.handleJavaScriptDialog', { accept: false });
+        fail('Ctrl+E exported while the search ran');
+    }
+    await call('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, ctrlE));
     if (await value("document.querySelector('#compareProgress button').textContent") !== 'Cancel')
         fail('the progress dialog has no Cancel');
     await click('#compareProgress button');
