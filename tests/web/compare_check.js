@@ -3,9 +3,10 @@
 // its DevTools protocol over a pipe. The page is loaded from a server of this script's own,
 // which is then stopped: loaded again, the page starts on the bundled sample from what its
 // service worker kept. Then a screenshot the native invmap-tables made of a known counter is
-// found at that counter, told in the native words, its match kept for the player; and in a long
-// search of a large screenshot, its progress is told, a click is handled while it runs, and
-// Cancel ends it with "Comparison cancelled".
+// found at that counter, told in the native words, its match kept for the player; one that
+// shows no frame and a file that is no image are told as invmap-tables tells them; and in a long
+// search of a large screenshot, its progress is told, a click is handled while it runs, the
+// page's keys wait, and Cancel ends it with "Comparison cancelled".
 // usage: node compare_check.js PAGE_FOLDER INVMAP_TABLES SAMPLE (chromium on PATH, or CHROMIUM)
 
 const { spawn, spawnSync } = require('child_process');
@@ -255,6 +256,20 @@ async function check(browser, url) {
     if (await value('Module.UTF8ToString(Module._invmapLastComparison())') !== match)
         fail('a comparison that found nothing took the match from the player');
 
+    // A screenshot that is no image: refused in invmap-tables' words, naming it alone.
+    const notes = path.join(work, 'notes.txt');
+    fs.writeFileSync(notes, 'no image\n');
+    const refusal = spawnSync(invmapTables, ['--compare=notes.txt'], { encoding: 'utf8',
+        cwd: nativeRun([], [notes]).folder, env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+    const refused = refusal.stderr.trim().split('\n').pop().replace(/^invmap-tables: /, '');
+    if (refusal.status !== 2 || !refused.startsWith('"notes.txt": '))
+        fail('invmap-tables refuses notes.txt with ' + refusal.status + ': ' + refused);
+    await compare(notes, 0);
+    await until("!invmapComparison.running()", 'the search did not end');
+    const refusedTold = await status();
+    if (refusedTold !== refused)
+        fail('the page tells "' + refusedTold + '" of a screenshot that is no image, invmap-tables "' + refused + '"');
+
     // A long search: every counter over a large screenshot of runs of the target colours. Its
     // progress is told, a click is handled while it runs, and Cancel ends it.
     const large = path.join(work, 'large shot.bmp');
@@ -298,8 +313,9 @@ async function check(browser, url) {
     if (await value("invmapComparison.running() || document.getElementById('compareProgress').open"))
         fail('the search goes on after Cancel');
     return 'the page offline from its service worker on the bundled sample; a screenshot of ' +
-        'counter 1234 found there in invmap-tables\' words, its match handed to the player; a ' +
-        'long search told as it goes, the page answering, and cancelled';
+        'counter 1234 found there in invmap-tables\' words, its match handed to the player, ' +
+        'a screenshot of no frame and a file that is no image told alike; a long search told ' +
+        'as it goes, the page answering, and cancelled';
 }
 
 server.listen(0, '127.0.0.1', async function () {
