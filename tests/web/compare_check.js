@@ -155,9 +155,9 @@ async function check(browser, url) {
             const got = await value(expression);
             if (got)
                 return got;
-            if (tries === 300)
+            if (tries === 1500)
                 fail(what + ' within 30 s');
-            await new Promise(resolve => setTimeout(resolve, 100));
+            await new Promise(resolve => setTimeout(resolve, 20));
         }
     };
     const ready = () => until("document.body && document.body.dataset.ready === 'true'",
@@ -308,6 +308,8 @@ async function check(browser, url) {
         fail('the progress dialog has no Cancel');
     await click('#compareProgress button');
     const cancelled = await status();
+    if (cancelled.startsWith('no frame of any counter'))
+        fail('the long search ended before Cancel was pressed: its screenshot is too small here');
     if (cancelled !== 'Comparison cancelled')
         fail('Cancel is told as "' + cancelled + '"');
     if (await value("invmapComparison.running() || document.getElementById('compareProgress').open"))
