@@ -8,6 +8,8 @@
 #include "layout.h"
 #include "mapfiles.h"
 #include "menu_table.h"
+#include "page_compare.h"
+#include "page_state.h"
 #include "platform.h"
 #include "player.h"
 #include "startup.h"
@@ -151,6 +153,7 @@ void showStartUp(const StartUpOutcome& outcome) {
 // sample's folder, as nothing written there reaches the user's disk.
 void startUp(const CreditsPlace& chosen) {
     jsWithdrawDownloads();
+    forgetComparison(); // its match is of the tables read before
     place = chosen;
     showStartUp(runStartUp(state, place, {}));
 }
@@ -200,6 +203,8 @@ const char* pageAction(MenuCommand command) {
         return "export";
     case MenuCommand::Play:
         return "play";
+    case MenuCommand::Compare:
+        return "compare";
     case MenuCommand::Texture:
         return "texture";
     case MenuCommand::Shortcuts:
@@ -243,12 +248,12 @@ template <typename Step> void guarded(Step step) {
 
 } // namespace
 
-GeneratorState& pageGeneratorState() {
+GeneratorState& pageState() {
     return state;
 }
 
 void showPageOutcome(const std::string& told) {
-    setStatusPart(StatusPart::Outcome, told);
+    setStatusPart(StatusPart::Outcome, told, told);
 }
 
 extern "C" {

@@ -7,6 +7,8 @@
 
 #include "file_error.h"
 #include "frame.h"
+#include "page_compare.h"
+#include "page_state.h"
 #include "player_frame.h"
 #include "player_words.h"
 
@@ -81,7 +83,7 @@ std::optional<FramePixel> framePixelAt(int deviceX, int deviceY) {
 }
 
 void explainPixel() {
-    const GeneratorState& state = pageGeneratorState();
+    const GeneratorState& state = pageState();
     jsShowInspector(inspectorLine(state.frameTables, state.tables.palette, player.state.shown,
                                   player.pointed, player.pinned, player.compared)
                         .c_str());
@@ -90,7 +92,7 @@ void explainPixel() {
 // The frame shown at 1:1, as the windows' players draw it: the comparison's view at its
 // counter, the frame in the texture's or the target's colours elsewhere.
 void renderShown(std::span<std::uint32_t, FrameWidth * FrameHeight> words) {
-    const GeneratorState& state = pageGeneratorState();
+    const GeneratorState& state = pageState();
     const std::int32_t counter = player.state.shown;
     if (player.compared && counter == player.compared->match.counter) {
         const Frame frame =
@@ -173,7 +175,7 @@ void press(PlayerKey key) {
 // View > Play at `now` (ms), as the windows' Play: see invmapPlay.
 void play(double now, int width, int height, double ratio) {
     player.now = timeOf(now);
-    const std::int32_t counter = pageGeneratorState().frameCounter;
+    const std::int32_t counter = pageState().frameCounter;
     if (!player.made) { // closed, it keeps its zoom and colours, as a window hidden does
         player.made = true;
         player.state.zoom = openingZoom(width, height, ratio);
@@ -185,6 +187,7 @@ void play(double now, int width, int height, double ratio) {
         player.open = true;
         jsOpenPlayer();
     }
+    tellShownPlayer(shownPagePlayer());
     jsShowTargetColours(player.state.targetColours);
     show(true);
 }
@@ -238,6 +241,7 @@ EMSCRIPTEN_KEEPALIVE void invmapPageVisible(bool seen, double now) {
     guarded([&] {
         player.now = timeOf(now);
         player.pageSeen = seen;
+        tellShownPlayer(shownPagePlayer());
         advanceTo(player.state, player.now);
         if (player.seen())
             show(true);
@@ -247,6 +251,15 @@ EMSCRIPTEN_KEEPALIVE void invmapPageVisible(bool seen, double now) {
 EMSCRIPTEN_KEEPALIVE void invmapPlayerClosed() {
     player.open = false;
     player.pointed.reset();
+    tellShownPlayer(nullptr);
+}
+
+// A comparison found its frame: the player plays and shows it, as the windows' do.
+EMSCRIPTEN_KEEPALIVE void invmapPlayerShowComparison() {
+    guarded([] {
+        if (const PageComparison* comparison = lastComparison())
+            showPagePlayerComparison(comparison->match, comparison->told);
+    });
 }
 
 // A frame of the page's display at `now`: the counter the clock gives, drawn where it changed.

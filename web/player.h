@@ -2,15 +2,9 @@
 // The player on the page (player.cpp), as the rest of the page's side reaches it.
 
 #include "compare.h"
-#include "generator.h"
 #include "player_clock.h"
 
 #include <string>
-
-// The window logic's state the page works on (page.cpp's): the player plays its tables.
-GeneratorState& pageGeneratorState();
-// What came of the last thing done, in the status bar's outcome part (page.cpp's).
-void showPageOutcome(const std::string& told);
 
 // The player's state while it is open on a page the user sees; null otherwise.
 const PlayerState* shownPagePlayer();

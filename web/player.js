@@ -173,6 +173,10 @@ var invmapPlayer = (function () {
             if (!panel.hidden)
                 onGrid();
         });
+        document.addEventListener('invmap-comparison', function () {
+            Module._invmapPlayerShowComparison();
+            playOn();
+        });
         // Hidden, the loop rests at its next tick; seen again, it starts from the clock's now.
         document.addEventListener('visibilitychange', function () {
             Module._invmapPageVisible(document.visibilityState === 'visible', now());

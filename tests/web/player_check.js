@@ -557,12 +557,75 @@ async function check(browser, url) {
                 'of the frame are shown otherwise than the canvas holds them');
     }
 
+    // File > Compare with a screenshot... on invmap-tables' own frame of counter 1234 at zoom 3:
+    // the player plays, paused at 1234, the comparison's line under the frame; V shows the
+    // screenshot's view, the frame found by the oracle; the inspector adds the screenshot's
+    // colour; a frame on is the plain one again.
+    const compared = await open(browser, url, 1);
+    const known = nativeRun(['--preview=shot.png', '--first=1234', '--scale=3']);
+    await compared.call('Page.enable');
+    await compared.call('Page.setInterceptFileChooserDialog', { enabled: true });
+    const clickOn = async function (selector) {
+        const [x, y] = await compared.value(`(() => {
+            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()`);
+        for (const type of ['mousePressed', 'mouseReleased'])
+            await compared.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    };
+    const until = async function (expression, what) {
+        for (let tries = 0; !(await compared.value(expression)); ++tries) {
+            if (tries === 300)
+                fail(what + ' within 30 s');
+            await new Promise(resolve => setTimeout(resolve, 100));
+        }
+    };
+    const chooser = browser.event('Page.fileChooserOpened');
+    await clickOn('#menu > div > button');
+    await clickOn('#menu button[data-action="compare"]');
+    const { backendNodeId } = await chooser;
+    await compared.call('DOM.setFileInputFiles', { files: [path.join(known.folder, 'shot.png')],
+        backendNodeId });
+    await until("document.getElementById('compareOptions')?.open", 'no options were asked');
+    await clickOn('#compareFirst');
+    await compared.value("document.getElementById('compareFirst').select()");
+    await compared.call('Input.insertText', { text: '1234' });
+    await clickOn('#compareStart');
+    await until("!document.getElementById('player')?.hidden && " +
+        "document.getElementById('playerFrame').dataset.counter === '1234'",
+        'the player did not show the comparison');
+    const comparisonLine = () => compared.value("document.getElementById('playerComparison').textContent");
+    const firstView = await comparisonLine();
+    const atMatch = await compared.shown();
+    // The difference's view is drawn, not the plain frame.
+    const differenceView = await compared.frameRead();
+    let plain = true;
+    await compared.exact(differenceView, '').catch(() => { plain = false; });
+    if (plain)
+        fail('the comparison\'s difference is drawn as the plain frame');
+    await compared.press('v', 'KeyV', 86);
+    const secondView = await comparisonLine();
+    const screenshotView = await compared.exact(await compared.frameRead(), 'the screenshot\'s view');
+    if (!/ Paused$/.test(atMatch.line) || !firstView.endsWith('Showing the difference (V)') ||
+        !secondView.endsWith('Showing the screenshot (V)') || screenshotView.counter !== 1234)
+        fail('the comparison in the player shows ' + JSON.stringify([atMatch.line, firstView, secondView]));
+    const comparedAt = await compared.value(`(() => {
+        const r = document.getElementById('playerFrame').getBoundingClientRect();
+        return [r.left + 10.5 * Number(document.getElementById('playerFrame').dataset.zoom), r.top + 20];
+    })()`);
+    await compared.call('Input.dispatchMouseEvent', { type: 'mouseMoved', x: comparedAt[0], y: comparedAt[1] });
+    const comparedPixel = (await compared.shown()).inspector;
+    if (!/screenshot #[0-9A-F]{6}, code \d; expected code \d$/.test(comparedPixel))
+        fail('the inspector tells a compared pixel as "' + comparedPixel + '"');
+    await compared.press('ArrowRight', 'ArrowRight', 39);
+    await compared.exact(await compared.frameRead(), 'a frame on from the comparison');
+
     return 'the player in headless Chromium: Ctrl+P, Space, Right, Left, Page Down, Page Up, ' +
         'F11, Home, -, the wheel, a click, T, Ctrl+E, [, ], Ctrl+G and a counter typed, its ' +
         'frames at zooms ' + [first.zoom, smaller.zoom, sharp.zoom, scaledFrame.zoom] + ' exact ' +
         'in device pixels, shown one to one at 2 and 1.25 device pixels a pixel; the inspector ' +
         'as invmap-tables --explain; at 1 x and 2 x each frame the clock\'s, none drawn while ' +
-        'hidden';
+        'hidden; a comparison shown paused at its counter, V and the inspector on it';
 }
 
 server.listen(0, '127.0.0.1', async function () {
