@@ -27,7 +27,7 @@
 
 // The view: what the player shows, each a call into player.js's invmapPlayerView. A frame comes
 // with its counter and the clock's time it was drawn for, in nanoseconds.
-EM_JS(void, jsOpenPlayer, (), { invmapPlayerView.open(); });
+EM_JS(void, jsOpenPlayer, (), { invmapPlayerView.open(); }); // shown, or brought to the front
 EM_JS(void, jsShowPlayerFrame,
       (const std::uint32_t* pixels, int width, int height, int zoom, std::int32_t counter,
        double drawnAt),
@@ -183,10 +183,8 @@ void play(double now, int width, int height, double ratio) {
     }
     if (playStartsAgain(player.state, counter, player.seen()))
         playFrom(player.state, counter, player.now);
-    if (!player.open) {
-        player.open = true;
-        jsOpenPlayer();
-    }
+    player.open = true;
+    jsOpenPlayer(); // in front, its keys taken, as a window brought to the front
     tellShownPlayer(shownPagePlayer());
     jsShowTargetColours(player.state.targetColours);
     show(true);

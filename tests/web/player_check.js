@@ -558,7 +558,7 @@ async function check(browser, url) {
     }
 
     // File > Compare with a screenshot... on invmap-tables' own frame of counter 1234 at zoom 3:
-    // the player plays, paused at 1234, the comparison's line under the frame; V shows the
+    // the player, paused at 1234, the comparison's line under the frame; V shows the
     // screenshot's view, the frame found by the oracle; the inspector adds the screenshot's
     // colour; a frame on is the plain one again.
     const compared = await open(browser, url, 1);
@@ -580,6 +580,15 @@ async function check(browser, url) {
             await new Promise(resolve => setTimeout(resolve, 100));
         }
     };
+    // The player shown at 1234: the comparison offers the counter it shows, as the windows do.
+    await compared.press('p', 'KeyP', 80, true);
+    await compared.press(' ', 'Space', 32);
+    await compared.press('g', 'KeyG', 71, true);
+    await compared.call('Input.insertText', { text: '1234' });
+    await compared.call('Input.dispatchKeyEvent', { type: 'keyDown', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13, text: '\r' });
+    await compared.call('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter',
+        windowsVirtualKeyCode: 13 });
     const chooser = browser.event('Page.fileChooserOpened');
     await clickOn('#menu > div > button');
     await clickOn('#menu button[data-action="compare"]');
@@ -587,12 +596,11 @@ async function check(browser, url) {
     await compared.call('DOM.setFileInputFiles', { files: [path.join(known.folder, 'shot.png')],
         backendNodeId });
     await until("document.getElementById('compareOptions')?.open", 'no options were asked');
-    await clickOn('#compareFirst');
-    await compared.value("document.getElementById('compareFirst').select()");
-    await compared.call('Input.insertText', { text: '1234' });
+    const offeredFirst = await compared.value("document.getElementById('compareFirst').value");
+    if (offeredFirst !== '1234')
+        fail('with the player shown at 1234 the comparison offers ' + offeredFirst);
     await clickOn('#compareStart');
-    await until("!document.getElementById('player')?.hidden && " +
-        "document.getElementById('playerFrame').dataset.counter === '1234'",
+    await until("!document.getElementById('playerComparison').hidden",
         'the player did not show the comparison');
     const comparisonLine = () => compared.value("document.getElementById('playerComparison').textContent");
     const firstView = await comparisonLine();
@@ -606,7 +614,7 @@ async function check(browser, url) {
     await compared.press('v', 'KeyV', 86);
     const secondView = await comparisonLine();
     const screenshotView = await compared.exact(await compared.frameRead(), 'the screenshot\'s view');
-    if (!/ Paused$/.test(atMatch.line) || !firstView.endsWith('Showing the difference (V)') ||
+    if (!/ Paused$/.test(atMatch.line) || atMatch.counter !== 1234 || !firstView.endsWith('Showing the difference (V)') ||
         !secondView.endsWith('Showing the screenshot (V)') || screenshotView.counter !== 1234)
         fail('the comparison in the player shows ' + JSON.stringify([atMatch.line, firstView, secondView]));
     const comparedAt = await compared.value(`(() => {
