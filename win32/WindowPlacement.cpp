@@ -1,0 +1,45 @@
+#include "WindowPlacement.h"
+
+#include "layout.h"
+
+namespace {
+
+Rect rectOf(const RECT& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// The owner's outer rectangle as it stands, or as it will be restored where it is minimised
+// (Windows keeps a minimised window far off the screen).
+RECT ownersPlace(HWND owner) {
+    RECT place{};
+    WINDOWPLACEMENT kept{};
+    kept.length = sizeof kept;
+    if (IsIconic(owner) && GetWindowPlacement(owner, &kept))
+        return kept.rcNormalPosition;
+    GetWindowRect(owner, &place);
+    return place;
+}
+
+} // namespace
+
+void placeOnOwner(HWND window, HWND owner) {
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    const RECT place = owner ? ownersPlace(owner) : RECT{};
+    GetMonitorInfoW(owner ? MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST)
+                          : MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY),
+                    &monitor);
+    RECT size{};
+    GetWindowRect(window, &size);
+    const Point at =
+        centredPosition(owner ? rectOf(place) : rectOf(monitor.rcWork), size.right - size.left,
+                        size.bottom - size.top, rectOf(monitor.rcWork));
+    SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void showWhereItWas(HWND window, HWND owner) {
+    RECT place{};
+    GetWindowRect(window, &place);
+    if (!MonitorFromRect(&place, MONITOR_DEFAULTTONULL))
+        placeOnOwner(window, owner);
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+}
