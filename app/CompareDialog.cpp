@@ -21,7 +21,7 @@ CompareDialog::CompareDialog(QWidget* parent, const CompareChoice& offered)
       range_(new QRadioButton(qtText(CompareRangeText), this)), first_(new QSpinBox(this)),
       frames_(new QSpinBox(this)) {
     setObjectName(QStringLiteral("compareOptions"));
-    setWindowTitle(qtText(windowTitle(MenuCommand::Compare)));
+    setWindowTitle(qtText(windowTitleOf(MenuCommand::Compare)));
     every_->setObjectName(QStringLiteral("compareEvery"));
     range_->setObjectName(QStringLiteral("compareRange"));
     first_->setObjectName(QStringLiteral("compareFirst"));

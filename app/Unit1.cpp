@@ -267,7 +267,7 @@ std::optional<CompareChoice> TForm1::askCompareOptions(const CompareChoice& offe
 }
 
 void TForm1::awaitWork(BackgroundWork& work) {
-    awaitingWork(this, qtText(windowTitle(MenuCommand::Compare)), work);
+    awaitingWork(this, qtText(windowTitleOf(MenuCommand::Compare)), work);
 }
 
 void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {

@@ -33,7 +33,7 @@ public:
     OptionsWindow(HWND owner, const CompareChoice& offered) : owner_(owner), offered_(offered) {
         registerWindowClass(CompareOptionsClass, windowProc);
         Handle = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, CompareOptionsClass,
-                                 wide(windowTitle(MenuCommand::Compare)).c_str(),
+                                 wide(windowTitleOf(MenuCommand::Compare)).c_str(),
                                  WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
                                  440, 250, owner, nullptr, nullptr, this);
         setIcons(Handle, GetDpiForWindow(Handle));

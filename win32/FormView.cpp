@@ -55,14 +55,14 @@ std::filesystem::path installedSampleOf(const std::filesystem::path& folder) {
 } // namespace
 
 void TForm1::showKeys(const std::vector<KeyRow>& rows) {
-    showKeyTable(Handle, wide(windowTitle(MenuCommand::Shortcuts)).c_str(), rows);
+    showKeyTable(Handle, wide(windowTitleOf(MenuCommand::Shortcuts)).c_str(), rows);
 }
 
 void TForm1::showAbout(const std::vector<std::string>& paragraphs) {
     std::string text;
     for (const std::string& paragraph : paragraphs)
         text += (text.empty() ? "" : "\n\n") + paragraph;
-    MessageBoxW(Handle, wide(text).c_str(), wide(windowTitle(MenuCommand::About)).c_str(), MB_OK);
+    MessageBoxW(Handle, wide(text).c_str(), wide(windowTitleOf(MenuCommand::About)).c_str(), MB_OK);
 }
 
 void TForm1::quit() {
@@ -106,7 +106,7 @@ std::optional<CompareChoice> TForm1::askCompareOptions(const CompareChoice& offe
 }
 
 void TForm1::awaitWork(BackgroundWork& work) {
-    awaitingWork(Handle, wide(windowTitle(MenuCommand::Compare)), work);
+    awaitingWork(Handle, wide(windowTitleOf(MenuCommand::Compare)), work);
 }
 
 void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {

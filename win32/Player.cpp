@@ -62,7 +62,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     : tables_(tables), palette_(palette), clock_(clock ? std::move(clock) : steadyNow) {
     registerWindowClass(PlayerClass, windowProc);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    Handle = CreateWindowExW(0, PlayerClass, wide(windowTitle(MenuCommand::Play)).c_str(),
+    Handle = CreateWindowExW(0, PlayerClass, wide(windowTitleOf(MenuCommand::Play)).c_str(),
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                              640, 400, owner, nullptr, instance, this);
     const UINT dpi = GetDpiForWindow(Handle);

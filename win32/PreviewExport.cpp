@@ -25,7 +25,7 @@ public:
     ProgressWindow(HWND owner, const std::wstring& text, int frames) : owner_(owner) {
         registerWindowClass(ExportProgressClass, windowProc);
         Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, ExportProgressClass,
-                                 wide(windowTitle(MenuCommand::ExportPreview)).c_str(),
+                                 wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
                                  WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 320, 130,
                                  owner, nullptr, nullptr, this);
         CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, Handle,
@@ -87,7 +87,7 @@ public:
         registerWindowClass(ExportOptionsClass, windowProc);
         gif_ = previewKindOf(offered.request.file) == PreviewKind::Gif;
         Handle = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, ExportOptionsClass,
-                                 wide(windowTitle(MenuCommand::ExportPreview)).c_str(),
+                                 wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
                                  WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
                                  420, 230, owner, nullptr, nullptr, this);
         setIcons(Handle, GetDpiForWindow(Handle));

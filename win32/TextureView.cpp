@@ -44,7 +44,7 @@ TextureView::TextureView(HWND owner) {
     const int scale = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
     cell_ = 40 * scale;
     const int side = cell_ * TextureSize;
-    Handle = CreateWindowExW(0, ViewClass, wide(windowTitle(MenuCommand::Texture)).c_str(),
+    Handle = CreateWindowExW(0, ViewClass, wide(windowTitleOf(MenuCommand::Texture)).c_str(),
                              WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, side + 60 * scale,
                              side + 320 * scale, owner, nullptr, nullptr, this);
     setIcons(Handle, dpi ? dpi : 96);

@@ -40,7 +40,7 @@ std::string plainLabel(const char* label) {
     return plain;
 }
 
-std::string windowTitle(MenuCommand command) {
+std::string windowTitleOf(MenuCommand command) {
     const std::string shows = plainLabel(menuItem(command).label);
     return shows.ends_with(std::string(" ") + ProgramName) ? shows
                                                            : shows + " \u2013 " + ProgramName;

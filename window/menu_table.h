@@ -105,7 +105,7 @@ constexpr const char* ProgramName = "invmap";
 // in both windows: what it shows, its item's plain label, then the program's name, as Windows'
 // and the desktops' title bars read: "Play – invmap"; a label that names the program
 // already stands alone: "About invmap".
-std::string windowTitle(MenuCommand command);
+std::string windowTitleOf(MenuCommand command);
 
 // The row that heads the player's keys in the key list.
 constexpr const char* PlayerKeysHeading = "In the player:";

@@ -731,7 +731,7 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
     bool listed = false;
     {
         DialogAnswers answers({[&listed](QWidget* modal) {
-            listed = modal->windowTitle() == qtText(windowTitle(MenuCommand::Shortcuts));
+            listed = modal->windowTitle() == qtText(windowTitleOf(MenuCommand::Shortcuts));
             modal->close();
         }});
         player->activateWindow();

@@ -108,5 +108,5 @@ TEST(MenuTable, EveryWindowsTitleHasOneForm) {
         {MenuCommand::About, "About invmap"},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(windowTitle(k.command), k.title);
+        EXPECT_EQ(windowTitleOf(k.command), k.title);
 }
