@@ -23,16 +23,15 @@ RECT ownersPlace(HWND owner) {
 } // namespace
 
 void placeOnOwner(HWND window, HWND owner) {
+    RECT over = owner ? ownersPlace(owner) : RECT{}; // none: the primary monitor's corner
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    const RECT place = owner ? ownersPlace(owner) : RECT{};
-    GetMonitorInfoW(owner ? MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST)
-                          : MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY),
-                    &monitor);
+    GetMonitorInfoW(MonitorFromRect(&over, MONITOR_DEFAULTTONEAREST), &monitor);
+    if (!owner)
+        over = monitor.rcWork;
     RECT size{};
     GetWindowRect(window, &size);
-    const Point at =
-        centredPosition(owner ? rectOf(place) : rectOf(monitor.rcWork), size.right - size.left,
-                        size.bottom - size.top, rectOf(monitor.rcWork));
+    const Point at = centredPosition(rectOf(over), size.right - size.left, size.bottom - size.top,
+                                     rectOf(monitor.rcWork));
     SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
