@@ -73,10 +73,8 @@ struct Session {
         EXPECT_EQ(run->state->frameCounter, counter);
         EXPECT_EQ(run->form.Memo1->toPlainText().count(QLatin1Char('\n')), lines - 1)
             << "lines kept";
-        const QImage black =
-            framePicture(renderFrame(run->state->frameTables, blackPalette(), counter - 1));
         EXPECT_EQ(run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
-                  black.convertToFormat(QImage::Format_RGB32));
+                  expectedImage(renderFrame(run->state->frameTables, blackPalette(), counter - 1)));
         EXPECT_EQ(run->form.status().outcome(), QStringLiteral("map, mapodd and tex written"));
     }
     ScratchWorkingDir dir;

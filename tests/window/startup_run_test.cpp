@@ -305,15 +305,29 @@ TEST(StartUpRun, ASaveDrawsTheFrameShownAgain) {
     state->frameCounter = 40;
     generateFrame(*state);
     advanceFrameCounter(*state);
-    const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
-    writeBytes(dir / "credits3.bmp", bitmapBytes(white));
+    // Saved upside down: a texture whose frames differ from counter to counter, and from the
+    // frames of the texture before.
+    const Picture upright = asymmetricCredits();
+    Picture saved = upright;
+    for (int y = 0; y < saved.height; ++y)
+        for (int x = 0; x < saved.width; ++x)
+            saved.pixels[static_cast<std::size_t>(y) * saved.width + x] =
+                upright.at(x, saved.height - 1 - y);
+    const Palette texture = paletteOf(saved);
+    const auto frameAt = [&](std::int32_t counter) {
+        return renderFrame(state->frameTables, texture, counter);
+    };
+    ASSERT_NE(frameAt(40), frameAt(41));
+    ASSERT_NE(frameAt(40), frameAt(42));
+    ASSERT_NE(frameAt(40), *state->framePicture);
+    writeBytes(dir / "credits3.bmp", bitmapBytes(saved));
     ASSERT_TRUE(runStartUpOnSave(*state, place, {}).changed);
     EXPECT_EQ(state->frameCounter, 42);
     ASSERT_TRUE(state->framePicture);
-    EXPECT_EQ(*state->framePicture, renderFrame(state->frameTables, paletteOf(white), 40));
-    EXPECT_EQ(state->frameTexture, paletteOf(white));
+    EXPECT_EQ(*state->framePicture, frameAt(40));
+    EXPECT_EQ(state->frameTexture, texture);
     generateFrame(*state);
-    EXPECT_EQ(*state->framePicture, renderFrame(state->frameTables, paletteOf(white), 42));
+    EXPECT_EQ(*state->framePicture, frameAt(42));
     runStartUp(*state, place, {});
     EXPECT_EQ(state->frameCounter, 0);
     EXPECT_FALSE(state->framePicture);
