@@ -60,26 +60,32 @@ TEST(StartUpRun, AllTargetColoursAreSaidSo) {
 }
 
 TEST(StartUpRun, TheTextureCheckInShort) {
-    const auto samples = [](int codeZero, int notOpaque) {
+    // The last `notOpaque` sample points at `alpha`: partly transparent counts as much as clear.
+    const auto samples = [](int codeZero, int notOpaque, std::uint8_t alpha) {
         TextureSamples s;
         for (int t = 0; t < 64; ++t) {
             s.points[t].inImage = true;
             s.points[t].code = t < codeZero ? 0 : 1;
-            s.points[t].alpha = t >= 64 - notOpaque ? 0 : 255;
+            s.points[t].alpha = t >= 64 - notOpaque ? alpha : 255;
         }
         return s;
     };
     const struct {
         int codeZero, notOpaque;
+        std::uint8_t alpha;
         const char* summary;
     } cases[] = {
-        {0, 0, "All 64 texels are target colours"},
-        {4, 0, "4 of the 64 texels code 0"},
-        {0, 1, "All 64 texels are target colours, alpha dropped at 1 sample point"},
-        {63, 64, "63 of the 64 texels code 0, alpha dropped at 64 sample points"},
+        {0, 0, 0, "All 64 texels are target colours"},
+        {4, 0, 0, "4 of the 64 texels code 0"},
+        {0, 1, 0, "All 64 texels are target colours, alpha dropped at 1 sample point"},
+        {63, 64, 0, "63 of the 64 texels code 0, alpha dropped at 64 sample points"},
+        {0, 1, 128, "All 64 texels are target colours, alpha dropped at 1 sample point"},
+        {2, 3, 254, "2 of the 64 texels code 0, alpha dropped at 3 sample points"},
+        {0, 64, 255, "All 64 texels are target colours"},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(textureSummary(samples(k.codeZero, k.notOpaque)), k.summary);
+        EXPECT_EQ(textureSummary(samples(k.codeZero, k.notOpaque, k.alpha)), k.summary)
+            << int{k.alpha};
 }
 
 // The short form names the first cause the check sees before the count: a small image before
