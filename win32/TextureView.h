@@ -24,8 +24,8 @@ public:
     std::wstring checkText() const;  // the notes in full, or that every texel is a target colour
     std::wstring pointsText() const; // each marked point, a line each
     HWND grid() const { return grid_; }
-    // What the tip of the texel pointed at tells, as invmap-tables --explain tells a sample
-    // point; empty off the texels.
+    // What the tip of the texel pointed at tells, its sample point as the list under the texels
+    // tells a marked one; empty off the texels.
     std::wstring tipText() const;
 
 private:
