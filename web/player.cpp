@@ -7,6 +7,7 @@
 
 #include "file_error.h"
 #include "frame.h"
+#include "menu_table.h"
 #include "page_compare.h"
 #include "page_state.h"
 #include "player_frame.h"
@@ -340,9 +341,9 @@ EMSCRIPTEN_KEEPALIVE bool invmapPlayerGoTo(const char* typed, double now) {
 // counter field's caption, the close button's and the keys written under the picture.
 EMSCRIPTEN_KEEPALIVE const char* invmapPlayerWords() {
     return guarded([&] {
-        text.clear();
-        for (const char* words : {PlayerTitle, TargetColoursCaption, TargetColoursLegend,
-                                  GoToCounterCaption, ClosePlayerCaption})
+        text = windowTitleOf(MenuCommand::Play) + "\n";
+        for (const char* words :
+             {TargetColoursCaption, TargetColoursLegend, GoToCounterCaption, ClosePlayerCaption})
             text += std::string(words) + "\n";
         text += playerKeysLegend() + "\n";
         return text.c_str();

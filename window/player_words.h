@@ -1,8 +1,7 @@
 #pragma once
-// The player's own words beside its line, its inspector and its keys (player_clock.h,
-// player_frame.h), for every front-end. UTF-8; "&" marks a mnemonic.
+// The player's own words beside its title (menu_table.h), its line, its inspector and its keys
+// (player_clock.h, player_frame.h), for every front-end. UTF-8; "&" marks a mnemonic.
 
-constexpr const char* PlayerTitle = "invmap \u2013 Play";
 constexpr const char* TargetColoursCaption = "As the &target draws it (T)";
 constexpr const char* TargetColoursLegend =
     "Codes 1 to 5 in the five target colours; code 0 in magenta.";
