@@ -250,8 +250,8 @@ EMSCRIPTEN_KEEPALIVE void invmapStart() {
 // A credits image the user chose or dropped, `size` bytes at `bytes` (null: no memory for them),
 // named `name` (UTF-8); `kept`: the browser keeps the file open for reload on save. A failed
 // start-up is reported with its ways on, as in the windows.
-EMSCRIPTEN_KEEPALIVE void invmapOpen(const char* name, const std::uint8_t* bytes,
-                                     std::size_t size, int kept) {
+EMSCRIPTEN_KEEPALIVE void invmapOpen(const char* name, const std::uint8_t* bytes, std::size_t size,
+                                     int kept) {
     jsWithdrawDownloads();
     pageActions().guarded([&] {
         std::filesystem::path image;

@@ -19,16 +19,15 @@
 
 // What the page's script answers and shows (files.js's part of invmapView).
 EM_JS(void, jsAskToOpen, (const char* filters), { invmapView.askToOpen(UTF8ToString(filters)); });
-EM_JS(char*, jsAskName, (const char* title, const char* offered), {
-    return invmapView.askName(UTF8ToString(title), UTF8ToString(offered));
-});
+EM_JS(char*, jsAskName, (const char* title, const char* offered),
+      { return invmapView.askName(UTF8ToString(title), UTF8ToString(offered)); });
 EM_JS(int, jsAskYesNo, (const char* title, const char* question),
       { return confirm(UTF8ToString(title) + '\n\n' + UTF8ToString(question)) ? 1 : 0; });
 EM_JS(void, jsShowReport, (const char* text, const char* informative, const char* ways), {
     invmapView.showReport(UTF8ToString(text), UTF8ToString(informative), UTF8ToString(ways));
 });
-EM_JS(void, jsSetReloadOnSave, (int on), { invmapView.setReloadOnSave(on !== 0); });
-EM_JS(void, jsKeepOpened, (int kept), { invmapView.keepOpened(kept !== 0); });
+EM_JS(void, jsSetReloadOnSave, (int on), { invmapView.setReloadOnSave(on != = 0); });
+EM_JS(void, jsKeepOpened, (int kept), { invmapView.keepOpened(kept != = 0); });
 
 namespace {
 
@@ -148,9 +147,8 @@ public:
     void offer(const std::filesystem::path& file) override { page::offerDownload(file); }
     std::string placeNote() const override {
         const std::filesystem::path& image = rule_.image();
-        return rule_.isEnabled() && !kept_ && !image.empty() && image != BundledSample
-                   ? UnkeptNote
-                   : "";
+        return rule_.isEnabled() && !kept_ && !image.empty() && image != BundledSample ? UnkeptNote
+                                                                                       : "";
     }
 
     void keepNext() { keepNext_ = true; }

@@ -36,7 +36,7 @@ public:
     // One the front-end could not hand over (a page whose browser could not read the file):
     // reported as a start-up whose place did not settle.
     void openFailed(const std::exception& error);
-    void reload();                                 // F5: the start-up again, on the same place
+    void reload();                // F5: the start-up again, on the same place
     void startFromSample();       // the sample copied into a folder the user chooses, started there
     void chooseTablesFolder();    // the tables written elsewhere, the image read where it is
     void reloadSavedImage();      // the image saved again: F5, but only once the new file reads
