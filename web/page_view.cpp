@@ -26,8 +26,8 @@ EM_JS(int, jsAskYesNo, (const char* title, const char* question),
 EM_JS(void, jsShowReport, (const char* text, const char* informative, const char* ways), {
     invmapView.showReport(UTF8ToString(text), UTF8ToString(informative), UTF8ToString(ways));
 });
-EM_JS(void, jsSetReloadOnSave, (int on), { invmapView.setReloadOnSave(on != = 0); });
-EM_JS(void, jsKeepOpened, (int kept), { invmapView.keepOpened(kept != = 0); });
+EM_JS(void, jsSetReloadOnSave, (int on), { invmapView.setReloadOnSave(on > 0); });
+EM_JS(void, jsKeepOpened, (int kept), { invmapView.keepOpened(kept > 0); });
 
 namespace {
 
