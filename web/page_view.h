@@ -12,8 +12,8 @@
 
 // What page.cpp draws with, for the page's view.
 namespace page {
-void showCreditsImage(const Bitmap* credits); // Image2; null: cleared
-void showFrame(const Frame* frame);           // Image3; null: cleared
+void showCreditsImage(const Bitmap* shown); // Image2; null: cleared
+void showFrame(const Frame* frame);         // Image3; null: cleared
 void setStatusPart(StatusPart part, const std::string& shown, const std::string& detail = {});
 void appendLine(const std::string& line);
 void offerDownload(const std::filesystem::path& file);
