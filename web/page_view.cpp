@@ -151,7 +151,7 @@ public:
                                                                                        : "";
     }
 
-    void keepNext() { keepNext_ = true; }
+    void keepNext(bool kept) { keepNext_ = kept; }
     ReloadRule& rule() { return rule_; }
 
 private:
@@ -209,9 +209,9 @@ WindowActions& pageActions() {
 }
 
 void openLaid(const std::filesystem::path& image, bool kept) {
-    if (kept)
-        view.keepNext();
+    view.keepNext(kept);
     actions.open(image);
+    view.keepNext(false); // a place that did not settle started nothing that keeps the file
 }
 
 extern "C" {
