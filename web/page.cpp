@@ -8,6 +8,8 @@
 #include "layout.h"
 #include "mapfiles.h"
 #include "menu_table.h"
+#include "page_compare.h"
+#include "page_state.h"
 #include "page_view.h"
 #include "platform.h"
 #include "startup.h"
@@ -52,7 +54,7 @@ EM_JS(void, jsTextureChanged, (), { invmapView.textureChanged(); });
 
 namespace {
 
-GeneratorState& state = pageState;
+GeneratorState state;
 std::string text; // the last text handed to the script
 
 // A colour 0xAARRGGBB as a canvas's bytes R, G, B, A in memory.
@@ -194,6 +196,8 @@ const char* pageAction(MenuCommand command) {
         return "reloadonsave";
     case MenuCommand::ExportPreview:
         return "export";
+    case MenuCommand::Compare:
+        return "compare";
     case MenuCommand::Texture:
         return "texture";
     case MenuCommand::Shortcuts:
@@ -239,6 +243,14 @@ template <typename Step> void guarded(Step step) {
 }
 
 } // namespace
+
+GeneratorState& pageState() {
+    return state;
+}
+
+void showPageOutcome(const std::string& told) {
+    page::setStatusPart(StatusPart::Outcome, told, told);
+}
 
 extern "C" {
 

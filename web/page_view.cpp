@@ -5,6 +5,8 @@
 #include "page_view.h"
 
 #include "file_error.h"
+#include "page_compare.h"
+#include "page_state.h"
 #include "platform.h"
 #include "reload_rule.h"
 
@@ -133,6 +135,7 @@ public:
     // keeps open, if any, is the one now read.
     void watch(const std::filesystem::path& image) override {
         page::withdrawDownloads();
+        forgetComparison(); // its match is of the tables read before
         kept_ = keepNext_;
         keepNext_ = false;
         jsKeepOpened(kept_ ? 1 : 0);
@@ -162,11 +165,12 @@ private:
 };
 
 PageView view;
-WindowActions actions(pageState, {}, view);
+WindowActions actions(pageState(), {}, view);
 
 // The saved image read again, as the windows do once a save has settled.
 void reloadSavedImage() {
     view.rule().takeAsRead();
+    forgetComparison(); // its match may be of the tables read before
     actions.guarded([] { actions.reloadSavedImage(); });
 }
 
@@ -201,8 +205,6 @@ void laySave(const std::filesystem::path& image, const std::uint8_t* bytes, std:
 }
 
 } // namespace
-
-GeneratorState pageState;
 
 WindowActions& pageActions() {
     return actions;

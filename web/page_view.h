@@ -21,8 +21,7 @@ void withdrawDownloads();
 void textureChanged();
 } // namespace page
 
-// The generator's state the page works on, and the windows' actions over it.
-extern GeneratorState pageState;
+// The windows' actions over the generator's state the page works on (page_state.h).
 WindowActions& pageActions();
 
 // The start-up on a credits image laid in the page's memory; `kept`: the browser keeps the
