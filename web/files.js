@@ -89,6 +89,7 @@ Object.assign(invmapView, {
                 for (const button of dialog.querySelectorAll('button[data-letter]'))
                     if (button.dataset.letter === event.key.toLowerCase()) {
                         event.preventDefault();
+                        event.stopPropagation(); // the menu bar's letters wait behind the box
                         button.click();
                     }
             });

@@ -312,6 +312,12 @@ async function check(browser, url) {
     await value(`document.querySelector('#report button[data-way="1"]').click()`);
     await until('the error report\'s "Open..." did not open the chosen file',
         "document.getElementById('status').children[0].textContent.endsWith('/art.bmp')");
+    const kinds = await value('JSON.stringify(window.pickerOptions.types)');
+    if (kinds !== JSON.stringify([
+        { description: 'Credits images', accept: { 'application/octet-stream': ['.bmp', '.png'] } },
+        { description: 'Bitmaps', accept: { 'application/octet-stream': ['.bmp'] } },
+        { description: 'PNG images', accept: { 'application/octet-stream': ['.png'] } }]))
+        fail('the chooser offers ' + kinds);
     const [keptPlace, keptOutcome] = await statusParts();
     if (keptOutcome !== 'map, mapodd and tex ready to download' || keptPlace.includes('a save is not'))
         fail('the kept file\'s start-up reads ' + JSON.stringify([keptPlace, keptOutcome]));
