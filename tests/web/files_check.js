@@ -295,6 +295,17 @@ async function check(browser, url) {
     if ((await statusParts())[0].includes('a save is not read'))
         fail('the bundled sample is told how a save is read');
 
+    // Its way on "New credits image...": the name asked for, the new image worked on.
+    await badDrop('a drop before a new image');
+    const asked = browser.event('Page.javascriptDialogOpening');
+    await value(`setTimeout(() => document.querySelector('#report button[data-way="2"]').click(), 0)`);
+    if ((await asked).message !== 'New credits image')
+        fail('the error report\'s "New credits image..." asks ' + (await asked).message);
+    await call('Page.handleJavaScriptDialog', { accept: true, promptText: 'fresh' });
+    await until('the error report\'s "New credits image..." did not work on the new image',
+        `document.getElementById('status').children[0].textContent.split(' \u00b7 ')[0]
+            .endsWith('/fresh.bmp') && document.querySelector('#downloads a[download="fresh.bmp"]')`);
+
     // Its way on "Open...": the chooser hands over a file the browser keeps open, a real one of
     // the origin's private file system, written here as an editor saves it.
     const write = (bytes) => value(`(async () => {
@@ -369,9 +380,22 @@ async function check(browser, url) {
         nativeFiles([], ['map', 'mapodd', 'tex'], variant('-read-RLE4.bmp'), 'art.bmp'),
         'art.bmp saved while off');
 
+    // A folder dropped while an image is shown: its reason in a plain report, the image kept.
+    const folder = path.join(work, 'art folder');
+    fs.mkdirSync(folder);
+    const shown = await pixels('Image2');
+    await drop(folder);
+    await until('no report of a dropped folder', "(document.getElementById('report') || {}).open");
+    const plain = await report();
+    if (!plain.text.startsWith('"art folder": ') || plain.buttons.join('|') !== 'OK' ||
+        await pixels('Image2') !== shown)
+        fail('a dropped folder is reported as ' + JSON.stringify(plain));
+    await key('Escape', 27);
+
     return 'the page\'s files in headless Chromium: three palettes and two new credits images ' +
         'as invmap-tables writes them; Start from the sample; the error report, OK the default, ' +
-        'Escape closing it, its Start from the sample and Open; reload on save on a kept file: ' +
+        'Escape closing it, its Start from the sample, New credits image and Open, a folder ' +
+        'dropped reported plainly; reload on save on a kept file: ' +
         'a half-written save told, a whole one read with the counter kept, one made while off ' +
         'read once on; a dropped file told how a save is read';
 }
