@@ -237,6 +237,9 @@ EMSCRIPTEN_KEEPALIVE int invmapSaveSeen(const std::uint8_t* bytes, std::size_t s
     } catch (const std::exception& error) {
         page::setStatusPart(StatusPart::Outcome, error.what());
         return -1;
+    } catch (...) {
+        page::setStatusPart(StatusPart::Outcome, "Unknown error");
+        return -1;
     }
     const ReloadRule::Time at = now();
     return view.rule().changed(at) ? waitOf(view.rule().quietWait(at)) : -1;
