@@ -85,8 +85,8 @@ void WindowActions::showStartUp(const StartUpOutcome& outcome) {
 
 void WindowActions::reportFailure(const StartUpOutcome& outcome) {
     showOutcome(told(outcome));
-    if (const std::optional<ErrorReport> report =
-            errorReportFor(outcome, place_, !view_.installedSample().empty()))
+    if (const std::optional<ErrorReport> report = errorReportFor(
+            outcome, place_, !view_.installedSample().empty(), view_.offersDownloads()))
         takeWayOn(view_.report(*report));
 }
 

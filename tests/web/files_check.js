@@ -198,6 +198,7 @@ async function check(browser, url) {
     const report = () => value(`(() => {
         const d = document.getElementById('report');
         return d && d.open ? { text: d.querySelector('.text').textContent,
+            informative: (d.querySelector('.informative') || {}).textContent,
             buttons: [...d.querySelectorAll('button')].map(b => b.textContent),
             focused: document.activeElement.textContent } : null;
     })()`);
@@ -278,6 +279,8 @@ async function check(browser, url) {
             fail('the error report offers ' + JSON.stringify(shown));
         if ((await offered()).length !== 0)
             fail('the page still offers files after a file that is no image');
+        if (!shown.informative.endsWith('Start from the sample\u2026 starts on invmap\'s sample again.'))
+            fail('the error report tells its ways on as "' + shown.informative + '"');
     };
     for (const [name, code, text] of [['Escape', 27], ['Enter', 13, '\r']]) {
         await badDrop(name);

@@ -97,7 +97,25 @@ TEST(Downloads, AFileNotHandedOverIsReportedWithTheWaysOn) {
     for (const WayOnButton& button : page.view.reports[0].ways)
         ways.push_back(button.way);
     EXPECT_EQ(ways, (std::vector<WayOn>{WayOn::Open, WayOn::NewImage, WayOn::Sample}));
+    EXPECT_TRUE(page.view.reports[0].informative.starts_with(
+        "Open\u2026 (Ctrl+O) reads another bitmap or PNG, and so does one dropped here."));
     EXPECT_TRUE(page.view.offered.empty());
+}
+
+// What the ways on do is told as the page does them: no F5, nothing copied into a folder.
+TEST(Downloads, TheReportTellsTheWaysOnAsThePageTakesThem) {
+    StartUpOutcome outcome;
+    outcome.failure = "\"credits3.bmp\": No such file or directory";
+    const CreditsPlace place{"art", std::filesystem::path("art") / "credits3.bmp"};
+    EXPECT_EQ(errorReportFor(outcome, place, true, true)->informative,
+              "Open\u2026 (Ctrl+O) reads another bitmap or PNG, and so does one dropped here. New "
+              "credits image\u2026 (Ctrl+N) writes one to draw the texture in, to download. Start "
+              "from the sample\u2026 starts on invmap's sample again.");
+    EXPECT_EQ(errorReportFor(outcome, place, true, false)->informative,
+              "invmap reads credits3.bmp again once it is saved there, as F5 does; Open\u2026 "
+              "(Ctrl+O) reads another bitmap or PNG. New credits image\u2026 (Ctrl+N) writes one "
+              "to draw the texture in. Start from the sample\u2026 copies invmap's sample into a "
+              "folder of yours.");
 }
 
 // What the front-end adds about reload on save follows the place, after the poll's note.
