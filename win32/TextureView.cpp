@@ -1,7 +1,10 @@
 #include "TextureView.h"
 
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 #include "texture_view.h"
 
 #include <algorithm>
@@ -41,9 +44,11 @@ TextureView::TextureView(HWND owner) {
     const int scale = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
     cell_ = 40 * scale;
     const int side = cell_ * TextureSize;
-    Handle =
-        CreateWindowExW(0, ViewClass, L"Texture", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                        side + 60 * scale, side + 320 * scale, owner, nullptr, nullptr, this);
+    Handle = CreateWindowExW(0, ViewClass, wide(windowTitleOf(MenuCommand::Texture)).c_str(),
+                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, side + 60 * scale,
+                             side + 320 * scale, owner, nullptr, nullptr, this);
+    setIcons(Handle, dpi ? dpi : 96);
+    placeOnOwner(Handle, owner);
     grid_ = CreateWindowExW(0, GridClass, nullptr, WS_CHILD | WS_VISIBLE, 20 * scale, 10 * scale,
                             side, side, Handle, nullptr, nullptr, this);
     check_ =

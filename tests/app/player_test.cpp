@@ -8,6 +8,7 @@
 #include "dialog_answers.h"
 #include "file_error.h"
 #include "loop.h"
+#include "menu_table.h"
 #include "preview_decoder.h"
 #include "reference_frame.h"
 #include "screenshot_fixture.h"
@@ -730,7 +731,7 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
     bool listed = false;
     {
         DialogAnswers answers({[&listed](QWidget* modal) {
-            listed = modal->windowTitle() == QStringLiteral("Keyboard shortcuts");
+            listed = modal->windowTitle() == qtText(windowTitleOf(MenuCommand::Shortcuts));
             modal->close();
         }});
         player->activateWindow();
