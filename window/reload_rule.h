@@ -19,7 +19,7 @@
 struct FileStamp {
     platform::FileIdentity identity;
     std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
+    std::int64_t written = 0; // as the system keeps it, to the finest step
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp stampOf(const std::filesystem::path& file);
