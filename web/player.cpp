@@ -40,7 +40,7 @@ EM_JS(void, jsShowInspector, (const char* line),
 EM_JS(void, jsShowComparison, (const char* line),
       { invmapPlayerView.showComparison(UTF8ToString(line)); });
 EM_JS(void, jsShowTargetColours, (bool on), { invmapPlayerView.showTargetColours(on); });
-// The page's clock and area, for a player opened by the logic rather than by the user.
+// The page's clock and area, where the player opens.
 EM_JS(double, jsNow, (), { return performance.now(); });
 EM_JS(int, jsAreaWidth, (), { return innerWidth; });
 EM_JS(int, jsAreaHeight, (), { return innerHeight; });
@@ -173,10 +173,10 @@ void press(PlayerKey key) {
     show(true);
 }
 
-// View > Play at `now` (ms), as the windows' Play: see invmapPlay.
-void play(double now, int width, int height, double ratio) {
+// View > Play from `counter` at `now` (ms), the zoom that fits an area of `width` x `height`
+// logical pixels of `ratio` device pixels each where it opens.
+void play(std::int32_t counter, double now, int width, int height, double ratio) {
     player.now = timeOf(now);
-    const std::int32_t counter = pageState().frameCounter;
     if (!player.made) { // closed, it keeps its zoom and colours, as a window hidden does
         player.made = true;
         player.state.zoom = openingZoom(width, height, ratio);
@@ -217,8 +217,12 @@ void refreshPagePlayer() {
         show(true);
 }
 
+void openPagePlayer(std::int32_t first) {
+    play(first, jsNow(), jsAreaWidth(), jsAreaHeight(), jsPixelRatio());
+}
+
 void showPagePlayerComparison(const FrameMatch& match, const std::string& told) {
-    play(jsNow(), jsAreaWidth(), jsAreaHeight(), jsPixelRatio()); // as the windows play first
+    openPagePlayer(pageState().frameCounter); // as the windows play first
     player.compared = PlayerComparison{match, told};
     jsShowComparison(comparisonLine(*player.compared).c_str());
     pauseAt(player.state, match.counter, player.now);
@@ -226,13 +230,6 @@ void showPagePlayerComparison(const FrameMatch& match, const std::string& told) 
 }
 
 extern "C" {
-
-// View > Play at `now` (ms): the player opened, or played again from the window's counter,
-// with the zoom that fits an area of `width` x `height` logical pixels of `ratio` device
-// pixels each where it opens; in front.
-EMSCRIPTEN_KEEPALIVE void invmapPlay(double now, int width, int height, double ratio) {
-    guarded([&] { play(now, width, height, ratio); });
-}
 
 // Whether the page is seen (not hidden), at `now`: nothing is drawn while it is not, and seen
 // again, the player shows the frame of now.

@@ -238,10 +238,13 @@ var invmapPlayer = (function () {
             make();
             Module._invmapPageVisible(document.visibilityState === 'visible', now());
         },
-        // View > Play, Ctrl+P.
+        // View > Play, Ctrl+P: the window's action.
         play: function () {
-            Module._invmapPlay(now(), innerWidth, innerHeight, devicePixelRatio);
-            playOn();
+            const name = cString('play');
+            if (!name)
+                return;
+            Module._invmapRun(name, 0);
+            Module._free(name);
         },
     };
 })();

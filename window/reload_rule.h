@@ -29,6 +29,11 @@ FileStamp stampOf(const std::filesystem::path& file);
 constexpr const char* PollingNote = " \u00b7 saves looked for once a second: the system watches "
                                     "no more files";
 
+// What the place in the status bar adds on a page that cannot keep the image open (a browser
+// without the means, or a file dropped on it), while reload on save is on: how a save is read.
+constexpr const char* UnkeptNote = " \u00b7 a save is not read by itself here: open the image "
+                                   "again (Open\u2026, Ctrl+O, or drop it) once it is saved";
+
 class ReloadRule {
 public:
     using Time = std::chrono::nanoseconds; // since some fixed moment of the front-end's clock
