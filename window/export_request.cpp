@@ -30,8 +30,10 @@ std::string sizeText(PreviewSize size) {
         std::snprintf(text, sizeof text, "%d bytes", static_cast<int>(size.bytes));
     else if (size.bytes < 1000000)
         std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
-    else
+    else if (size.bytes < 1000000000)
         std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
     return (size.exact ? "" : "about ") + std::string(text);
 }
 
@@ -52,6 +54,18 @@ std::string exportSizeLine(const TableState& tables, const ExportChoice& choice)
     if (previewKindOf(choice.request.file) == PreviewKind::Gif)
         line += ", " + std::to_string(frames.count) + " frames";
     return line;
+}
+
+ExportFramesField exportFramesField(const ExportChoice& offered) {
+    if (previewKindOf(offered.request.file) == PreviewKind::Gif)
+        return {"&Frames:", previewFramesOf(offered.request).count, true};
+    return {"Frame at counter:", offered.request.first, false};
+}
+
+std::string largeExportQuestion(const std::filesystem::path& file, PreviewSize size) {
+    if (size.bytes <= LargeExportBytes)
+        return {};
+    return "\"" + shownPath(file.filename()) + "\" will take " + sizeText(size) + ". Write it?";
 }
 
 std::filesystem::path suggestedExportName(const CreditsPlace& place) {

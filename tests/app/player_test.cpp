@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,11 +419,15 @@ TEST(Player, TheExportCanBeShaped) {
                   .arg(qtText(sizeText({static_cast<std::uint64_t>(file.size()), true}))));
     {
         DialogAnswers answers(
-            {saveAs(s.dir / "own.png"), exportWith([](QDialog* dialog) {
+            {saveAs(s.dir / "own.png"), exportWith([counter](QDialog* dialog) {
                  dialog->findChild<QComboBox*>(QStringLiteral("exportColours"))->setCurrentIndex(0);
-                 EXPECT_FALSE(
-                     dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->isEnabled())
-                     << "a PNG holds one frame";
+                 auto* frame = dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"));
+                 EXPECT_FALSE(frame->isEnabled()) << "a PNG holds one frame";
+                 EXPECT_EQ(frame->value(), counter) << "the frame's counter, not a count";
+                 auto* label = qobject_cast<QLabel*>(
+                     dialog->findChild<QFormLayout*>()->labelForField(frame));
+                 ASSERT_NE(label, nullptr);
+                 EXPECT_EQ(label->text(), QStringLiteral("Frame at counter:"));
              })});
         s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
     }
