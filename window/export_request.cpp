@@ -65,7 +65,9 @@ ExportFramesField exportFramesField(const ExportChoice& offered) {
 std::string largeExportQuestion(const std::filesystem::path& file, PreviewSize size) {
     if (size.bytes <= LargeExportBytes)
         return {};
-    return "\"" + shownPath(file.filename()) + "\" will take " + sizeText(size) + ". Write it?";
+    std::string question = shownPath(file.filename());
+    question.insert(0, 1, '"');
+    return question.append("\" will take ").append(sizeText(size)).append(". Write it?");
 }
 
 std::filesystem::path suggestedExportName(const CreditsPlace& place) {

@@ -424,8 +424,8 @@ TEST(Player, TheExportCanBeShaped) {
                  auto* frame = dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"));
                  EXPECT_FALSE(frame->isEnabled()) << "a PNG holds one frame";
                  EXPECT_EQ(frame->value(), counter) << "the frame's counter, not a count";
-                 auto* label = qobject_cast<QLabel*>(
-                     dialog->findChild<QFormLayout*>()->labelForField(frame));
+                 auto* label =
+                     qobject_cast<QLabel*>(dialog->findChild<QFormLayout*>()->labelForField(frame));
                  ASSERT_NE(label, nullptr);
                  EXPECT_EQ(label->text(), QStringLiteral("Frame at counter:"));
              })});
