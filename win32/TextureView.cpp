@@ -1,5 +1,6 @@
 #include "TextureView.h"
 
+#include "DpiLayout.h"
 #include "Text.h"
 #include "WindowClass.h"
 #include "texture_view.h"
@@ -53,12 +54,29 @@ TextureView::TextureView(HWND owner) {
         CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
                         WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 20 * scale,
                         side + 155 * scale, side, 110 * scale, Handle, nullptr, nullptr, nullptr);
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    layOut(static_cast<int>(dpi ? dpi : 96));
+}
+
+// The texels at the DPI's whole factor, so that each stays a square of whole pixels; the text
+// under them at its true factor, in the message font at that DPI.
+void TextureView::layOut(int dpi) {
+    cell_ = 40 * std::max(1, dpi / 96);
+    const int side = cell_ * TextureSize, left = scaledTo(20, dpi);
+    HFONT font = messageFont(dpi);
     for (HWND text : {check_, points_})
-        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
+    MoveWindow(grid_, left, scaledTo(10, dpi), side, side, TRUE);
+    MoveWindow(check_, left, side + scaledTo(20, dpi), side, scaledTo(130, dpi), TRUE);
+    MoveWindow(points_, left, side + scaledTo(155, dpi), side, scaledTo(110, dpi), TRUE);
+    RECT outer, client;
+    GetWindowRect(Handle, &outer);
+    GetClientRect(Handle, &client);
+    SetWindowPos(Handle, nullptr, 0, 0, side + 2 * left + (outer.right - outer.left) - client.right,
+                 side + scaledTo(275, dpi) + (outer.bottom - outer.top) - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TextureView::~TextureView() {
@@ -133,6 +151,14 @@ LRESULT TextureView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_CLOSE) {
         ShowWindow(Handle, SW_HIDE); // kept for the next View > Texture
+        return 0;
+    }
+    if (message == WM_DPICHANGED) { // moved to a monitor of another DPI: laid out again there
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(Handle, nullptr, suggested.left, suggested.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        layOut(HIWORD(wParam));
+        InvalidateRect(grid_, nullptr, FALSE);
         return 0;
     }
     return DefWindowProcW(Handle, message, wParam, lParam);

@@ -30,6 +30,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paintGrid(HDC dc) const;
+    void layOut(int dpi);
 
     HWND grid_ = nullptr, check_ = nullptr, points_ = nullptr;
     HFONT font_ = nullptr;

@@ -6,6 +6,7 @@
 #include "Player.h"
 #include "PreviewExport.h"
 #include "Text.h"
+#include "TextureView.h"
 #include "Unit1.h"
 #include "form_fixture.h"
 #include "layout.h"
@@ -235,6 +236,44 @@ TEST(Win32Dpi, ThePlayersLinesHoldTheirText) {
         const RECT frame = placeIn(player->Handle, player->frameArea());
         EXPECT_EQ((frame.right - frame.left) % (dpi / 96), 0) << "whole device pixels a pixel";
     }
+}
+
+// The texture window: its texels by the whole factor, its text by the true one, in the message
+// font, nothing overlapping, at 96 and 144 DPI.
+TEST(Win32Dpi, TheTextureWindowScalesWithTheMonitor) {
+    WorkingDir here;
+    Shown shown;
+    shown.form->ShowTexture();
+    const TextureView* view = shown.form->textureView();
+    ASSERT_NE(view, nullptr);
+    const SIZE designed = clientSize(view->Handle);
+    // At 192 DPI the window is taller than Wine's screen of 1024 lines, which bounds it.
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        moveToDpi(view->Handle, dpi);
+        const SIZE client = clientSize(view->Handle), grid = clientSize(view->grid());
+        EXPECT_EQ(grid.cx, 8 * 40 * (dpi / 96)) << "each texel whole pixels";
+        EXPECT_NEAR(client.cy - grid.cy, MulDiv(designed.cy - 320, dpi, 96), 1);
+        std::vector<RECT> places;
+        for (HWND child = GetWindow(view->Handle, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            const RECT r = placeIn(view->Handle, child);
+            EXPECT_TRUE(r.right <= client.cx && r.bottom <= client.cy) << told(r);
+            if (child != view->grid()) {
+                const auto font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+                LOGFONTW face{};
+                GetObjectW(font, sizeof face, &face);
+                EXPECT_EQ(face.lfHeight, messageFontAt(dpi).lfHeight);
+            }
+            for (const RECT& other : places) {
+                RECT both;
+                EXPECT_FALSE(IntersectRect(&both, &r, &other)) << told(r) << " " << told(other);
+            }
+            places.push_back(r);
+        }
+    }
+    moveToDpi(view->Handle, 96);
+    EXPECT_EQ(clientSize(view->Handle).cy, designed.cy);
 }
 
 // Given a work area smaller than the window, the window fits it and its client area scrolls:
