@@ -8,6 +8,8 @@
 #include "layout.h"
 #include "mapfiles.h"
 #include "menu_table.h"
+#include "page_compare.h"
+#include "page_state.h"
 #include "platform.h"
 #include "startup.h"
 #include "startup_run.h"
@@ -149,6 +151,7 @@ void showStartUp(const StartUpOutcome& outcome) {
 // sample's folder, as nothing written there reaches the user's disk.
 void startUp(const CreditsPlace& chosen) {
     jsWithdrawDownloads();
+    forgetComparison(); // its match is of the tables read before
     place = chosen;
     showStartUp(runStartUp(state, place, {}));
 }
@@ -196,6 +199,8 @@ const char* pageAction(MenuCommand command) {
         return "open";
     case MenuCommand::ExportPreview:
         return "export";
+    case MenuCommand::Compare:
+        return "compare";
     case MenuCommand::Texture:
         return "texture";
     case MenuCommand::Shortcuts:
@@ -240,6 +245,14 @@ template <typename Step> void guarded(Step step) {
 }
 
 } // namespace
+
+GeneratorState& pageState() {
+    return state;
+}
+
+void showPageOutcome(const std::string& told) {
+    setStatusPart(StatusPart::Outcome, told, told);
+}
 
 extern "C" {
 

@@ -328,6 +328,7 @@ function showPage() {
         about: function () {
             alert(text(Module._invmapAbout()).trim().split('\n').join('\n\n'));
         },
+        compare: function () { invmapComparison.ask(); },
         // The browser's own dialog asks for the name, titled as the menu item is.
         export: function (caption) {
             const name = prompt(caption, text(Module._invmapSuggestedExportName()));

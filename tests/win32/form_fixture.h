@@ -125,6 +125,8 @@ struct Shown {
 };
 
 std::wstring textOf(HWND control);
+// What `draw` draws into a 32-bit bitmap of `width` x `height`, as 0x00RRGGBB words.
+std::vector<std::uint32_t> drawnPixels(int width, int height, const std::function<void(HDC)>& draw);
 // What `area` paints, read back through WM_PRINTCLIENT into a 32-bit bitmap of its size.
 std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height);
 // A frame pixel as a 32-bit bitmap holds it: 0x00RRGGBB.

@@ -7,6 +7,8 @@
 #include "preview_decoder.h"
 #include "support.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -177,6 +179,28 @@ TEST(ExportRequest, TheSizeBeforeWriting) {
     };
     for (const auto& k : texts)
         EXPECT_EQ(sizeText(k.size), k.text);
+}
+
+// A user whose numbers take a decimal comma still reads the size as every other number invmap
+// shows: with a point. The locale is made in the test's own folder.
+TEST(ExportRequest, TheSizeIsTheSameInEveryLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' C library numbers with a point in every locale a program starts in";
+#else
+    ScratchDir dir;
+    const std::string made = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
+                             "' >'" + (dir / "localedef.log").string() + "' 2>&1";
+    if (std::system(made.c_str()) != 0)
+        GTEST_SKIP() << "no locale of a decimal comma can be made here (Debian's locales)";
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    const bool taken = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const std::string text = sizeText({41249, true});
+    std::setlocale(LC_NUMERIC, before.c_str());
+    ::unsetenv("LOCPATH");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(text, "41.2 kB");
+#endif
 }
 
 // The options dialog's choice as both windows' dialogs shape it: the scale and colours taken,
