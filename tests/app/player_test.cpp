@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -514,6 +515,35 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
     EXPECT_EQ(namesIn(s.dir.scratch.path()), before);
+}
+
+// An export above a gigabyte is asked about first, its size named; No writes nothing.
+TEST(Player, ALargeExportIsAskedAboutFirst) {
+    Session s;
+    QString asked;
+    DialogAnswers answers(
+        {saveAs(s.dir / "big.gif"), exportWith([](QDialog* dialog) {
+             dialog->findChild<QSpinBox*>(QStringLiteral("exportScale"))->setValue(8);
+             dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->setValue(100000);
+         }),
+         [&asked](QWidget* modal) {
+             if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+                 ADD_FAILURE() << "written without a word";
+                 progress->cancel();
+                 return;
+             }
+             auto* box = qobject_cast<QMessageBox*>(modal);
+             ASSERT_NE(box, nullptr);
+             asked = box->text();
+             box->button(QMessageBox::No)->click();
+         }},
+        true);
+    s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("\"big.gif\" will take about ")))
+        << qPrintable(asked);
+    EXPECT_TRUE(asked.endsWith(QStringLiteral(" GB. Write it?"))) << qPrintable(asked);
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "big.gif"));
 }
 
 // While nobody can see it (hidden, minimized, closed), no timer runs and no frame is drawn; seen
