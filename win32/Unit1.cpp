@@ -418,7 +418,8 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         SendMessageW(StatusBar, WM_SIZE, 0, 0);
         layOutStatusBar();
-        updateScrollBars();
+        if (wParam != SIZE_MINIMIZED) // the scrolled place kept for the restored window
+            updateScrollBars();
         return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
