@@ -57,10 +57,23 @@ TextureView::TextureView(HWND owner) {
     layOut(static_cast<int>(dpi ? dpi : 96));
 }
 
-// The texels at the DPI's whole factor, so that each stays a square of whole pixels; the text
+// The texels at the DPI's whole factor, so that each stays a square of whole pixels, or a
+// smaller whole factor where the window would be taller than the monitor's work area; the text
 // under them at its true factor, in the message font at that DPI.
 void TextureView::layOut(int dpi) {
-    cell_ = 40 * std::max(1, dpi / 96);
+    RECT outer, client;
+    GetWindowRect(Handle, &outer);
+    GetClientRect(Handle, &client);
+    const int frameWidth = (outer.right - outer.left) - client.right,
+              frameHeight = (outer.bottom - outer.top) - client.bottom;
+    const int textHeight = scaledTo(275, dpi);
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int room = static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top);
+    int factor = std::max(1, dpi / 96);
+    while (factor > 1 && 40 * TextureSize * factor + textHeight + frameHeight > room)
+        --factor;
+    cell_ = 40 * factor;
     const int side = cell_ * TextureSize, left = scaledTo(20, dpi);
     HFONT font = messageFont(dpi);
     for (HWND text : {check_, points_})
@@ -71,12 +84,8 @@ void TextureView::layOut(int dpi) {
     MoveWindow(grid_, left, scaledTo(10, dpi), side, side, TRUE);
     MoveWindow(check_, left, side + scaledTo(20, dpi), side, scaledTo(130, dpi), TRUE);
     MoveWindow(points_, left, side + scaledTo(155, dpi), side, scaledTo(110, dpi), TRUE);
-    RECT outer, client;
-    GetWindowRect(Handle, &outer);
-    GetClientRect(Handle, &client);
-    SetWindowPos(Handle, nullptr, 0, 0, side + 2 * left + (outer.right - outer.left) - client.right,
-                 side + scaledTo(275, dpi) + (outer.bottom - outer.top) - client.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle, nullptr, 0, 0, side + 2 * left + frameWidth,
+                 side + textHeight + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TextureView::~TextureView() {

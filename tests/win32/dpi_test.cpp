@@ -238,8 +238,9 @@ TEST(Win32Dpi, ThePlayersLinesHoldTheirText) {
     }
 }
 
-// The texture window: its texels by the whole factor, its text by the true one, in the message
-// font, nothing overlapping, at 96 and 144 DPI.
+// The texture window: its texels by a whole factor, the DPI's where the work area holds them
+// (at 192 DPI Wine's screen of 1024 lines does not: 1), its text by the true one, in the
+// message font, nothing overlapping, within the work area.
 TEST(Win32Dpi, TheTextureWindowScalesWithTheMonitor) {
     WorkingDir here;
     Shown shown;
@@ -247,12 +248,17 @@ TEST(Win32Dpi, TheTextureWindowScalesWithTheMonitor) {
     const TextureView* view = shown.form->textureView();
     ASSERT_NE(view, nullptr);
     const SIZE designed = clientSize(view->Handle);
-    // At 192 DPI the window is taller than Wine's screen of 1024 lines, which bounds it.
-    for (const int dpi : {96, 144}) {
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(view->Handle, MONITOR_DEFAULTTONEAREST), &monitor);
+    ASSERT_EQ(monitor.rcWork.bottom - monitor.rcWork.top, 1024) << "Wine's screen on Xvfb";
+    for (const int dpi : Dpis) {
         SCOPED_TRACE(std::to_string(dpi) + " DPI");
         moveToDpi(view->Handle, dpi);
         const SIZE client = clientSize(view->Handle), grid = clientSize(view->grid());
-        EXPECT_EQ(grid.cx, 8 * 40 * (dpi / 96)) << "each texel whole pixels";
+        EXPECT_EQ(grid.cx, 8 * 40 * (dpi == 192 ? 1 : dpi / 96)) << "each texel whole pixels";
+        RECT outer;
+        GetWindowRect(view->Handle, &outer);
+        EXPECT_LE(outer.bottom - outer.top, 1024);
         EXPECT_NEAR(client.cy - grid.cy, MulDiv(designed.cy - 320, dpi, 96), 1);
         std::vector<RECT> places;
         for (HWND child = GetWindow(view->Handle, GW_CHILD); child;
