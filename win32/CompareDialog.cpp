@@ -2,8 +2,11 @@
 
 #include "BaseWindow.h"
 #include "DpiLayout.h"
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -36,10 +39,11 @@ class OptionsWindow : public BaseWindow<OptionsWindow> {
 public:
     OptionsWindow(HWND owner, const CompareChoice& offered) : owner_(owner), offered_(offered) {
         registerWindowClass(CompareOptionsClass, windowProc);
-        Handle =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, CompareOptionsClass,
-                            wide(CompareTitle).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 440, 250, owner, nullptr, nullptr, this);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, CompareOptionsClass,
+                                 wide(windowTitleOf(MenuCommand::Compare)).c_str(),
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 440, 250, owner, nullptr, nullptr, this);
+        setIcons(Handle, GetDpiForWindow(Handle));
         control(L"STATIC", wide(CompareScreenshotLabel), 0, 12, 12, 100, 0);
         control(L"STATIC", offered.screenshot.filename().wstring(), 0, 120, 12, 300, 0);
         control(L"BUTTON", wide(CompareEveryCounterText), CompareOption::Every, 12, 40, 400,
@@ -66,6 +70,7 @@ public:
 
     std::optional<CompareChoice> run() {
         EnableWindow(owner_, FALSE);
+        placeOnOwner(Handle, owner_);
         ShowWindow(Handle, SW_SHOWNORMAL);
         SetFocus(GetDlgItem(Handle, IDOK));
         MSG message;
@@ -155,6 +160,8 @@ public:
                             nullptr, nullptr),
             ProgressCancel);
         layout_.layOut(Handle, dpiOf(Handle));
+        setIcons(Handle, GetDpiForWindow(Handle));
+        placeOnOwner(Handle, owner);
         EnableWindow(owner_, FALSE);
     }
     ~ProgressWindow() {

@@ -2,8 +2,10 @@
 
 #include "BaseWindow.h"
 #include "DpiLayout.h"
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
 
 #include <algorithm>
 
@@ -92,6 +94,8 @@ void showKeyTable(HWND owner, const wchar_t* title, const std::vector<KeyRow>& r
                              static_cast<UINT>(dpi));
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
+    setIcons(window, GetDpiForWindow(window));
+    placeOnOwner(window, owner);
     EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOWNORMAL);
     SetFocus(close);

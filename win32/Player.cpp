@@ -6,6 +6,8 @@
 #include "PlayerLine.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 #include "player_frame.h"
 #include "texture.h"
 
@@ -80,7 +82,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     : tables_(tables), palette_(palette), clock_(clock ? std::move(clock) : steadyNow) {
     registerWindowClass(PlayerClass, windowProc);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    Handle = CreateWindowExW(0, PlayerClass, L"invmap \u2013 Play",
+    Handle = CreateWindowExW(0, PlayerClass, wide(windowTitleOf(MenuCommand::Play)).c_str(),
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                              640, 400, owner, nullptr, instance, this);
     registerFrameView();
@@ -112,6 +114,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi_));
     SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeOnOwner(Handle, owner);
     playFrom(first);
 }
 
@@ -127,7 +130,7 @@ Player::~Player() {
 void Player::takeDpi(int dpi) {
     dpi_ = dpi;
     scale_ = std::max(1, dpi / 96);
-    setIcons(Handle, scale_);
+    setIcons(Handle, static_cast<UINT>(dpi));
     HFONT font = messageFont(dpi);
     for (HWND text : {line_, inspector_, keys_, label_, field_})
         SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

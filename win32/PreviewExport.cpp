@@ -3,10 +3,13 @@
 #include "BaseWindow.h"
 #include "DpiLayout.h"
 #include "FileDialogs.h"
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
 #include "frame.h"
 #include "loop.h"
+#include "menu_table.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -33,9 +36,10 @@ class ProgressWindow : public BaseWindow<ProgressWindow> {
 public:
     ProgressWindow(HWND owner, const std::wstring& text, int frames) : owner_(owner) {
         registerWindowClass(ExportProgressClass, windowProc);
-        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, ExportProgressClass, L"Export preview",
-                                 WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 320, 130, owner, nullptr, nullptr, this);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, ExportProgressClass,
+                                 wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
+                                 WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 320, 130,
+                                 owner, nullptr, nullptr, this);
         layout_.add(CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                     Handle, nullptr, nullptr, nullptr),
                     ProgressText);
@@ -49,6 +53,9 @@ public:
                             nullptr, nullptr),
             ProgressCancel);
         layout_.layOut(Handle, dpiOf(Handle));
+        setIcons(Handle, GetDpiForWindow(Handle));
+        placeOnOwner(Handle, owner);
+        ShowWindow(Handle, SW_SHOWNORMAL);
         EnableWindow(owner_, FALSE); // modal to the window, as a dialog is
     }
     ~ProgressWindow() {
@@ -101,10 +108,11 @@ public:
         : owner_(owner), tables_(tables), choice_(offered) {
         registerWindowClass(ExportOptionsClass, windowProc);
         gif_ = previewKindOf(offered.request.file) == PreviewKind::Gif;
-        Handle =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, ExportOptionsClass,
-                            L"Export preview", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 420, 230, owner, nullptr, nullptr, this);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, ExportOptionsClass,
+                                 wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 420, 230, owner, nullptr, nullptr, this);
+        setIcons(Handle, GetDpiForWindow(Handle));
         label(L"File:", 0);
         field(L"STATIC", offered.request.file.filename().wstring().c_str(), 0, 0, 0);
         label(L"&Scale:", 1, ExportOption::Scale);
@@ -135,6 +143,7 @@ public:
 
     std::optional<ExportChoice> run() {
         EnableWindow(owner_, FALSE);
+        placeOnOwner(Handle, owner_);
         ShowWindow(Handle, SW_SHOWNORMAL);
         SetFocus(GetDlgItem(Handle, ExportOption::Scale));
         MSG message;

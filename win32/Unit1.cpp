@@ -120,7 +120,7 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance)
     const UINT dpi = GetDpiForWindow(Handle);
     dpi_ = dpi ? static_cast<int>(dpi) : 96;
     scale_ = std::max(1, dpi_ / 96);
-    setIcons(Handle, scale_);
+    setIcons(Handle, static_cast<UINT>(dpi_));
     try {
         createMenuAndStatusBar();
         createControls();
@@ -343,7 +343,7 @@ void TForm1::changeDpi(int dpi, const RECT& suggested) {
     scrollY_ = MulDiv(scrollY_, dpi, dpi_);
     dpi_ = dpi;
     scale_ = std::max(1, dpi_ / 96);
-    setIcons(Handle, scale_);
+    setIcons(Handle, static_cast<UINT>(dpi_));
     placeControls();
     // No larger than the monitor's work area: what does not fit scrolls.
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};

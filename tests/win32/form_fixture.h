@@ -103,6 +103,9 @@ struct AnsweredForm : TForm1 {
 // A form on its own state, started and shown, every report it makes kept.
 struct Shown {
     explicit Shown(StartFolder start = {}, std::filesystem::path program = {}) {
+        // The pointer in the screen's far corner, off the windows that open over the form, so
+        // that none explains a pixel it happens to lie over.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         form = std::make_unique<AnsweredForm>(*state, std::move(start), GetModuleHandleW(nullptr));
         form->program = std::move(program);
         form->FormCreate(nullptr);
