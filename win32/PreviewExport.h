@@ -21,7 +21,6 @@ constexpr const wchar_t* ExportProgressClass = L"invmapProgress";
 std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& tables,
                                              const ExportChoice& offered);
 
-constexpr const wchar_t* ExportProgressClass = L"invmapProgress";
 // Long work of `steps` steps, told as `text`, in a progress window of its own whose Cancel
 // makes the progress throw ExportCancelled; what the work returns.
 std::string showingProgress(HWND owner, const std::wstring& text, int steps,
