@@ -83,7 +83,7 @@ TEST(ExportRequest, WritesFromACopyOfTheTables) {
     ScratchDir dir;
     const auto owned = texturedTables(), original = texturedTables();
     TableState& tables = *owned;
-    writeExport(tables, {dir / "a.gif", 0, 20, 1, {}}, [&tables](int written) {
+    writeExport(tables, {{dir / "a.gif", 0, 20, 1, {}}}, [&tables](int written) {
         if (written == 1)
             clearTables(tables);
     });
@@ -95,7 +95,7 @@ TEST(ExportRequest, ACancelledExportLeavesTheOlderFile) {
     ScratchDir dir;
     writeBytes(dir / "old.gif", std::string("older"));
     const std::string told =
-        writeExport(*texturedTables(), {dir / "old.gif", 0, 1000, 1, {}}, [](int written) {
+        writeExport(*texturedTables(), {{dir / "old.gif", 0, 1000, 1, {}}}, [](int written) {
             if (written == 3)
                 throw ExportCancelled{};
         });
