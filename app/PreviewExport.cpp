@@ -13,6 +13,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <cstdint>
+#include <limits>
 
 ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const ExportChoice& choice)
     : QDialog(parent), tables_(tables), choice_(choice), scale_(new QSpinBox(this)),
@@ -29,9 +31,14 @@ ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const Expo
                         QStringLiteral("As the target draws them (code 0 in magenta)")});
     colours_->setCurrentIndex(choice.targetColours ? 1 : 0);
     frames_->setObjectName(QStringLiteral("exportFrames"));
-    frames_->setRange(1, 100000);
-    frames_->setValue(previewFramesOf(choice.request).count);
-    frames_->setEnabled(gif);
+    const ExportFramesField framesField = exportFramesField(choice);
+    if (gif)
+        frames_->setRange(1, 100000);
+    else // the counter of the one frame
+        frames_->setRange(std::numeric_limits<std::int32_t>::min(),
+                          std::numeric_limits<std::int32_t>::max());
+    frames_->setValue(static_cast<int>(framesField.value));
+    frames_->setEnabled(framesField.editable);
     const int loop = seamlessLoopFrames(choice.request.first);
     frames_->setToolTip(QStringLiteral("The seamless loop from counter %1 is %2 frames")
                             .arg(choice.request.first)
@@ -41,7 +48,7 @@ ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const Expo
     form->addRow(QStringLiteral("File:"), new QLabel(qtPath(choice.request.file.filename()), this));
     form->addRow(QStringLiteral("&Scale:"), scale_);
     form->addRow(QStringLiteral("&Colours:"), colours_);
-    form->addRow(gif ? QStringLiteral("&Frames:") : QStringLiteral("Frame:"), frames_);
+    form->addRow(qtText(framesField.label), frames_);
     form->addRow(QStringLiteral("Size:"), size_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     buttons->addButton(QStringLiteral("&Export"), QDialogButtonBox::AcceptRole)->setDefault(true);

@@ -1,6 +1,7 @@
 #include "CompareDialog.h"
 
 #include "BaseWindow.h"
+#include "DpiLayout.h"
 #include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
@@ -14,6 +15,12 @@
 #include <limits>
 
 namespace {
+
+// The windows' client areas and the progress window's controls, in pixels at 96 DPI.
+constexpr int OptionsWidth = 432, OptionsHeight = 206;
+constexpr int ProgressWidth = 354, ProgressHeight = 96;
+constexpr Rect ProgressText{12, 10, 330, 18}, ProgressBar{12, 34, 330, 18},
+    ProgressCancel{262, 62, 80, 24};
 
 // The number typed in an edit control, none where it is not one.
 std::optional<std::int64_t> typedNumber(HWND edit) {
@@ -52,6 +59,7 @@ public:
         control(L"BUTTON", wide(CompareButtonText), IDOK, 230, 170, 90,
                 WS_TABSTOP | BS_DEFPUSHBUTTON);
         control(L"BUTTON", L"Cancel", IDCANCEL, 330, 170, 90, WS_TABSTOP | BS_PUSHBUTTON);
+        layout_.layOut(Handle, dpiOf(Handle));
         CheckRadioButton(Handle, CompareOption::Every, CompareOption::Range,
                          offered.range.frames == 0 ? CompareOption::Every : CompareOption::Range);
         showRangeShown();
@@ -79,9 +87,10 @@ public:
 private:
     void control(const wchar_t* kind, const std::wstring& text, int id, int left, int top,
                  int width, DWORD style) {
-        CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, left, top, width, 22,
-                        Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                        nullptr);
+        layout_.add(CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                                    0, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                    nullptr, nullptr),
+                    {left, top, width, 22});
     }
     bool everyCounter() const { return IsDlgButtonChecked(Handle, CompareOption::Every) != 0; }
     // How many is asked only for a range.
@@ -113,6 +122,9 @@ private:
         case WM_CLOSE:
             done_ = true;
             return 0;
+        case WM_DPICHANGED:
+            layout_.dpiChanged(Handle, wParam, lParam);
+            return 0;
         default:
             break;
         }
@@ -120,6 +132,7 @@ private:
     }
 
     HWND owner_;
+    DpiLayout layout_{OptionsWidth, OptionsHeight};
     CompareChoice offered_;
     bool done_ = false, accepted_ = false;
 };
@@ -133,14 +146,20 @@ public:
         Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, CompareProgressClass, title.c_str(),
                                  WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 360, 130,
                                  owner, nullptr, nullptr, this);
-        text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 12, 10, 330, 18, Handle,
-                                nullptr, nullptr, nullptr);
-        bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 330, 18,
-                               Handle, nullptr, nullptr, nullptr);
+        text_ = layout_.add(CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                            Handle, nullptr, nullptr, nullptr),
+                            ProgressText);
+        bar_ = layout_.add(CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
+                                           0, 0, Handle, nullptr, nullptr, nullptr),
+                           ProgressBar);
         SendMessageW(bar_, PBM_SETRANGE32, 0, 1000);
-        CreateWindowExW(
-            0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 262, 60, 80, 24, Handle,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(CompareOption::Cancel)), nullptr, nullptr);
+        layout_.add(
+            CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
+                            Handle,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(CompareOption::Cancel)),
+                            nullptr, nullptr),
+            ProgressCancel);
+        layout_.layOut(Handle, dpiOf(Handle));
         setIcons(Handle, GetDpiForWindow(Handle));
         placeOnOwner(Handle, owner);
         EnableWindow(owner_, FALSE);
@@ -173,10 +192,15 @@ private:
             cancelled_ = true;
             return 0;
         }
+        if (message == WM_DPICHANGED) {
+            layout_.dpiChanged(Handle, wParam, lParam);
+            return 0;
+        }
         return DefWindowProcW(Handle, message, wParam, lParam);
     }
 
     HWND owner_;
+    DpiLayout layout_{ProgressWidth, ProgressHeight};
     HWND text_ = nullptr, bar_ = nullptr;
     std::wstring shown_;
     ULONGLONG made_ = GetTickCount64();

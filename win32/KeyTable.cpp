@@ -1,6 +1,7 @@
 #include "KeyTable.h"
 
 #include "BaseWindow.h"
+#include "DpiLayout.h"
 #include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
@@ -71,25 +72,26 @@ void showKeyTable(HWND owner, const wchar_t* title, const std::vector<KeyRow>& r
                                   100, 100, owner, nullptr, nullptr, &state);
     if (!window)
         return;
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    // The message font and the spaces at the window's DPI; the columns as wide as their text.
+    const int dpi = dpiOf(window), margin = scaledTo(Margin, dpi), gap = scaledTo(Gap, dpi),
+              buttonWidth = scaledTo(ButtonWidth, dpi), buttonHeight = scaledTo(ButtonHeight, dpi);
+    HFONT font = messageFont(dpi);
     const auto [keys, meanings] = keyColumns(rows);
     const SIZE left = textSize(window, font, keys), right = textSize(window, font, meanings);
     const int height = std::max(left.cy, right.cy);
-    const int width = Margin + left.cx + Gap + right.cx + Margin;
-    child(window, L"STATIC", keys, SS_NOPREFIX, {Margin, Margin, Margin + left.cx, Margin + height},
+    const int width = margin + left.cx + gap + right.cx + margin;
+    child(window, L"STATIC", keys, SS_NOPREFIX, {margin, margin, margin + left.cx, margin + height},
           0, font);
     child(window, L"STATIC", meanings, SS_NOPREFIX,
-          {Margin + left.cx + Gap, Margin, width - Margin, Margin + height}, 0, font);
-    const int buttonTop = Margin + height + Margin;
+          {margin + left.cx + gap, margin, width - margin, margin + height}, 0, font);
+    const int buttonTop = margin + height + margin;
     HWND close =
         child(window, L"BUTTON", L"Close", WS_TABSTOP | BS_DEFPUSHBUTTON,
-              {width - Margin - ButtonWidth, buttonTop, width - Margin, buttonTop + ButtonHeight},
+              {width - margin - buttonWidth, buttonTop, width - margin, buttonTop + buttonHeight},
               IDOK, font);
-    RECT frame{0, 0, width, buttonTop + ButtonHeight + Margin};
-    AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+    RECT frame{0, 0, width, buttonTop + buttonHeight + margin};
+    AdjustWindowRectExForDpi(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME,
+                             static_cast<UINT>(dpi));
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
     setIcons(window, GetDpiForWindow(window));

@@ -1,5 +1,6 @@
 #include "Player.h"
 
+#include "DpiLayout.h"
 #include "FrameView.h"
 #include "Icon.h"
 #include "PlayerLine.h"
@@ -56,6 +57,25 @@ std::optional<PlayerKey> playerKeyOf(WPARAM key) {
     }
 }
 
+// How high `text`'s words take in its font, wrapped at `width`.
+int wrappedHeight(HWND text, int width) {
+    const std::wstring words = [text] {
+        std::wstring all(static_cast<std::size_t>(GetWindowTextLengthW(text)) + 1, L'\0');
+        all.resize(static_cast<std::size_t>(
+            GetWindowTextW(text, all.data(), static_cast<int>(all.size()))));
+        return all;
+    }();
+    RECT needed{0, 0, std::max(1, width), 0};
+    HDC dc = GetDC(text);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, words.c_str(), static_cast<int>(words.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    return needed.bottom;
+}
+
 } // namespace
 
 Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t first, HWND owner,
@@ -66,9 +86,6 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     Handle = CreateWindowExW(0, PlayerClass, wide(windowTitleOf(MenuCommand::Play)).c_str(),
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                              640, 400, owner, nullptr, instance, this);
-    const UINT dpi = GetDpiForWindow(Handle);
-    scale_ = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
-    setIcons(Handle, dpi ? dpi : 96);
     registerFrameView();
     area_ = CreateWindowExW(0, FrameViewClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
@@ -86,21 +103,16 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
                              Handle, nullptr, instance, nullptr);
     SendMessageW(field_, EM_LIMITTEXT, 16, 0);
     SetWindowSubclass(field_, fieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-    for (HWND text : {line_, inspector_, keys_, label_, field_})
-        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    takeDpi(dpiOf(Handle));
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
     state_.zoom =
         openingZoom((work.right - work.left) / scale_, (work.bottom - work.top) / scale_, scale_);
     // As large as that zoom needs, with the lines under the picture.
-    RECT frame{0, 0, FrameWidth * state_.zoom + 2 * Margin * scale_,
-               FrameHeight * state_.zoom + (5 * LineHeight + 2 * Margin) * scale_};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    RECT frame{0, 0, FrameWidth * state_.zoom + 2 * scaledTo(Margin, dpi_),
+               FrameHeight * state_.zoom + scaledTo(5 * LineHeight + 2 * Margin, dpi_)};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi_));
     SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     placeOnOwner(Handle, owner);
@@ -112,6 +124,20 @@ Player::~Player() {
         DestroyWindow(Handle);
     if (font_)
         DeleteObject(font_);
+}
+
+// The text at the true factor of `dpi`, in the message font at that DPI; the picture at its
+// whole factor, so that each frame pixel stays a square of whole device pixels.
+void Player::takeDpi(int dpi) {
+    dpi_ = dpi;
+    scale_ = std::max(1, dpi / 96);
+    setIcons(Handle, static_cast<UINT>(dpi));
+    HFONT font = messageFont(dpi);
+    for (HWND text : {line_, inspector_, keys_, label_, field_})
+        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
 }
 
 void Player::playFrom(std::int32_t first) {
@@ -292,21 +318,24 @@ void Player::scheduleNextFrame() {
 void Player::layOut() {
     RECT client;
     GetClientRect(Handle, &client);
-    const int lines = (4 * LineHeight + Margin) * scale_;
-    const int width = client.right - 2 * Margin * scale_;
-    const int height = std::max(0, static_cast<int>(client.bottom) - lines - 2 * Margin * scale_);
+    const int margin = scaledTo(Margin, dpi_), line = scaledTo(LineHeight, dpi_);
+    const int width = client.right - 2 * margin;
+    // The keys' legend wraps in the font at the window's DPI: as many lines as it takes.
+    const int legend = std::max(line, wrappedHeight(keys_, width)) + margin;
+    const int lines = 3 * line + legend;
+    const int height = std::max(0, static_cast<int>(client.bottom) - lines - 2 * margin);
     followArea(state_, width, height);
     const int pictureWidth = FrameWidth * state_.zoom, pictureHeight = FrameHeight * state_.zoom;
     MoveWindow(area_, std::max(0, (static_cast<int>(client.right) - pictureWidth) / 2),
-               Margin * scale_ + std::max(0, (height - pictureHeight) / 2), pictureWidth,
-               pictureHeight, TRUE);
+               margin + std::max(0, (height - pictureHeight) / 2), pictureWidth, pictureHeight,
+               TRUE);
     const int top = static_cast<int>(client.bottom) - lines;
-    const int line = LineHeight * scale_, left = Margin * scale_;
+    const int left = margin;
     MoveWindow(line_, left, top, width, line, TRUE);
     MoveWindow(inspector_, left, top + line, width, line, TRUE);
-    MoveWindow(label_, left, top + 2 * line + 3 * scale_, 150 * scale_, line, TRUE);
-    MoveWindow(field_, left + 150 * scale_, top + 2 * line, 140 * scale_, line, TRUE);
-    MoveWindow(keys_, left, top + 3 * line, width, line + Margin * scale_, TRUE);
+    MoveWindow(label_, left, top + 2 * line + scaledTo(3, dpi_), scaledTo(150, dpi_), line, TRUE);
+    MoveWindow(field_, left + scaledTo(150, dpi_), top + 2 * line, scaledTo(140, dpi_), line, TRUE);
+    MoveWindow(keys_, left, top + 3 * line, width, legend, TRUE);
 }
 
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -350,6 +379,16 @@ LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
         point(std::nullopt);
         return 0;
+    case WM_DPICHANGED: { // moved to a monitor of another DPI: laid out again there
+        takeDpi(HIWORD(wParam));
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(Handle, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        layOut();
+        refresh();
+        return 0;
+    }
     case WM_SIZE:
         if (area_) {
             layOut();

@@ -55,6 +55,7 @@ public:
 private:
     friend class BaseWindow<Player>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void takeDpi(int dpi);
     void layOut();
     void draw();
     void drawCompared(FrameWords words) const;
@@ -75,5 +76,6 @@ private:
     bool fullScreen_ = false;
     WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;
-    int scale_ = 1; // device pixels a designed pixel
+    int scale_ = 1; // device pixels a frame pixel at zoom 1: the DPI's whole factor
+    int dpi_ = 96;  // the text's and the lines' DPI
 };

@@ -1,6 +1,7 @@
 #include "PreviewExport.h"
 
 #include "BaseWindow.h"
+#include "DpiLayout.h"
 #include "FileDialogs.h"
 #include "Icon.h"
 #include "Text.h"
@@ -18,6 +19,17 @@
 
 namespace {
 
+// The progress window's client area and controls, in pixels at 96 DPI.
+constexpr int ProgressWidth = 320, ProgressHeight = 96;
+constexpr Rect ProgressText{12, 10, 296, 18}, ProgressBar{12, 34, 296, 18},
+    ProgressCancel{228, 62, 80, 24};
+
+// The options window's: a column of labels, one of fields beside them, the buttons under them.
+constexpr int OptionsWidth = 440, OptionsHeight = 196;
+constexpr int LabelLeft = 12, LabelWidth = 116, FieldLeft = 134, FieldWidth = 294;
+constexpr int RowHeight = 22, RowStep = 28, ButtonTop = 158;
+constexpr Rect ExportButton{248, ButtonTop, 86, 26}, CancelButton{342, ButtonTop, 86, 26};
+
 // A small window: "Writing NAME…", a progress bar and Cancel. It runs on the window's thread,
 // its messages taken between frames.
 class ProgressWindow : public BaseWindow<ProgressWindow> {
@@ -28,14 +40,19 @@ public:
                                  wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
                                  WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 320, 130,
                                  owner, nullptr, nullptr, this);
-        CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, Handle,
-                        nullptr, nullptr, nullptr);
-        bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 290, 18,
-                               Handle, nullptr, nullptr, nullptr);
+        layout_.add(CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                    Handle, nullptr, nullptr, nullptr),
+                    ProgressText);
+        bar_ = layout_.add(CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
+                                           0, 0, Handle, nullptr, nullptr, nullptr),
+                           ProgressBar);
         SendMessageW(bar_, PBM_SETRANGE32, 0, frames);
-        cancel_ = CreateWindowExW(
-            0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 222, 60, 80, 24, Handle,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
+        cancel_ = layout_.add(
+            CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
+                            Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
+                            nullptr, nullptr),
+            ProgressCancel);
+        layout_.layOut(Handle, dpiOf(Handle));
         setIcons(Handle, GetDpiForWindow(Handle));
         placeOnOwner(Handle, owner);
         ShowWindow(Handle, SW_SHOWNORMAL);
@@ -70,10 +87,15 @@ private:
             cancelled_ = true;
             return 0;
         }
+        if (message == WM_DPICHANGED) {
+            layout_.dpiChanged(Handle, wParam, lParam);
+            return 0;
+        }
         return DefWindowProcW(Handle, message, wParam, lParam);
     }
 
     HWND owner_;
+    DpiLayout layout_{ProgressWidth, ProgressHeight};
     HWND bar_ = nullptr, cancel_ = nullptr;
     bool cancelled_ = false;
 };
@@ -91,27 +113,28 @@ public:
                                  WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
                                  420, 230, owner, nullptr, nullptr, this);
         setIcons(Handle, GetDpiForWindow(Handle));
-        label(L"File:", 12);
-        field(L"STATIC", offered.request.file.filename().wstring().c_str(), 0, 12, 0);
-        label(L"&Scale:", 40, ExportOption::Scale);
-        field(L"EDIT", std::to_wstring(offered.request.scale).c_str(), ExportOption::Scale, 40,
+        label(L"File:", 0);
+        field(L"STATIC", offered.request.file.filename().wstring().c_str(), 0, 0, 0);
+        label(L"&Scale:", 1, ExportOption::Scale);
+        field(L"EDIT", std::to_wstring(offered.request.scale).c_str(), ExportOption::Scale, 1,
               WS_TABSTOP | ES_NUMBER | WS_BORDER);
-        label(L"&Colours:", 68, ExportOption::Colours);
-        HWND colours = field(L"COMBOBOX", L"", ExportOption::Colours, 68,
+        label(L"&Colours:", 2, ExportOption::Colours);
+        HWND colours = field(L"COMBOBOX", L"", ExportOption::Colours, 2,
                              WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 100);
         SendMessageW(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"The texture's own"));
         SendMessageW(colours, CB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(L"As the target draws them (code 0 in magenta)"));
         SendMessageW(colours, CB_SETCURSEL, offered.targetColours ? 1 : 0, 0);
-        label(gif_ ? L"&Frames:" : L"Frame:", 96, ExportOption::Frames);
-        HWND frames =
-            field(L"EDIT", std::to_wstring(previewFramesOf(offered.request).count).c_str(),
-                  ExportOption::Frames, 96, WS_TABSTOP | ES_NUMBER | WS_BORDER);
-        EnableWindow(frames, gif_);
-        label(L"Size:", 124);
-        field(L"STATIC", L"", ExportOption::Size, 124, 0);
-        button(L"&Export", IDOK, 220, BS_DEFPUSHBUTTON);
-        button(L"Cancel", IDCANCEL, 310, BS_PUSHBUTTON);
+        const ExportFramesField frames = exportFramesField(offered);
+        label(wide(frames.label).c_str(), 3, ExportOption::Frames);
+        EnableWindow(field(L"EDIT", std::to_wstring(frames.value).c_str(), ExportOption::Frames, 3,
+                           WS_TABSTOP | ES_NUMBER | WS_BORDER),
+                     frames.editable);
+        label(L"Size:", 4);
+        field(L"STATIC", L"", ExportOption::Size, 4, 0);
+        button(L"&Export", IDOK, ExportButton, BS_DEFPUSHBUTTON);
+        button(L"Cancel", IDCANCEL, CancelButton, BS_PUSHBUTTON);
+        layout_.layOut(Handle, dpiOf(Handle));
         showSize();
     }
     OptionsWindow(const OptionsWindow&) = delete;
@@ -135,23 +158,30 @@ public:
     }
 
 private:
-    // A field's label; its mnemonic, the letter after "&", moves to the field `field`.
-    void label(const wchar_t* text, int top, int field = 0) {
+    static int rowTop(int row) { return 12 + row * RowStep; }
+    // A field's label in row `row`; its mnemonic, the letter after "&", moves to the field
+    // `field`.
+    void label(const wchar_t* text, int row, int field = 0) {
         if (const wchar_t* amp = wcschr(text, L'&'); amp && amp[1])
             mnemonics_.push_back({static_cast<wchar_t>(towupper(amp[1])), field});
-        CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 12, top + 3, 70, 20, Handle,
-                        nullptr, nullptr, nullptr);
+        layout_.add(CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
+                                    nullptr, nullptr, nullptr),
+                    {LabelLeft, rowTop(row) + 3, LabelWidth, RowHeight - 4});
     }
-    HWND field(const wchar_t* kind, const wchar_t* text, int id, int top, DWORD style,
+    // A field in row `row`; a combo box's height holds its list, `extra` under the field.
+    HWND field(const wchar_t* kind, const wchar_t* text, int id, int row, DWORD style,
                int extra = 0) {
-        return CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 90, top, 310,
-                               22 + extra, Handle,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        return layout_.add(
+            CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, Handle,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr),
+            {FieldLeft, rowTop(row), FieldWidth, RowHeight + extra});
     }
-    void button(const wchar_t* text, int id, int left, DWORD style) {
-        CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, left, 156,
-                        90, 26, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                        nullptr);
+    void button(const wchar_t* text, int id, const Rect& place, DWORD style) {
+        layout_.add(CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
+                                    0, 0, 0, 0, Handle,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                                    nullptr),
+                    place);
     }
     // Alt and a label's letter: the focus to its field, as a dialog's mnemonics move it. (Wine's
     // dialog keys do not find them in a window of this kind.)
@@ -199,6 +229,9 @@ private:
         case WM_CLOSE:
             done_ = true;
             return 0;
+        case WM_DPICHANGED:
+            layout_.dpiChanged(Handle, wParam, lParam);
+            return 0;
         default:
             break;
         }
@@ -206,6 +239,7 @@ private:
     }
 
     HWND owner_;
+    DpiLayout layout_{OptionsWidth, OptionsHeight};
     const TableState& tables_;
     ExportChoice choice_;
     std::vector<std::pair<wchar_t, int>> mnemonics_; // a label's letter, its field's id

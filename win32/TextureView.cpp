@@ -1,5 +1,6 @@
 #include "TextureView.h"
 
+#include "DpiLayout.h"
 #include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
@@ -50,7 +51,6 @@ TextureView::TextureView(HWND owner) {
                              WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, side + 60 * scale,
                              side + 320 * scale, owner, nullptr, nullptr, this);
     setIcons(Handle, dpi ? dpi : 96);
-    placeOnOwner(Handle, owner);
     grid_ = CreateWindowExW(0, GridClass, nullptr, WS_CHILD | WS_VISIBLE, 20 * scale, 10 * scale,
                             side, side, Handle, nullptr, nullptr, this);
     check_ =
@@ -72,12 +72,39 @@ TextureView::TextureView(HWND owner) {
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600 * scale);
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    layOut(static_cast<int>(dpi ? dpi : 96));
+    placeOnOwner(Handle, owner); // at the size laid out
+}
+
+// The texels at the DPI's whole factor, so that each stays a square of whole pixels, or a
+// smaller whole factor where the window would be taller than the monitor's work area; the text
+// under them at its true factor, in the message font at that DPI.
+void TextureView::layOut(int dpi) {
+    RECT outer, client;
+    GetWindowRect(Handle, &outer);
+    GetClientRect(Handle, &client);
+    const int frameWidth = (outer.right - outer.left) - client.right,
+              frameHeight = (outer.bottom - outer.top) - client.bottom;
+    const int textHeight = scaledTo(275, dpi);
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int room = static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top);
+    int factor = std::max(1, dpi / 96);
+    while (factor > 1 && 40 * TextureSize * factor + textHeight + frameHeight > room)
+        --factor;
+    cell_ = 40 * factor;
+    const int side = cell_ * TextureSize, left = scaledTo(20, dpi);
+    HFONT font = messageFont(dpi);
     for (HWND text : {check_, points_})
-        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (font_)
+        DeleteObject(font_);
+    font_ = font;
+    MoveWindow(grid_, left, scaledTo(10, dpi), side, side, TRUE);
+    MoveWindow(check_, left, side + scaledTo(20, dpi), side, scaledTo(130, dpi), TRUE);
+    MoveWindow(points_, left, side + scaledTo(155, dpi), side, scaledTo(110, dpi), TRUE);
+    SetWindowPos(Handle, nullptr, 0, 0, side + 2 * left + frameWidth,
+                 side + textHeight + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TextureView::~TextureView() {
@@ -186,6 +213,14 @@ LRESULT TextureView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_CLOSE) {
         ShowWindow(Handle, SW_HIDE); // kept for the next View > Texture
+        return 0;
+    }
+    if (message == WM_DPICHANGED) { // moved to a monitor of another DPI: laid out again there
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(Handle, nullptr, suggested.left, suggested.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        layOut(HIWORD(wParam));
+        InvalidateRect(grid_, nullptr, FALSE);
         return 0;
     }
     return DefWindowProcW(Handle, message, wParam, lParam);

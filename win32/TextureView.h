@@ -33,6 +33,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK gridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paintGrid(HDC dc) const;
+    void layOut(int dpi);
     void pointAt(int x, int y); // in the grid; the tip follows the texel there
     void setTip(const std::wstring& text);
 

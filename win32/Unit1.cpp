@@ -13,7 +13,9 @@
 #include "layout.h"
 #include "sample_copy.h"
 
+#include <algorithm>
 #include <commctrl.h>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <shellapi.h>
@@ -199,7 +201,8 @@ void TForm1::createControls() {
     SetFocus(Button1);
 }
 
-// The controls at their designed places and the font at its size, at the window's DPI.
+// The controls at their designed places, less the scrolled distance, and the font at its size,
+// at the window's DPI.
 void TForm1::placeControls() {
     LOGFONTW face{};
     face.lfHeight = -scaled(ControlFontPixels, dpi_);
@@ -207,47 +210,183 @@ void TForm1::placeControls() {
     wcsncpy(face.lfFaceName, wide(ControlFontFamily).c_str(), LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectW(&face);
     SendMessageW(StatusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    for (std::size_t i = 0; i < Controls.size(); ++i) {
-        const Rect& r = Controls[i].place;
-        HWND control = this->*ControlHandles[i];
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        MoveWindow(control, scaled(r.x, dpi_), scaled(r.y, dpi_), scaled(r.width, dpi_),
-                   scaled(r.height, dpi_), TRUE);
-    }
+    for (std::size_t i = 0; i < Controls.size(); ++i)
+        SendMessageW(this->*ControlHandles[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (font_)
         DeleteObject(font_);
     font_ = font;
+    moveControls();
+}
+
+void TForm1::moveControls() {
+    for (std::size_t i = 0; i < Controls.size(); ++i) {
+        const Rect& r = Controls[i].place;
+        MoveWindow(this->*ControlHandles[i], scaled(r.x, dpi_) - scrollX_,
+                   scaled(r.y, dpi_) - scrollY_, scaled(r.width, dpi_), scaled(r.height, dpi_),
+                   TRUE);
+    }
+}
+
+// Scroll bars where the client area, above the status bar, is smaller than the designed one,
+// as the Qt window's scroll area has; none where it holds it. Setting a bar can change the
+// client area's size again, so it is done until the size holds.
+void TForm1::updateScrollBars() {
+    if (scrolling_ || !StatusBar || !Image1)
+        return;
+    scrolling_ = true;
+    RECT status;
+    GetWindowRect(StatusBar, &status);
+    const int statusHeight = static_cast<int>(status.bottom - status.top);
+    const int oldX = scrollX_, oldY = scrollY_;
+    RECT before{};
+    for (int round = 0; round < 3; ++round) {
+        RECT client;
+        GetClientRect(Handle, &client);
+        if (round > 0 && EqualRect(&client, &before))
+            break;
+        before = client;
+        const auto set = [this](int bar, int designed, int shown, int& at) {
+            SCROLLINFO info{sizeof info,
+                            SIF_RANGE | SIF_PAGE | SIF_POS,
+                            0,
+                            designed - 1,
+                            static_cast<UINT>(std::max(0, shown)),
+                            at,
+                            0};
+            SetScrollInfo(Handle, bar, &info, TRUE);
+            info.fMask = SIF_POS;
+            GetScrollInfo(Handle, bar, &info);
+            at = shown >= designed ? 0 : info.nPos;
+        };
+        set(SB_HORZ, scaled(ClientWidth, dpi_), client.right, scrollX_);
+        set(SB_VERT, scaled(ClientHeight, dpi_), client.bottom - statusHeight, scrollY_);
+    }
+    scrolling_ = false;
+    if (scrollX_ != oldX || scrollY_ != oldY)
+        moveControls();
+}
+
+// A scroll bar's arrow, page, thumb or wheel: the controls moved by the distance.
+void TForm1::scroll(int bar, int code) {
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(Handle, bar, &info);
+    const int line = scaled(16, dpi_), page = static_cast<int>(info.nPage);
+    int at = info.nPos;
+    switch (code) {
+    case SB_LINEUP:
+        at -= line;
+        break;
+    case SB_LINEDOWN:
+        at += line;
+        break;
+    case SB_PAGEUP:
+        at -= page;
+        break;
+    case SB_PAGEDOWN:
+        at += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        at = info.nTrackPos;
+        break;
+    case SB_TOP:
+        at = info.nMin;
+        break;
+    case SB_BOTTOM:
+        at = info.nMax;
+        break;
+    default:
+        return;
+    }
+    scrollTo(bar, at);
+    moveControls();
+}
+
+// The bar's position at `at`, or the nearest it takes.
+void TForm1::scrollTo(int bar, int at) {
+    SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, at, 0};
+    SetScrollInfo(Handle, bar, &info, TRUE);
+    GetScrollInfo(Handle, bar, &info);
+    (bar == SB_HORZ ? scrollX_ : scrollY_) = info.nPos;
+}
+
+// The control given the focus brought into view, as the Qt window's scroll area does.
+void TForm1::scrollIntoView(HWND control) {
+    if (!control || GetParent(control) != Handle || control == StatusBar)
+        return;
+    RECT r, client, status;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, Handle, reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(Handle, &client);
+    GetWindowRect(StatusBar, &status);
+    client.bottom -= status.bottom - status.top;
+    const auto into = [](LONG low, LONG high, LONG shownLow, LONG shownHigh) {
+        if (low < shownLow)
+            return static_cast<int>(low - shownLow);
+        if (high > shownHigh)
+            return static_cast<int>(std::min(high - shownHigh, low - shownLow));
+        return 0;
+    };
+    const int dx = into(r.left, r.right, client.left, client.right),
+              dy = into(r.top, r.bottom, client.top, client.bottom);
+    if (dx == 0 && dy == 0)
+        return;
+    scrollTo(SB_HORZ, scrollX_ + dx);
+    scrollTo(SB_VERT, scrollY_ + dy);
+    moveControls();
 }
 
 // The window moved to a monitor of another DPI, or its scaling changed: everything scales
 // again, the pictures by the new whole factor, into the place Windows suggests.
 void TForm1::changeDpi(int dpi, const RECT& suggested) {
+    scrollX_ = MulDiv(scrollX_, dpi, dpi_);
+    scrollY_ = MulDiv(scrollY_, dpi, dpi_);
     dpi_ = dpi;
     scale_ = std::max(1, dpi_ / 96);
     setIcons(Handle, static_cast<UINT>(dpi_));
     placeControls();
-    SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // No larger than the monitor's work area: what does not fit scrolls.
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    SetWindowPos(Handle, nullptr, suggested.left, suggested.top,
+                 std::min(suggested.right - suggested.left, work.right - work.left),
+                 std::min(suggested.bottom - suggested.top, work.bottom - work.top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    updateScrollBars();
     showCredits(state_.tables.credits.empty() ? nullptr : &state_.tables.credits);
     showFrame(state_.framePicture.get());
 }
 
 // The designed frame grown by the menu and status bars, moved onto the monitor's work area.
 void TForm1::fitToScreen() {
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    fitInto(monitor.rcWork);
+}
+
+// Where the frame is larger than the work area, it takes the area's size, with room for the
+// scroll bar the other way, so that one scroll bar alone does not bring the second.
+void TForm1::fitInto(const RECT& work) {
     RECT status;
     GetWindowRect(StatusBar, &status);
     RECT frame{0, 0, scaled(ClientWidth, dpi_),
                scaled(ClientHeight, dpi_) + (status.bottom - status.top)};
     AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, TRUE, WS_EX_CONTROLPARENT,
                              static_cast<UINT>(dpi_));
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    GetMonitorInfoW(MonitorFromWindow(Handle, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    if (height > workHeight)
+        width += GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi_));
+    if (width > workWidth)
+        height += GetSystemMetricsForDpi(SM_CYHSCROLL, static_cast<UINT>(dpi_));
+    width = std::min(width, workWidth);
+    height = std::min(height, workHeight);
     const Point at =
         fittedPosition({DesignedFrame.x, DesignedFrame.y, width, height},
                        {work.left, work.top, work.right - work.left, work.bottom - work.top});
     SetWindowPos(Handle, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    updateScrollBars();
 }
 
 // No exception may cross the message loop: whatever a handler throws ends that handler, and is
@@ -279,6 +418,20 @@ LRESULT TForm1::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         SendMessageW(StatusBar, WM_SIZE, 0, 0);
         layOutStatusBar();
+        if (wParam != SIZE_MINIMIZED) // the scrolled place kept for the restored window
+            updateScrollBars();
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (!lParam) // the window's own bars, not a control's
+            scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (GetWindowLongPtrW(Handle, GWL_STYLE) & WS_VSCROLL) {
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            for (int i = 0; i < std::abs(notches) * 3; ++i)
+                scroll(SB_VERT, notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+        }
         return 0;
     case WM_DROPFILES: {
         auto* drop = reinterpret_cast<HDROP>(wParam);
@@ -369,8 +522,12 @@ bool TForm1::tabOutOfMemo(const MSG& message) {
 bool TForm1::takeKey(MSG& message) {
     if (!Handle)
         return false;
-    return TranslateAcceleratorW(Handle, keys_, &message) || tabOutOfMemo(message) ||
-           IsDialogMessageW(Handle, &message);
+    HWND before = GetFocus();
+    const bool taken = TranslateAcceleratorW(Handle, keys_, &message) || tabOutOfMemo(message) ||
+                       IsDialogMessageW(Handle, &message);
+    if (HWND focus = GetFocus(); Handle && focus != before)
+        scrollIntoView(focus);
+    return taken;
 }
 
 void TForm1::FormCreate(void*) {

@@ -72,6 +72,9 @@ public:
     std::wstring statusTip(int part) const;  // what the part holds in full
     HWND control(const char* name) const;    // one of the eight, by its name
     int scale() const { return scale_; }     // device pixels a designed pixel, 1 at 96 DPI
+    // Fits the window into `work`, a monitor's work area, the client area scrolling where the
+    // designed one does not fit.
+    void fitInto(const RECT& work);
 
 protected:
     // The asking, with Windows' own dialogs.
@@ -114,6 +117,11 @@ private:
     LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void placeControls();
+    void moveControls();
+    void updateScrollBars();
+    void scroll(int bar, int code);
+    void scrollTo(int bar, int at);
+    void scrollIntoView(HWND control);
     void changeDpi(int dpi, const RECT& suggested);
     void release();
     void createMenuAndStatusBar();
@@ -134,4 +142,7 @@ private:
     HWND focused_ = nullptr; // the control with the focus when the window was last left
     int dpi_ = 96;
     int scale_ = 1;
+    // How far the client area is scrolled, in device pixels, where it is smaller than designed.
+    int scrollX_ = 0, scrollY_ = 0;
+    bool scrolling_ = false; // the scroll bars being set, which sizes the client area again
 };

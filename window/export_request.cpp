@@ -35,10 +35,12 @@ std::string sizeText(PreviewSize size) {
         text << "about ";
     if (size.bytes < 1000)
         text << size.bytes << " bytes";
+    else if (size.bytes < 1000000)
+        text << std::fixed << std::setprecision(1) << bytes / 1e3 << " kB";
+    else if (size.bytes < 1000000000)
+        text << std::fixed << std::setprecision(1) << bytes / 1e6 << " MB";
     else
-        text << std::fixed << std::setprecision(1)
-             << (size.bytes < 1000000 ? bytes / 1e3 : bytes / 1e6)
-             << (size.bytes < 1000000 ? " kB" : " MB");
+        text << std::fixed << std::setprecision(1) << bytes / 1e9 << " GB";
     return text.str();
 }
 
@@ -59,6 +61,20 @@ std::string exportSizeLine(const TableState& tables, const ExportChoice& choice)
     if (previewKindOf(choice.request.file) == PreviewKind::Gif)
         line += ", " + std::to_string(frames.count) + " frames";
     return line;
+}
+
+ExportFramesField exportFramesField(const ExportChoice& offered) {
+    if (previewKindOf(offered.request.file) == PreviewKind::Gif)
+        return {"&Frames:", previewFramesOf(offered.request).count, true};
+    return {"Frame at counter:", offered.request.first, false};
+}
+
+std::string largeExportQuestion(const std::filesystem::path& file, PreviewSize size) {
+    if (size.bytes <= LargeExportBytes)
+        return {};
+    std::string question = shownPath(file.filename());
+    question.insert(0, 1, '"');
+    return question.append("\" will take ").append(sizeText(size)).append(". Write it?");
 }
 
 std::filesystem::path suggestedExportName(const CreditsPlace& place) {

@@ -29,7 +29,7 @@ ExportChoice exportChoice(const std::filesystem::path& file, const PlayerState* 
 Palette exportTexture(const Palette& texture, bool targetColours);
 
 // The file's size before it is written (preview_writer.h), and as the dialog tells it:
-// "812 bytes", "41.2 kB", "15.6 MB", "about " before an estimate.
+// "812 bytes", "41.2 kB", "15.6 MB", "4.6 GB", "about " before an estimate.
 PreviewSize exportSize(const TableState& tables, const ExportChoice& choice);
 std::string sizeText(PreviewSize size);
 
@@ -39,6 +39,22 @@ ExportChoice shapedChoice(const ExportChoice& offered, int scale, bool targetCol
 // What the options dialog tells of the file before it is written:
 // "41.2 kB, 320 × 130 pixels, 384 frames" ("812 bytes, 160 × 65 pixels" for a PNG).
 std::string exportSizeLine(const TableState& tables, const ExportChoice& choice);
+
+// The options dialog's field under the colours: for a GIF "&Frames:", how many frames of the
+// loop, which the user sets; for a PNG "Frame at counter:", the one counter it draws, shown
+// and not set there, so that it does not read as a count.
+struct ExportFramesField {
+    std::string label;
+    std::int64_t value = 0;
+    bool editable = false;
+};
+ExportFramesField exportFramesField(const ExportChoice& offered);
+
+// Above this size the export asks before it writes: a file of over a gigabyte is seldom meant.
+constexpr std::uint64_t LargeExportBytes = 1000000000;
+// The question asked before a file larger than LargeExportBytes is written, as "Export
+// preview" asks it: ""big.gif" will take about 4.6 GB. Write it?"; empty at or below it.
+std::string largeExportQuestion(const std::filesystem::path& file, PreviewSize size);
 
 // The name the file dialog offers first: preview.gif in the tables' folder.
 std::filesystem::path suggestedExportName(const CreditsPlace& place);

@@ -293,6 +293,10 @@ void WindowActions::exportPreview() {
     if (!shaped)
         return;
     const TableState& tables = state_.tables;
+    if (const std::string question =
+            largeExportQuestion(shaped->request.file, exportSize(tables, *shaped));
+        !question.empty() && !view_.askYesNo("Export preview", question))
+        return;
     const std::string told =
         previewKindOf(shaped->request.file) != PreviewKind::Gif
             ? writeExport(tables, *shaped)

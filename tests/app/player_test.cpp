@@ -18,9 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -419,11 +421,15 @@ TEST(Player, TheExportCanBeShaped) {
                   .arg(qtText(sizeText({static_cast<std::uint64_t>(file.size()), true}))));
     {
         DialogAnswers answers(
-            {saveAs(s.dir / "own.png"), exportWith([](QDialog* dialog) {
+            {saveAs(s.dir / "own.png"), exportWith([counter](QDialog* dialog) {
                  dialog->findChild<QComboBox*>(QStringLiteral("exportColours"))->setCurrentIndex(0);
-                 EXPECT_FALSE(
-                     dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->isEnabled())
-                     << "a PNG holds one frame";
+                 auto* frame = dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"));
+                 EXPECT_FALSE(frame->isEnabled()) << "a PNG holds one frame";
+                 EXPECT_EQ(frame->value(), counter) << "the frame's counter, not a count";
+                 auto* label =
+                     qobject_cast<QLabel*>(dialog->findChild<QFormLayout*>()->labelForField(frame));
+                 ASSERT_NE(label, nullptr);
+                 EXPECT_EQ(label->text(), QStringLiteral("Frame at counter:"));
              })});
         s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
     }
@@ -510,6 +516,35 @@ TEST(Player, CancelledExportLeavesTheOlderFile) {
     EXPECT_EQ(told, QStringLiteral("Export cancelled: nothing written"));
     EXPECT_EQ(readQBytes(s.dir / "old.gif"), QByteArray("older"));
     EXPECT_EQ(namesIn(s.dir.scratch.path()), before);
+}
+
+// An export above a gigabyte is asked about first, its size named; No writes nothing.
+TEST(Player, ALargeExportIsAskedAboutFirst) {
+    Session s;
+    QString asked;
+    DialogAnswers answers(
+        {saveAs(s.dir / "big.gif"), exportWith([](QDialog* dialog) {
+             dialog->findChild<QSpinBox*>(QStringLiteral("exportScale"))->setValue(8);
+             dialog->findChild<QSpinBox*>(QStringLiteral("exportFrames"))->setValue(100000);
+         }),
+         [&asked](QWidget* modal) {
+             if (auto* progress = qobject_cast<QProgressDialog*>(modal)) {
+                 ADD_FAILURE() << "written without a word";
+                 progress->cancel();
+                 return;
+             }
+             auto* box = qobject_cast<QMessageBox*>(modal);
+             ASSERT_NE(box, nullptr);
+             asked = box->text();
+             box->button(QMessageBox::No)->click();
+         }},
+        true);
+    s.run->form.menuActions()[MenuCommand::ExportPreview]->trigger();
+    EXPECT_TRUE(answers.allUsed());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("\"big.gif\" will take about ")))
+        << qPrintable(asked);
+    EXPECT_TRUE(asked.endsWith(QStringLiteral(" GB. Write it?"))) << qPrintable(asked);
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "big.gif"));
 }
 
 // While nobody can see it (hidden, minimized, closed), no timer runs and no frame is drawn; seen

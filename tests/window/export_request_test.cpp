@@ -174,6 +174,8 @@ TEST(ExportRequest, TheSizeBeforeWriting) {
         {{15614000, false}, "about 15.6 MB"},
         {{999999, true}, "1000.0 kB"},
         {{1000000, false}, "about 1.0 MB"},
+        {{999999999, true}, "1000.0 MB"},
+        {{4600000000, false}, "about 4.6 GB"},
     };
     for (const auto& k : texts)
         EXPECT_EQ(sizeText(k.size), k.text);
@@ -221,4 +223,33 @@ TEST(ExportRequest, TheOptionsShapeTheChoiceAndTellItsSize) {
     EXPECT_EQ(exportSizeLine(*tables, shapedChoice(png, 2, false, 99)),
               sizeText(exportSize(*tables, shapedChoice(png, 2, false, 99))) +
                   ", 320 \u00d7 130 pixels");
+}
+
+// The frames field names what it holds: a GIF's count of the loop's frames, set by the user;
+// a PNG's counter, the one frame drawn, which is no count.
+TEST(ExportRequest, TheFramesFieldNamesWhatItHolds) {
+    const ExportFramesField gif = exportFramesField({{"a.gif", 7, 0, 1, {}}, false});
+    EXPECT_EQ(gif.label, "&Frames:");
+    EXPECT_EQ(gif.value, seamlessLoopFrames(7));
+    EXPECT_TRUE(gif.editable);
+    EXPECT_EQ(exportFramesField({{"a.gif", 7, 5, 1, {}}, false}).value, 5);
+    const ExportFramesField png = exportFramesField({{"a.png", -40, 0, 1, {}}, false});
+    EXPECT_EQ(png.label, "Frame at counter:");
+    EXPECT_EQ(png.value, -40);
+    EXPECT_FALSE(png.editable);
+}
+
+// Above a gigabyte the export asks first, naming the file and its size; at or below, nothing.
+TEST(ExportRequest, ALargeExportIsAskedAbout) {
+    const struct {
+        PreviewSize size;
+        const char* question;
+    } cases[] = {
+        {{LargeExportBytes, true}, ""},
+        {{LargeExportBytes, false}, ""},
+        {{LargeExportBytes + 1, true}, "\"big.gif\" will take 1.0 GB. Write it?"},
+        {{4600000000, false}, "\"big.gif\" will take about 4.6 GB. Write it?"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(largeExportQuestion("d/big.gif", k.size), k.question) << k.size.bytes;
 }

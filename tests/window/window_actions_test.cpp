@@ -275,6 +275,23 @@ TEST(WindowActions, TheExportTakesThePlayerWhileItIsShown) {
     EXPECT_FALSE(std::filesystem::exists(dir / "kept.gif")) << "the options cancelled";
 }
 
+// An export above a gigabyte is asked about before anything is written: No writes nothing.
+TEST(WindowActions, ALargeExportIsAskedAboutFirst) {
+    ScratchDir dir;
+    writeCredits(dir / "credits3.bmp");
+    Window window(dir.path());
+    window.actions.startUp();
+    window.view.files = {FileAnswer{dir / "big.gif", 1}};
+    window.view.shaped = ExportChoice{{dir / "big.gif", 0, 100000, MaxPreviewScale, {}}, false};
+    window.view.cancelAtStep = 1; // where it were not asked, the writing stops at once
+    window.actions.exportPreview();
+    const std::string size = sizeText(exportSize(window.state->tables, *window.view.shaped));
+    EXPECT_EQ(window.view.events.back(),
+              "yes or no: Export preview \"big.gif\" will take " + size + ". Write it?");
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.gif"));
+    EXPECT_EQ(window.view.progressSteps, 0) << "no work started";
+}
+
 // Compare with a screenshot: every counter searched by default, from the counter the player
 // shows or the window's; the frame found is told and shown in the player, paused at its
 // counter; a screenshot with no frame, or a range without its counter, is told with the best
