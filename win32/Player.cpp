@@ -70,17 +70,20 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     area_ = CreateWindowExW(0, FrameViewClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
     registerPlayerLine();
-    line_ = CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
-                            nullptr, instance, nullptr);
-    inspector_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP,
-                                 0, 0, 0, 0, Handle, nullptr, instance, nullptr);
-    keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(), WS_CHILD | WS_VISIBLE,
-                            0, 0, 0, 0, Handle, nullptr, instance, nullptr);
-    label_ = CreateWindowExW(0, L"STATIC", L"&Go to counter (Ctrl+G):", WS_CHILD | WS_VISIBLE, 0, 0,
-                             0, 0, Handle, nullptr, instance, nullptr);
+    line_ = CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+                            0, 0, 0, Handle, nullptr, instance, nullptr);
+    inspector_ = CreateWindowExW(0, L"STATIC", nullptr,
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP, 0, 0,
+                                 0, 0, Handle, nullptr, instance, nullptr);
+    keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, Handle, nullptr,
+                            instance, nullptr);
+    label_ = CreateWindowExW(0, L"STATIC", L"&Go to counter (Ctrl+G):",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, Handle, nullptr,
+                             instance, nullptr);
     field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
-                             Handle, nullptr, instance, nullptr);
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL,
+                             0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     SendMessageW(field_, EM_LIMITTEXT, 16, 0);
     SetWindowSubclass(field_, fieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
     NONCLIENTMETRICSW metrics{};
@@ -304,6 +307,9 @@ void Player::layOut() {
     MoveWindow(label_, left, top + 2 * line + 3 * scale_, 150 * scale_, line, TRUE);
     MoveWindow(field_, left + 150 * scale_, top + 2 * line, 140 * scale_, line, TRUE);
     MoveWindow(keys_, left, top + 3 * line, width, line + Margin * scale_, TRUE);
+    // A control moved keeps the pixels at its old place, which the frame moved before it (full
+    // screen) may have covered: all painted again, the lines beneath the frame where they meet.
+    RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
