@@ -72,9 +72,10 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     registerPlayerLine();
     line_ = CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
                             0, 0, 0, Handle, nullptr, instance, nullptr);
-    inspector_ = CreateWindowExW(0, L"STATIC", nullptr,
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP, 0, 0,
-                                 0, 0, Handle, nullptr, instance, nullptr);
+    // The inspector's line changes at every frame while the pointer rests on the frame.
+    inspector_ =
+        CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                        0, 0, Handle, nullptr, instance, nullptr);
     keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(),
                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, Handle, nullptr,
                             instance, nullptr);
