@@ -1,6 +1,7 @@
 #include "CompareDialog.h"
 
 #include "QtPaths.h"
+#include "menu_table.h"
 
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -20,7 +21,7 @@ CompareDialog::CompareDialog(QWidget* parent, const CompareChoice& offered)
       range_(new QRadioButton(qtText(CompareRangeText), this)), first_(new QSpinBox(this)),
       frames_(new QSpinBox(this)) {
     setObjectName(QStringLiteral("compareOptions"));
-    setWindowTitle(qtText(CompareTitle));
+    setWindowTitle(qtText(windowTitleOf(MenuCommand::Compare)));
     every_->setObjectName(QStringLiteral("compareEvery"));
     range_->setObjectName(QStringLiteral("compareRange"));
     first_->setObjectName(QStringLiteral("compareFirst"));

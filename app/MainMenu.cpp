@@ -64,7 +64,7 @@ void showKeyboardShortcuts(QWidget* parent, const std::vector<KeyRow>& rows) {
     for (const KeyRow& row : rows)
         table += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
                      .arg(qtText(row.keys).toHtmlEscaped(), qtText(row.meaning).toHtmlEscaped());
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Keyboard shortcuts"),
+    QMessageBox box(QMessageBox::NoIcon, qtText(windowTitleOf(MenuCommand::Shortcuts)),
                     QStringLiteral("<table cellspacing=\"4\">%1</table>").arg(table),
                     QMessageBox::Close, parent);
     box.setTextFormat(Qt::RichText);
@@ -81,5 +81,5 @@ void showAbout(QWidget* parent, const std::vector<std::string>& paragraphs) {
             QStringLiteral("<p>%1</p>").arg(first ? QStringLiteral("<b>%1</b>").arg(html) : html);
         first = false;
     }
-    QMessageBox::about(parent, QStringLiteral("About invmap"), text);
+    QMessageBox::about(parent, qtText(windowTitleOf(MenuCommand::About)), text);
 }

@@ -3,6 +3,7 @@
 #include "FrameLine.h"
 #include "FrameView.h"
 #include "QtPaths.h"
+#include "menu_table.h"
 #include "player_frame.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     : QWidget(parent, Qt::Window), tables_(tables), palette_(palette),
       clock_(clock ? std::move(clock) : steadyNow) {
     setObjectName(QStringLiteral("Player"));
-    setWindowTitle(QStringLiteral("invmap \u2013 Play"));
+    setWindowTitle(qtText(windowTitleOf(MenuCommand::Play)));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     frame_ = QImage(FrameWidth, FrameHeight, QImage::Format_RGB32);

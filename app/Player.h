@@ -76,6 +76,7 @@ public:
     // timer runs and nothing is drawn; the clock keeps the counter right for when it is seen.
     bool isSeen() const;
     long framesDrawn() const { return drawn_; }
+    bool frameTimerRuns() const { return timer_.isActive(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,7 @@
 #include "QtPaths.h"
 #include "frame.h"
 #include "loop.h"
+#include "menu_table.h"
 #include "preview_writer.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@ ExportDialog::ExportDialog(QWidget* parent, const TableState& tables, const Expo
     : QDialog(parent), tables_(tables), choice_(choice), scale_(new QSpinBox(this)),
       colours_(new QComboBox(this)), frames_(new QSpinBox(this)), size_(new QLabel(this)) {
     setObjectName(QStringLiteral("exportOptions"));
-    setWindowTitle(QStringLiteral("Export preview"));
+    setWindowTitle(qtText(windowTitleOf(MenuCommand::ExportPreview)));
     const bool gif = previewKindOf(choice.request.file) == PreviewKind::Gif;
     scale_->setObjectName(QStringLiteral("exportScale"));
     scale_->setRange(1, MaxPreviewScale);
@@ -69,6 +70,7 @@ void ExportDialog::showSize() {
 std::string showingProgress(QWidget* parent, const QString& text, int steps,
                             const WindowView::Work& work) {
     QProgressDialog progress(text, QStringLiteral("Cancel"), 0, steps, parent);
+    progress.setWindowTitle(qtText(windowTitleOf(MenuCommand::ExportPreview)));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     return work([&progress](int done) {

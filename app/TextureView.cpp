@@ -1,6 +1,7 @@
 #include "TextureView.h"
 
 #include "QtPaths.h"
+#include "menu_table.h"
 #include "texture_view.h"
 
 #include <QHelpEvent>
@@ -89,7 +90,7 @@ TextureView::TextureView(QWidget* parent)
     : QWidget(parent, Qt::Window), grid_(new TexelGrid(this)), check_(new QLabel(this)),
       points_(new QLabel) {
     setObjectName(QStringLiteral("textureView"));
-    setWindowTitle(QStringLiteral("Texture"));
+    setWindowTitle(qtText(windowTitleOf(MenuCommand::Texture)));
     check_->setObjectName(QStringLiteral("textureCheck"));
     check_->setWordWrap(true);
     check_->setTextInteractionFlags(Qt::TextSelectableByMouse);

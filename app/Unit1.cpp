@@ -14,6 +14,7 @@
 #include "TextureView.h"
 #include "WindowPlacement.h"
 #include "layout.h"
+#include "menu_table.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -266,7 +267,7 @@ std::optional<CompareChoice> TForm1::askCompareOptions(const CompareChoice& offe
 }
 
 void TForm1::awaitWork(BackgroundWork& work) {
-    awaitingWork(this, qtText(CompareTitle), work);
+    awaitingWork(this, qtText(windowTitleOf(MenuCommand::Compare)), work);
 }
 
 void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {

@@ -37,6 +37,10 @@ struct FileIdentity {
 FileIdentity identityOf(const std::filesystem::path& path);
 // Whether `path` leads to the file `identity`, known; false where nothing is there.
 bool leadsTo(const std::filesystem::path& path, const FileIdentity& identity);
+// When what `path` names was last written, in the finest steps the system keeps (nanoseconds, or
+// 100 ns on Windows, where the C library's file times keep whole seconds), from some fixed
+// moment; one value for every name where nothing is. Two saves a moment apart differ.
+std::int64_t writeTimeOf(const std::filesystem::path& path);
 
 // An existing file, for reading; a FIFO or device opens without waiting for a writer.
 int openForReading(const std::filesystem::path& file);

@@ -155,6 +155,11 @@ FileIdentity identityOf(const std::filesystem::path& path) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), true};
 }
 
+std::int64_t writeTimeOf(const std::filesystem::path& path) {
+    std::error_code error; // nothing there: the one time of the clock's minimum
+    return std::filesystem::last_write_time(path, error).time_since_epoch().count();
+}
+
 std::filesystem::path followLinks(const std::filesystem::path& path,
                                   const std::filesystem::path& shown) {
     std::filesystem::path at = path;

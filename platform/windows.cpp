@@ -215,6 +215,15 @@ FileIdentity identityOf(const std::filesystem::path& path) {
             static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow, true};
 }
 
+std::int64_t writeTimeOf(const std::filesystem::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime)
+                                         << 32 |
+                                     data.ftLastWriteTime.dwLowDateTime);
+}
+
 // Windows programs see no symbolic links here: a name is written as it is.
 std::filesystem::path followLinks(const std::filesystem::path& path, const std::filesystem::path&) {
     return path;

@@ -8,6 +8,9 @@
 #include "layout.h"
 #include "mapfiles.h"
 #include "menu_table.h"
+#include "page_compare.h"
+#include "page_state.h"
+#include "page_view.h"
 #include "platform.h"
 #include "startup.h"
 #include "startup_run.h"
@@ -28,15 +31,11 @@
 
 namespace {
 
-// Where the build puts the bundled sample in the page's own file system, and where an opened
-// image lies, alone in its folder, the tables written beside it in the page's memory.
-constexpr const char* BundledSample = "/sample/credits3.bmp";
+// Where an opened image lies, alone in its folder, the tables written beside it in the page's
+// memory.
 constexpr const char* OpenedFolder = "/opened";
 // Where an exported preview is written before it is offered, the last one alone.
 constexpr const char* PreviewFolder = "/preview";
-
-// The status bar's parts, as the windows have them.
-enum class StatusPart { Place, Outcome, Texture };
 
 } // namespace
 
@@ -56,17 +55,22 @@ EM_JS(void, jsTextureChanged, (), { invmapView.textureChanged(); });
 namespace {
 
 GeneratorState state;
-CreditsPlace place;          // of the last start-up
-StartUpOutcome shownOutcome; // what the last start-up came to, for View > Texture
-std::string text;            // the last text handed to the script
+std::string text; // the last text handed to the script
 
 // A colour 0xAARRGGBB as a canvas's bytes R, G, B, A in memory.
 std::uint32_t canvasWord(std::uint32_t argb) {
     return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
 }
 
+} // namespace
+
 // Image2's picture, the credits image's kept corner; none where no image was read.
-void showCreditsImage(const Bitmap& credits) {
+void page::showCreditsImage(const Bitmap* shown) {
+    if (!shown) {
+        jsShowCreditsImage(nullptr, 0, 0);
+        return;
+    }
+    const Bitmap& credits = *shown;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(credits.keptWidth()) *
                                       static_cast<std::size_t>(credits.keptHeight()));
     std::size_t i = 0;
@@ -77,7 +81,7 @@ void showCreditsImage(const Bitmap& credits) {
 }
 
 // Image3's picture, or none.
-void showFrame(const Frame* frame) {
+void page::showFrame(const Frame* frame) {
     if (!frame) {
         jsShowFrame(nullptr, 0, 0);
         return;
@@ -93,9 +97,23 @@ void showFrame(const Frame* frame) {
     jsShowFrame(pixels.data(), FrameWidth, FrameHeight);
 }
 
-void setStatusPart(StatusPart part, const std::string& shown, const std::string& detail = {}) {
+void page::setStatusPart(StatusPart part, const std::string& shown, const std::string& detail) {
     jsSetStatusPart(static_cast<int>(part), shown.c_str(), detail.c_str());
 }
+
+void page::appendLine(const std::string& line) {
+    jsAppendLine(line.c_str());
+}
+
+void page::withdrawDownloads() {
+    jsWithdrawDownloads();
+}
+
+void page::textureChanged() {
+    jsTextureChanged();
+}
+
+namespace {
 
 // A file of the page's memory, whole.
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
@@ -114,43 +132,17 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
     return bytes;
 }
 
-void offerDownload(const std::filesystem::path& file) {
+} // namespace
+
+void page::offerDownload(const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes = fileBytes(file);
     jsOfferDownload(shownPath(file.filename()).c_str(), bytes.data(), bytes.size());
 }
 
-std::string lines(const std::vector<std::string>& notes) {
-    std::string joined;
-    for (const std::string& note : notes)
-        joined += (joined.empty() ? "" : "\n") + note;
-    return joined;
-}
+namespace {
 
-// What a start-up came to: the pictures, the status bar and, where the tables were written
-// into the page's memory, the three of them as downloads.
-void showStartUp(const StartUpOutcome& outcome) {
-    shownOutcome = outcome;
-    jsTextureChanged();
-    if (outcome.imageRead)
-        showCreditsImage(state.tables.credits);
-    else
-        jsShowCreditsImage(nullptr, 0, 0);
-    showFrame(state.framePicture.get());
-    setStatusPart(StatusPart::Place, placeText(place));
-    setStatusPart(StatusPart::Outcome, downloadOutcomeText(outcome, place));
-    setStatusPart(StatusPart::Texture, outcome.textureCheck, lines(outcome.textureNotes));
-    if (!outcome.succeeded())
-        return;
-    for (const char* name : {MapFileName, OddMapFileName, PixelPairFileName})
-        offerDownload(place.folder / name);
-}
-
-// The start-up on `chosen`, as a window runs it: nothing of the page's memory is the installed
-// sample's folder, as nothing written there reaches the user's disk.
-void startUp(const CreditsPlace& chosen) {
-    jsWithdrawDownloads();
-    place = chosen;
-    showStartUp(runStartUp(state, place, {}));
+const CreditsPlace& place() {
+    return pageActions().place();
 }
 
 // File > Export preview...: the file `name` (UTF-8; without a preview's ending a GIF) as the
@@ -160,12 +152,12 @@ void exportPreview(const std::string& name) {
     std::filesystem::create_directory(PreviewFolder);
     std::filesystem::path file = platform::pathFromUtf8(name).filename();
     if (file.empty())
-        file = suggestedExportName(place).filename();
+        file = suggestedExportName(place()).filename();
     file = std::filesystem::path(PreviewFolder) / withPreviewEnding(file, false);
     const std::string told =
-        writeExport(state.tables, exportChoice(file, nullptr, state.frameCounter, place));
-    setStatusPart(StatusPart::Outcome, told);
-    offerDownload(file);
+        writeExport(state.tables, exportChoice(file, nullptr, state.frameCounter, place()));
+    page::setStatusPart(StatusPart::Outcome, told);
+    page::offerDownload(file);
 }
 
 // The chosen file's bytes laid into a folder of their own under the file's own name, the
@@ -192,10 +184,20 @@ CreditsPlace layOpenedFile(const std::string& name, const std::uint8_t* bytes, s
 // What the page does for a menu item, by the name its script knows it by; null: nothing yet.
 const char* pageAction(MenuCommand command) {
     switch (command) {
+    case MenuCommand::NewImage:
+        return "new";
     case MenuCommand::Open:
         return "open";
+    case MenuCommand::StartSample:
+        return "sample";
+    case MenuCommand::SavePalette:
+        return "palette";
+    case MenuCommand::ReloadOnSave:
+        return "reloadonsave";
     case MenuCommand::ExportPreview:
         return "export";
+    case MenuCommand::Compare:
+        return "compare";
     case MenuCommand::Texture:
         return "texture";
     case MenuCommand::Shortcuts:
@@ -226,7 +228,8 @@ std::vector<KeyRow> pageShortcuts() {
 // that could not settle its place.
 void showFailure(const std::exception& error) {
     jsWithdrawDownloads();
-    setStatusPart(StatusPart::Outcome, downloadOutcomeText(placeNotSettled(state, error), {}));
+    page::setStatusPart(StatusPart::Outcome,
+                        downloadOutcomeText(placeNotSettled(state, error), {}));
 }
 
 template <typename Step> void guarded(Step step) {
@@ -241,23 +244,54 @@ template <typename Step> void guarded(Step step) {
 
 } // namespace
 
+GeneratorState& pageState() {
+    return state;
+}
+
+void showPageOutcome(const std::string& told) {
+    page::setStatusPart(StatusPart::Outcome, told, told);
+}
+
 extern "C" {
 
 // The start-up on the bundled sample, as the page opens.
 EMSCRIPTEN_KEEPALIVE void invmapStart() {
-    guarded([] { startUp({"/sample", BundledSample}); });
+    pageActions().guarded([] { pageActions().startFromSample(); });
 }
 
 // A credits image the user chose or dropped, `size` bytes at `bytes` (null: no memory for them),
-// named `name` (UTF-8).
-EMSCRIPTEN_KEEPALIVE void invmapOpen(const char* name, const std::uint8_t* bytes,
-                                     std::size_t size) {
-    guarded([&] { startUp(layOpenedFile(name, bytes, size)); });
+// named `name` (UTF-8); `kept`: the browser keeps the file open for reload on save. A failed
+// start-up is reported with its ways on, as in the windows.
+EMSCRIPTEN_KEEPALIVE void invmapOpen(const char* name, const std::uint8_t* bytes, std::size_t size,
+                                     int kept) {
+    jsWithdrawDownloads();
+    pageActions().guarded([&] {
+        std::filesystem::path image;
+        try {
+            image = layOpenedFile(name, bytes, size).image;
+        } catch (const std::exception& error) {
+            pageActions().openFailed(error);
+            return;
+        }
+        openLaid(image, kept != 0);
+    });
 }
 
 // A file the user chose or dropped that the browser could not read, for `reason` (its words).
 EMSCRIPTEN_KEEPALIVE void invmapOpenFailed(const char* name, const char* reason) {
-    guarded([&] { throw FileError(platform::pathFromUtf8(name).filename(), reason); });
+    jsWithdrawDownloads();
+    pageActions().guarded([&] {
+        pageActions().openFailed(FileError(platform::pathFromUtf8(name).filename(), reason));
+    });
+}
+
+// The menu item the page's script knows as `action` chosen; `on`: whether an item that is on or
+// off now is.
+EMSCRIPTEN_KEEPALIVE void invmapRun(const char* action, int on) {
+    const std::string name = action;
+    for (const MenuItem& item : MenuItems)
+        if (const char* known = pageAction(item.command); known && name == known)
+            pageActions().guarded([&item, on] { pageActions().run(item.command, on != 0); });
 }
 
 // The window's designed client area and its controls, one a line: "name kind x y width height
@@ -306,7 +340,7 @@ EMSCRIPTEN_KEEPALIVE const char* invmapKeyboardShortcuts() {
 // where no credits image was read.
 EMSCRIPTEN_KEEPALIVE const char* invmapTexels() {
     text.clear();
-    if (!shownOutcome.imageRead)
+    if (!pageActions().lastStartUp().imageRead)
         return text.c_str();
     for (const SamplePoint& point : textureSamples(state.tables.credits).points) {
         char colour[8];
@@ -320,8 +354,9 @@ EMSCRIPTEN_KEEPALIVE const char* invmapTexels() {
 
 // View > Texture's text: the check in full and, after a blank line, the framed texels' points.
 EMSCRIPTEN_KEEPALIVE const char* invmapTextureCheck() {
-    const bool read = shownOutcome.imageRead;
-    text = textureCheckText(read, shownOutcome.textureNotes);
+    const StartUpOutcome& shown = pageActions().lastStartUp();
+    const bool read = shown.imageRead;
+    text = textureCheckText(read, shown.textureNotes);
     const std::vector<std::string> marked =
         markedPointLines(read ? textureSamples(state.tables.credits) : TextureSamples{}, read);
     if (!marked.empty())
@@ -341,7 +376,7 @@ EMSCRIPTEN_KEEPALIVE const char* invmapAbout() {
 
 // The name File > Export preview... offers first.
 EMSCRIPTEN_KEEPALIVE const char* invmapSuggestedExportName() {
-    text = shownPath(suggestedExportName(place).filename());
+    text = shownPath(suggestedExportName(place()).filename());
     return text.c_str();
 }
 
@@ -351,9 +386,9 @@ EMSCRIPTEN_KEEPALIVE void invmapExport(const char* name) {
     try {
         exportPreview(name);
     } catch (const std::exception& error) {
-        setStatusPart(StatusPart::Outcome, error.what());
+        page::setStatusPart(StatusPart::Outcome, error.what());
     } catch (...) {
-        setStatusPart(StatusPart::Outcome, "Unknown error");
+        page::setStatusPart(StatusPart::Outcome, "Unknown error");
     }
 }
 
@@ -361,7 +396,7 @@ EMSCRIPTEN_KEEPALIVE void invmapExport(const char* name) {
 EMSCRIPTEN_KEEPALIVE void invmapGenerate() {
     guarded([] {
         jsAppendLine(generateFrame(state).c_str());
-        showFrame(state.framePicture.get());
+        page::showFrame(state.framePicture.get());
     });
 }
 

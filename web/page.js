@@ -43,8 +43,13 @@ var invmapView = {
         element.title = detail;
     },
     // A copy of the bytes, which the logic's memory does not keep, behind a link named as the
-    // file is.
+    // file is, in place of an earlier one of the name.
     offerDownload: function (name, bytes, size) {
+        for (const earlier of document.querySelectorAll('#downloads a'))
+            if (earlier.download === name) {
+                URL.revokeObjectURL(earlier.href);
+                earlier.remove();
+            }
         const link = document.createElement('a');
         link.download = name;
         link.textContent = name;
@@ -111,9 +116,9 @@ function cString(value) {
     return pointer;
 }
 
-// A file the user chose or dropped, handed to the logic as its name and bytes, or, where the
-// browser could not read it, with the browser's reason.
-function openFile(file) {
+// A file the user chose or dropped, handed to the logic as its name and bytes (`kept`: the
+// browser keeps it open), or, where the browser could not read it, with the browser's reason.
+function openFile(file, kept) {
     const name = cString(file.name);
     if (!name)
         return;
@@ -122,7 +127,7 @@ function openFile(file) {
         const data = bytes.length > 0 ? Module._malloc(bytes.length) : 0;
         if (data)
             Module.HEAPU8.set(bytes, data);
-        Module._invmapOpen(name, data, bytes.length);
+        Module._invmapOpen(name, data, bytes.length, kept ? 1 : 0);
         Module._free(data);
     }, function (error) {
         const reason = cString(error.message);
@@ -311,8 +316,7 @@ function showPage() {
         const t = Math.floor(event.offsetY / CellSize) * 8 + Math.floor(event.offsetX / CellSize);
         texelsCanvas.title = texels[t] ? texels[t].point : '';
     });
-    makeMenu({
-        open: function () { picker.click(); },
+    makeMenu(Object.assign(fileActions(), {
         texture: function (caption) {
             const panel = document.getElementById('texture');
             panel.querySelector('h2').textContent = caption;
@@ -328,6 +332,7 @@ function showPage() {
         about: function () {
             alert(text(Module._invmapAbout()).trim().split('\n').join('\n\n'));
         },
+        compare: function () { invmapComparison.ask(); },
         // The browser's own dialog asks for the name, titled as the menu item is.
         export: function (caption) {
             const name = prompt(caption, text(Module._invmapSuggestedExportName()));
@@ -339,7 +344,8 @@ function showPage() {
             Module._invmapExport(pointer);
             Module._free(pointer);
         },
-    });
+    }));
+    startFiles();
     controls.Button1.addEventListener('click', function () { Module._invmapGenerate(); });
     controls.Button2.addEventListener('click', function () { Module._invmapTest(); });
 

@@ -1,8 +1,11 @@
 #include "CompareDialog.h"
 
 #include "BaseWindow.h"
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -29,10 +32,11 @@ class OptionsWindow : public BaseWindow<OptionsWindow> {
 public:
     OptionsWindow(HWND owner, const CompareChoice& offered) : owner_(owner), offered_(offered) {
         registerWindowClass(CompareOptionsClass, windowProc);
-        Handle =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, CompareOptionsClass,
-                            wide(CompareTitle).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 440, 250, owner, nullptr, nullptr, this);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, CompareOptionsClass,
+                                 wide(windowTitleOf(MenuCommand::Compare)).c_str(),
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 440, 250, owner, nullptr, nullptr, this);
+        setIcons(Handle, GetDpiForWindow(Handle));
         control(L"STATIC", wide(CompareScreenshotLabel), 0, 12, 12, 100, 0);
         control(L"STATIC", offered.screenshot.filename().wstring(), 0, 120, 12, 300, 0);
         control(L"BUTTON", wide(CompareEveryCounterText), CompareOption::Every, 12, 40, 400,
@@ -58,6 +62,7 @@ public:
 
     std::optional<CompareChoice> run() {
         EnableWindow(owner_, FALSE);
+        placeOnOwner(Handle, owner_);
         ShowWindow(Handle, SW_SHOWNORMAL);
         SetFocus(GetDlgItem(Handle, IDOK));
         MSG message;
@@ -136,6 +141,8 @@ public:
         CreateWindowExW(
             0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 262, 60, 80, 24, Handle,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(CompareOption::Cancel)), nullptr, nullptr);
+        setIcons(Handle, GetDpiForWindow(Handle));
+        placeOnOwner(Handle, owner);
         EnableWindow(owner_, FALSE);
     }
     ~ProgressWindow() {

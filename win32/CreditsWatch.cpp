@@ -28,9 +28,11 @@ void CreditsWatch::watch(const std::filesystem::path& image) {
     startWatching(image.parent_path().empty() ? std::filesystem::path(".") : image.parent_path());
 }
 
+// Turned on, what differs from the image last read is read now: also a save seen before it was
+// turned off, whose quiet time the turning off ended, and which no change will tell again.
 void CreditsWatch::setEnabled(bool enabled) {
     if (rule_.setEnabled(enabled))
-        PostMessageW(window_, ChangedMessage, 0, 0);
+        PostMessageW(window_, WM_TIMER, QuietTimer, 0);
 }
 
 // The thread waits for a change in the folder, or to be stopped, and tells the window of each.

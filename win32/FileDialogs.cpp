@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include "Text.h"
+#include "menu_table.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -105,7 +106,8 @@ std::filesystem::path knownFolder(REFKNOWNFOLDERID id) {
 }
 
 WayOn askWayOn(HWND owner, const ErrorReport& report) {
-    const std::wstring text = wide(report.text), informative = wide(report.informative);
+    const std::wstring text = wide(report.text), informative = wide(report.informative),
+                       title = wide(ProgramName);
     std::vector<std::wstring> labels;
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (const WayOnButton& way : report.ways)
@@ -119,7 +121,7 @@ WayOn askWayOn(HWND owner, const ErrorReport& report) {
     config.dwCommonButtons = TDCBF_OK_BUTTON;
     config.nDefaultButton = IDOK; // Return closes the box, as Escape does: no way on by mistake
     config.pfCallback = onTaskDialog;
-    config.pszWindowTitle = L"invmap";
+    config.pszWindowTitle = title.c_str();
     config.pszMainIcon = TD_ERROR_ICON;
     config.pszMainInstruction = text.c_str();
     config.pszContent = informative.empty() ? nullptr : informative.c_str();
@@ -127,7 +129,7 @@ WayOn askWayOn(HWND owner, const ErrorReport& report) {
     config.pButtons = buttons.empty() ? nullptr : buttons.data();
     int pressed = IDOK;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-        MessageBoxW(owner, text.c_str(), L"invmap", MB_OK | MB_ICONERROR);
+        MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     const int way = pressed - WayOnIdBase;
     return way >= 0 && way < static_cast<int>(report.ways.size()) ? report.ways[way].way
                                                                   : WayOn::None;

@@ -8,6 +8,8 @@
 #include "Text.h"
 #include "TextureView.h"
 #include "Unit1.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 #include "sample_copy.h"
 
 #include <commctrl.h>
@@ -53,14 +55,14 @@ std::filesystem::path installedSampleOf(const std::filesystem::path& folder) {
 } // namespace
 
 void TForm1::showKeys(const std::vector<KeyRow>& rows) {
-    showKeyTable(Handle, L"Keyboard shortcuts", rows);
+    showKeyTable(Handle, wide(windowTitleOf(MenuCommand::Shortcuts)).c_str(), rows);
 }
 
 void TForm1::showAbout(const std::vector<std::string>& paragraphs) {
     std::string text;
     for (const std::string& paragraph : paragraphs)
         text += (text.empty() ? "" : "\n\n") + paragraph;
-    MessageBoxW(Handle, wide(text).c_str(), L"About invmap", MB_OK);
+    MessageBoxW(Handle, wide(text).c_str(), wide(windowTitleOf(MenuCommand::About)).c_str(), MB_OK);
 }
 
 void TForm1::quit() {
@@ -104,7 +106,7 @@ std::optional<CompareChoice> TForm1::askCompareOptions(const CompareChoice& offe
 }
 
 void TForm1::awaitWork(BackgroundWork& work) {
-    awaitingWork(Handle, wide(CompareTitle), work);
+    awaitingWork(Handle, wide(windowTitleOf(MenuCommand::Compare)), work);
 }
 
 void TForm1::showStatus(StatusPart part, const std::string& text, const std::string& full) {
@@ -143,7 +145,7 @@ void TForm1::openPlayer(std::int32_t first) {
             std::make_unique<Player>(state_.frameTables, state_.tables.palette, first, Handle);
     else if (playStartsAgain(player_->state(), first, player_->isSeen()))
         player_->playFrom(first);
-    ShowWindow(player_->Handle, SW_SHOWNORMAL);
+    showWhereItWas(player_->Handle, Handle);
     SetForegroundWindow(player_->Handle);
     player_->refresh();
 }
@@ -161,7 +163,7 @@ void TForm1::showComparison(const FrameMatch& match, const std::string& told) {
 void TForm1::openTextureView() {
     if (!texture_)
         texture_ = std::make_unique<TextureView>(Handle);
-    ShowWindow(texture_->Handle, SW_SHOWNORMAL);
+    showWhereItWas(texture_->Handle, Handle);
     SetForegroundWindow(texture_->Handle);
 }
 

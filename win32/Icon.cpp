@@ -187,6 +187,8 @@ std::vector<std::uint8_t> iconFile(std::string_view svg, std::span<const int> si
 }
 
 HICON loadInvmapIcon(int size) {
+    if (size < 1 || size > 256)
+        return nullptr; // no size an icon has
     HRSRC found = FindResourceW(nullptr, L"INVMAP_SVG", RT_RCDATA);
     HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
     const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
@@ -226,9 +228,10 @@ HICON loadInvmapIcon(int size) {
 }
 
 // Each replaces the one before, which is destroyed.
-void setIcons(HWND window, int scale) {
-    for (const auto& [kind, size] : {std::pair{ICON_BIG, 32}, std::pair{ICON_SMALL, 16}})
-        if (HICON icon = loadInvmapIcon(size * scale))
+void setIcons(HWND window, UINT dpi) {
+    for (const auto& [kind, metric] :
+         {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}})
+        if (HICON icon = loadInvmapIcon(GetSystemMetricsForDpi(metric, dpi ? dpi : 96)))
             if (auto old = reinterpret_cast<HICON>(
                     SendMessageW(window, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon))))
                 DestroyIcon(old);

@@ -29,7 +29,8 @@ inline constexpr int IconResource = 1;
 // drawIcon does.
 std::vector<std::uint8_t> iconFile(std::string_view svg, std::span<const int> sizes);
 
-// The icon made from the program's resource at `size`; null where there is none.
+// The icon made from the program's resource at `size` (1 to 256); null where there is none.
 HICON loadInvmapIcon(int size);
-// `window`'s icons, large and small, at `scale` times their sizes (32 and 16).
-void setIcons(HWND window, int scale);
+// `window`'s icons, large and small, at the sizes Windows gives them at `dpi` (32 and 16 at 96,
+// 48 and 24 at 144): what every window of the program shows in its title bar and Alt+Tab.
+void setIcons(HWND window, UINT dpi);

@@ -1,8 +1,10 @@
 #include "KeyTable.h"
 
 #include "BaseWindow.h"
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
 
 #include <algorithm>
 
@@ -90,6 +92,8 @@ void showKeyTable(HWND owner, const wchar_t* title, const std::vector<KeyRow>& r
     AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER);
+    setIcons(window, GetDpiForWindow(window));
+    placeOnOwner(window, owner);
     EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOWNORMAL);
     SetFocus(close);

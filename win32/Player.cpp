@@ -5,6 +5,8 @@
 #include "PlayerLine.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 #include "player_frame.h"
 #include "texture.h"
 
@@ -60,12 +62,12 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     : tables_(tables), palette_(palette), clock_(clock ? std::move(clock) : steadyNow) {
     registerWindowClass(PlayerClass, windowProc);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    Handle = CreateWindowExW(0, PlayerClass, L"invmap \u2013 Play",
+    Handle = CreateWindowExW(0, PlayerClass, wide(windowTitleOf(MenuCommand::Play)).c_str(),
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                              640, 400, owner, nullptr, instance, this);
     const UINT dpi = GetDpiForWindow(Handle);
     scale_ = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
-    setIcons(Handle, scale_);
+    setIcons(Handle, dpi ? dpi : 96);
     registerFrameView();
     area_ = CreateWindowExW(0, FrameViewClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
@@ -104,6 +106,7 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     SetWindowPos(Handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeOnOwner(Handle, owner);
     playFrom(first);
 }
 

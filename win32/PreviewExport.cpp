@@ -2,10 +2,13 @@
 
 #include "BaseWindow.h"
 #include "FileDialogs.h"
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
 #include "frame.h"
 #include "loop.h"
+#include "menu_table.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -15,17 +18,16 @@
 
 namespace {
 
-const wchar_t* const ProgressClass = L"invmapProgress";
-
 // A small window: "Writing NAME…", a progress bar and Cancel. It runs on the window's thread,
 // its messages taken between frames.
 class ProgressWindow : public BaseWindow<ProgressWindow> {
 public:
     ProgressWindow(HWND owner, const std::wstring& text, int frames) : owner_(owner) {
-        registerWindowClass(ProgressClass, windowProc);
-        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, ProgressClass, L"Export preview",
-                                 WS_POPUP | WS_CAPTION | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 320, 130, owner, nullptr, nullptr, this);
+        registerWindowClass(ExportProgressClass, windowProc);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME, ExportProgressClass,
+                                 wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
+                                 WS_POPUP | WS_CAPTION, CW_USEDEFAULT, CW_USEDEFAULT, 320, 130,
+                                 owner, nullptr, nullptr, this);
         CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 12, 10, 290, 18, Handle,
                         nullptr, nullptr, nullptr);
         bar_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 12, 32, 290, 18,
@@ -34,6 +36,9 @@ public:
         cancel_ = CreateWindowExW(
             0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 222, 60, 80, 24, Handle,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
+        setIcons(Handle, GetDpiForWindow(Handle));
+        placeOnOwner(Handle, owner);
+        ShowWindow(Handle, SW_SHOWNORMAL);
         EnableWindow(owner_, FALSE); // modal to the window, as a dialog is
     }
     ~ProgressWindow() {
@@ -81,10 +86,11 @@ public:
         : owner_(owner), tables_(tables), choice_(offered) {
         registerWindowClass(ExportOptionsClass, windowProc);
         gif_ = previewKindOf(offered.request.file) == PreviewKind::Gif;
-        Handle =
-            CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, ExportOptionsClass,
-                            L"Export preview", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 420, 230, owner, nullptr, nullptr, this);
+        Handle = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, ExportOptionsClass,
+                                 wide(windowTitleOf(MenuCommand::ExportPreview)).c_str(),
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 420, 230, owner, nullptr, nullptr, this);
+        setIcons(Handle, GetDpiForWindow(Handle));
         label(L"File:", 12);
         field(L"STATIC", offered.request.file.filename().wstring().c_str(), 0, 12, 0);
         label(L"&Scale:", 40, ExportOption::Scale);
@@ -114,6 +120,7 @@ public:
 
     std::optional<ExportChoice> run() {
         EnableWindow(owner_, FALSE);
+        placeOnOwner(Handle, owner_);
         ShowWindow(Handle, SW_SHOWNORMAL);
         SetFocus(GetDlgItem(Handle, ExportOption::Scale));
         MSG message;

@@ -17,6 +17,7 @@ namespace ExportOption {
 constexpr int Scale = 101, Colours = 102, Frames = 103, Size = 104;
 }
 constexpr const wchar_t* ExportOptionsClass = L"invmapExportOptions";
+constexpr const wchar_t* ExportProgressClass = L"invmapProgress";
 std::optional<ExportChoice> askExportOptions(HWND owner, const TableState& tables,
                                              const ExportChoice& offered);
 

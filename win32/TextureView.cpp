@@ -1,10 +1,15 @@
 #include "TextureView.h"
 
+#include "Icon.h"
 #include "Text.h"
 #include "WindowClass.h"
+#include "WindowPlacement.h"
+#include "menu_table.h"
 #include "texture_view.h"
 
 #include <algorithm>
+#include <commctrl.h>
+#include <iterator>
 
 namespace {
 
@@ -41,9 +46,11 @@ TextureView::TextureView(HWND owner) {
     const int scale = std::max(1, static_cast<int>(dpi ? dpi : 96) / 96);
     cell_ = 40 * scale;
     const int side = cell_ * TextureSize;
-    Handle =
-        CreateWindowExW(0, ViewClass, L"Texture", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                        side + 60 * scale, side + 320 * scale, owner, nullptr, nullptr, this);
+    Handle = CreateWindowExW(0, ViewClass, wide(windowTitleOf(MenuCommand::Texture)).c_str(),
+                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, side + 60 * scale,
+                             side + 320 * scale, owner, nullptr, nullptr, this);
+    setIcons(Handle, dpi ? dpi : 96);
+    placeOnOwner(Handle, owner);
     grid_ = CreateWindowExW(0, GridClass, nullptr, WS_CHILD | WS_VISIBLE, 20 * scale, 10 * scale,
                             side, side, Handle, nullptr, nullptr, this);
     check_ =
@@ -53,6 +60,18 @@ TextureView::TextureView(HWND owner) {
         CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
                         WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 20 * scale,
                         side + 155 * scale, side, 110 * scale, Handle, nullptr, nullptr, nullptr);
+    // The grid's one tool, its text the texel's under the pointer, shown while there is one.
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, Handle, nullptr, nullptr, nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(grid_);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 600 * scale);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -72,6 +91,8 @@ void TextureView::showSamples(const TextureSamples& samples, bool read,
                               const std::vector<std::string>& notes) {
     samples_ = samples;
     read_ = read;
+    pointed_ = -1;
+    setTip(L"");
     InvalidateRect(grid_, nullptr, FALSE);
     SetWindowTextW(check_, wide(textureCheckText(read, notes)).c_str());
     std::string points;
@@ -86,6 +107,38 @@ std::wstring TextureView::checkText() const {
 
 std::wstring TextureView::pointsText() const {
     return textOf(points_);
+}
+
+std::wstring TextureView::tipText() const {
+    wchar_t text[512] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(grid_);
+    tool.lpszText = text;
+    SendMessageW(tip_, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+void TextureView::setTip(const std::wstring& text) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(grid_);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The texel in the row and column of the square pointed at.
+void TextureView::pointAt(int x, int y) {
+    const int column = x / cell_, row = y / cell_;
+    const int texel = read_ && x >= 0 && y >= 0 && column < TextureSize && row < TextureSize
+                          ? row * TextureSize + column
+                          : -1;
+    if (texel == pointed_)
+        return;
+    pointed_ = texel;
+    setTip(texel < 0 ? L"" : wide(samplePointText(samples_.points[texel])));
 }
 
 // Each texel a square in its colour, its code in black or white, whichever stands out.
@@ -143,8 +196,11 @@ LRESULT CALLBACK TextureView::gridProc(HWND window, UINT message, WPARAM wParam,
         SetWindowLongPtrW(
             window, GWLP_USERDATA,
             reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    const auto* view =
-        reinterpret_cast<const TextureView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* view = reinterpret_cast<TextureView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view && message == WM_MOUSEMOVE) {
+        view->pointAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    }
     if (view && message == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);

@@ -118,7 +118,7 @@ TForm1::TForm1(GeneratorState& state, StartFolder start, HINSTANCE instance)
     const UINT dpi = GetDpiForWindow(Handle);
     dpi_ = dpi ? static_cast<int>(dpi) : 96;
     scale_ = std::max(1, dpi_ / 96);
-    setIcons(Handle, scale_);
+    setIcons(Handle, static_cast<UINT>(dpi_));
     try {
         createMenuAndStatusBar();
         createControls();
@@ -224,7 +224,7 @@ void TForm1::placeControls() {
 void TForm1::changeDpi(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     scale_ = std::max(1, dpi_ / 96);
-    setIcons(Handle, scale_);
+    setIcons(Handle, static_cast<UINT>(dpi_));
     placeControls();
     SetWindowPos(Handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

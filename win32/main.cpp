@@ -3,6 +3,7 @@
 
 #include "Text.h"
 #include "Unit1.h"
+#include "menu_table.h"
 
 #include <exception>
 #include <objbase.h>
@@ -34,7 +35,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     // --help and --version in a box, as no terminal shows what a window program prints; a
     // command line it does not take, the problem alone, and no window.
     if (const std::optional<BoxedAnswer> answer = answerInABox(arguments)) {
-        MessageBoxW(nullptr, wide(answer->text).c_str(), L"invmap",
+        MessageBoxW(nullptr, wide(answer->text).c_str(), wide(ProgramName).c_str(),
                     MB_OK | (answer->problem ? MB_ICONERROR : MB_ICONINFORMATION));
         CoUninitialize();
         return answer->problem ? 2 : 0;
@@ -44,7 +45,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     try {
         form.emplace(state, startFolderOf(arguments), instance);
     } catch (const std::exception& error) {
-        MessageBoxW(nullptr, wide(error.what()).c_str(), L"invmap", MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, wide(error.what()).c_str(), wide(ProgramName).c_str(),
+                    MB_OK | MB_ICONERROR);
         return 1;
     }
     form->FormCreate(nullptr); // before the window is first shown

@@ -43,6 +43,7 @@ constexpr const char* CompareButtonText = "&Compare";
 constexpr const char* CompareEveryCounterText = "Every counter, the one nearest the counter named";
 constexpr const char* CompareRangeText = "Only the counters from the first, as many as given";
 constexpr const char* CompareCancelledText = "Comparison cancelled";
+constexpr const char* CompareCancelText = "Cancel"; // the dialogs' button that drops the search
 // "Comparing with "shot.png": 42 %", as a progress dialog's text.
 std::string compareProgressText(const CompareChoice& choice, int permille);
 

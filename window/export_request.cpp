@@ -4,8 +4,10 @@
 #include "player_frame.h"
 #include "startup_run.h"
 
-#include <cstdio>
+#include <iomanip>
+#include <locale>
 #include <memory>
+#include <sstream>
 
 ExportChoice exportChoice(const std::filesystem::path& file, const PlayerState* player,
                           std::int32_t windowCounter, const CreditsPlace& place) {
@@ -24,15 +26,20 @@ PreviewSize exportSize(const TableState& tables, const ExportChoice& choice) {
 }
 
 std::string sizeText(PreviewSize size) {
-    char text[48];
+    // Written in the classic locale: the same words whatever the user's LC_NUMERIC, as every
+    // other number invmap shows.
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
     const double bytes = static_cast<double>(size.bytes);
+    if (!size.exact)
+        text << "about ";
     if (size.bytes < 1000)
-        std::snprintf(text, sizeof text, "%d bytes", static_cast<int>(size.bytes));
-    else if (size.bytes < 1000000)
-        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+        text << size.bytes << " bytes";
     else
-        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
-    return (size.exact ? "" : "about ") + std::string(text);
+        text << std::fixed << std::setprecision(1)
+             << (size.bytes < 1000000 ? bytes / 1e3 : bytes / 1e6)
+             << (size.bytes < 1000000 ? " kB" : " MB");
+    return text.str();
 }
 
 ExportChoice shapedChoice(const ExportChoice& offered, int scale, bool targetColours, int frames) {

@@ -67,3 +67,12 @@ constexpr Point fittedPosition(const Rect& designed, const Rect& available) {
     return {fit(designed.x, designed.width, available.x, available.width),
             fit(designed.y, designed.height, available.y, available.height)};
 }
+
+// Where a window of `width` x `height` opens over its owner's outer rectangle `owner`: centred on
+// it, then moved as fittedPosition moves it to fit `available`, the work area of the owner's
+// monitor.
+constexpr Point centredPosition(const Rect& owner, int width, int height, const Rect& available) {
+    return fittedPosition(
+        {owner.x + (owner.width - width) / 2, owner.y + (owner.height - height) / 2, width, height},
+        available);
+}

@@ -40,6 +40,12 @@ std::string plainLabel(const char* label) {
     return plain;
 }
 
+std::string windowTitleOf(MenuCommand command) {
+    const std::string shows = plainLabel(menuItem(command).label);
+    return shows.ends_with(std::string(" ") + ProgramName) ? shows
+                                                           : shows + " \u2013 " + ProgramName;
+}
+
 std::vector<KeyRow> keyboardShortcuts() {
     std::vector<KeyRow> rows;
     for (const MenuItem& item : MenuItems)

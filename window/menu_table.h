@@ -99,6 +99,14 @@ std::string keyName(const MenuKey& key);
 // A label as a sentence names it: no mnemonic's "&", no ellipsis: "Open".
 std::string plainLabel(const char* label);
 
+// The program's name, as its message boxes are titled.
+constexpr const char* ProgramName = "invmap";
+// The title of the window (or dialog, or its progress window) that `command` opens, in one form
+// in both windows: what it shows, its item's plain label, then the program's name, as Windows'
+// and the desktops' title bars read: "Play – invmap"; a label that names the program
+// already stands alone: "About invmap".
+std::string windowTitleOf(MenuCommand command);
+
 // The row that heads the player's keys in the key list.
 constexpr const char* PlayerKeysHeading = "In the player:";
 

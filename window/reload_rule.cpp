@@ -9,7 +9,7 @@ FileStamp stampOf(const std::filesystem::path& file) {
     stamp.identity = platform::identityOf(file);
     std::error_code error;
     stamp.size = std::filesystem::file_size(file, error);
-    stamp.written = std::filesystem::last_write_time(file, error);
+    stamp.written = platform::writeTimeOf(file);
     return stamp;
 }
 

@@ -19,7 +19,7 @@
 struct FileStamp {
     platform::FileIdentity identity;
     std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
+    std::int64_t written = 0; // as the system keeps it, to the finest step
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp stampOf(const std::filesystem::path& file);
@@ -28,6 +28,11 @@ FileStamp stampOf(const std::filesystem::path& file);
 // image is looked at once a second instead.
 constexpr const char* PollingNote = " \u00b7 saves looked for once a second: the system watches "
                                     "no more files";
+
+// What the place in the status bar adds on a page that cannot keep the image open (a browser
+// without the means, or a file dropped on it), while reload on save is on: how a save is read.
+constexpr const char* UnkeptNote = " \u00b7 a save is not read by itself here: open the image "
+                                   "again (Open\u2026, Ctrl+O, or drop it) once it is saved";
 
 class ReloadRule {
 public:

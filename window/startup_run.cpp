@@ -170,21 +170,25 @@ std::string downloadOutcomeText(const StartUpOutcome& outcome, const CreditsPlac
 }
 
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
-                                          bool sampleInstalled) {
+                                          bool sampleInstalled, bool downloads) {
     if (outcome.succeeded())
         return std::nullopt;
     ErrorReport report{outcome.failure, {}, {}};
     if (!outcome.imageRead) {
-        report.informative = "invmap reads " + shownPath(place.image.filename()) +
-                             " again once it is saved there, as F5 does; Open\u2026 (Ctrl+O) "
-                             "reads another bitmap or PNG.";
+        report.informative = downloads ? "Open\u2026 (Ctrl+O) reads another bitmap or PNG, and so "
+                                         "does one dropped here."
+                                       : "invmap reads " + shownPath(place.image.filename()) +
+                                             " again once it is saved there, as F5 does; "
+                                             "Open\u2026 (Ctrl+O) reads another bitmap or PNG.";
         report.ways.push_back({"&Open\u2026", WayOn::Open});
-        report.informative += " New credits image\u2026 (Ctrl+N) writes one to draw the texture "
-                              "in.";
+        report.informative += " New credits image\u2026 (Ctrl+N) writes one to draw the texture in";
+        report.informative += downloads ? ", to download." : ".";
         report.ways.push_back({"&New credits image\u2026", WayOn::NewImage});
         if (sampleInstalled) {
             report.informative +=
-                " Start from the sample\u2026 copies invmap's sample into a folder of yours.";
+                downloads ? " Start from the sample\u2026 starts on invmap's sample again."
+                          : " Start from the sample\u2026 copies invmap's sample into a folder of "
+                            "yours.";
             report.ways.push_back({"Start from the &sample\u2026", WayOn::Sample});
         }
     } else if (outcome.tablesNeedAFolder) {

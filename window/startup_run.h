@@ -86,5 +86,7 @@ StartUpOutcome placeNotSettled(const GeneratorState& state, const std::exception
 // image..." and, where a sample is installed, "Start from the sample..."; where another folder
 // mends the failure, "Choose a folder for the tables...", after "Start from the sample..." where
 // the folder is the installed sample's own; otherwise the plain report. None for a success.
+// `downloads`: the front-end offers its files to download (a page), which has no F5 and no
+// folder of the user's to copy the sample into: what the ways on do is told as it does them.
 std::optional<ErrorReport> errorReportFor(const StartUpOutcome& outcome, const CreditsPlace& place,
-                                          bool sampleInstalled);
+                                          bool sampleInstalled, bool downloads = false);

@@ -3,6 +3,7 @@
 #include "credits_template.h"
 #include "file_error.h"
 #include "loop.h"
+#include "mapfiles.h"
 #include "platform.h"
 #include "reload_rule.h"
 #include "sample_copy.h"
@@ -68,7 +69,10 @@ void WindowActions::showStartUp(const StartUpOutcome& outcome) {
     view_.showCredits(outcome.imageRead ? &state_.tables.credits : nullptr);
     view_.showFrame(state_.framePicture.get());
     showPlace();
-    showOutcome(outcomeText(outcome, place_));
+    showOutcome(told(outcome));
+    if (outcome.succeeded())
+        for (const char* name : {MapFileName, OddMapFileName, PixelPairFileName})
+            view_.offer(place_.folder / name);
     std::string notes;
     for (const std::string& note : outcome.textureNotes)
         notes += (notes.empty() ? "" : "\n") + note;
@@ -80,9 +84,9 @@ void WindowActions::showStartUp(const StartUpOutcome& outcome) {
 }
 
 void WindowActions::reportFailure(const StartUpOutcome& outcome) {
-    showOutcome(outcomeText(outcome, place_));
-    if (const std::optional<ErrorReport> report =
-            errorReportFor(outcome, place_, !view_.installedSample().empty()))
+    showOutcome(told(outcome));
+    if (const std::optional<ErrorReport> report = errorReportFor(
+            outcome, place_, !view_.installedSample().empty(), view_.offersDownloads()))
         takeWayOn(view_.report(*report));
 }
 
@@ -95,8 +99,15 @@ void WindowActions::showOutcome(const std::string& text) {
     view_.showStatus(StatusPart::Outcome, text, text);
 }
 
+// What a start-up came to, as the status bar tells it: the tables written, or offered to download.
+std::string WindowActions::told(const StartUpOutcome& outcome) const {
+    return view_.offersDownloads() ? downloadOutcomeText(outcome, place_)
+                                   : outcomeText(outcome, place_);
+}
+
 void WindowActions::showPlace() {
-    const std::string text = placeText(place_) + (view_.pollsAlone() ? PollingNote : "");
+    const std::string text =
+        placeText(place_) + (view_.pollsAlone() ? PollingNote : "") + view_.placeNote();
     view_.showStatus(StatusPart::Place, text, text);
 }
 
@@ -186,6 +197,7 @@ void WindowActions::newCreditsImage() {
         return;
     }
     startUpAfter([this, &file] { place_ = creditsPlace(file); });
+    view_.offer(file); // after the start-up, which offers the tables of the image it reads
 }
 
 void WindowActions::openCreditsImage() {
@@ -197,6 +209,10 @@ void WindowActions::openCreditsImage() {
 
 void WindowActions::open(const std::filesystem::path& image) {
     startUpAfter([this, &image] { place_ = creditsPlace(image); });
+}
+
+void WindowActions::openFailed(const std::exception& error) {
+    reportFailure(placeNotSettled(state_, error));
 }
 
 void WindowActions::reload() {
@@ -250,7 +266,7 @@ void WindowActions::reloadSavedImage() {
     if (run.changed)
         showStartUp(run.outcome);
     else
-        showOutcome(outcomeText(run.outcome, place_));
+        showOutcome(told(run.outcome));
 }
 
 void WindowActions::play() {
@@ -333,5 +349,9 @@ void WindowActions::saveTargetPalette() {
         return;
     refuseCreditsImage(chosen->file, place_.image);
     writeTargetPalette(chosen->file);
-    showOutcome("The five target colours written to \"" + displayName(chosen->file) + "\"");
+    view_.offer(chosen->file);
+    const bool offered = view_.offersDownloads(); // its name alone: no folder the user sees
+    showOutcome(std::string("The five target colours ") +
+                (offered ? "ready to download as" : "written to") + " \"" +
+                displayName(offered ? chosen->file.filename() : chosen->file) + "\"");
 }

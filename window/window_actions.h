@@ -33,7 +33,10 @@ public:
     void newCreditsImage();  // a credits image to draw in, then the start-up on it
     void openCreditsImage(); // a credits image asked for, then the start-up on it
     void open(const std::filesystem::path& image); // one given (dropped on the window)
-    void reload();                                 // F5: the start-up again, on the same place
+    // One the front-end could not hand over (a page whose browser could not read the file):
+    // reported as a start-up whose place did not settle.
+    void openFailed(const std::exception& error);
+    void reload();                // F5: the start-up again, on the same place
     void startFromSample();       // the sample copied into a folder the user chooses, started there
     void chooseTablesFolder();    // the tables written elsewhere, the image read where it is
     void reloadSavedImage();      // the image saved again: F5, but only once the new file reads
@@ -63,6 +66,7 @@ private:
     void reportFailure(const StartUpOutcome& outcome);
     void reportError(const std::string& text);
     void showOutcome(const std::string& text);
+    std::string told(const StartUpOutcome& outcome) const;
     void showTextureSamples();
 
     GeneratorState& state_;

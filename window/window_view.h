@@ -113,4 +113,14 @@ public:
     // The folder the program lies in, where a sample may lie beside it (a zip unpacked); empty
     // where the front-end installs its sample apart from the program.
     virtual std::filesystem::path programFolder() const { return {}; }
+
+    // Whether the files written for the user are offered to download (a page, whose files never
+    // reach the user's disk by themselves) rather than left where they were written.
+    virtual bool offersDownloads() const { return false; }
+    // A file written for the user (the tables, a palette, a new credits image), where the
+    // front-end offers it to download.
+    virtual void offer(const std::filesystem::path& /*file*/) {}
+    // What the place in the status bar adds about reload on save besides the poll's note (a page
+    // that cannot keep the image open); empty: nothing.
+    virtual std::string placeNote() const { return {}; }
 };

@@ -1,5 +1,6 @@
 #include "StatusReport.h"
 #include "dialog_answers.h"
+#include "reference_frame.h"
 #include "window_support.h"
 
 #include <QClipboard>
@@ -34,7 +35,8 @@ struct Window {
         return renderFrame(run->state->tables.inversion, run->state->tables.palette, counter);
     }
     QImage expectedFrame(std::int32_t counter) const {
-        return framePicture(renderedFrame(counter)).convertToFormat(QImage::Format_RGB32);
+        return expectedImage(
+            referenceFrame(run->state->tables.inversion, run->state->tables.palette, counter));
     }
     ScratchWorkingDir dir;
     std::unique_ptr<Started> run;

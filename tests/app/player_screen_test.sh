@@ -38,7 +38,7 @@ window=$(visible '^Form1$') || true
 [ -n "$window" ] || { echo "FAIL: no window appeared"; exit 1; }
 xdotool windowfocus --sync "$window"
 xdotool keydown ctrl+p
-player=$(visible ' Play$') || true
+player=$(visible '^Play .* invmap$') || true
 [ -n "$player" ] || { xdotool keyup ctrl+p; echo "FAIL: Ctrl+P opened no player"; exit 1; }
 sleep 0.8 # past the key's repeat delay
 

@@ -8,6 +8,7 @@
 #include "dialog_answers.h"
 #include "file_error.h"
 #include "loop.h"
+#include "menu_table.h"
 #include "preview_decoder.h"
 #include "reference_frame.h"
 #include "screenshot_fixture.h"
@@ -519,6 +520,7 @@ TEST(Player, RestsWhileNobodySeesIt) {
     Player& player = *shown;
     QTest::qWait(100);
     EXPECT_GT(player.framesDrawn(), 1) << "drawn once a frame while seen";
+    EXPECT_TRUE(player.frameTimerRuns());
     const std::function<void(Player&)> unseen[] = {
         [](Player& p) { p.hide(); },
         [](Player& p) { p.showMinimized(); },
@@ -532,10 +534,12 @@ TEST(Player, RestsWhileNobodySeesIt) {
         s.time.now += std::chrono::seconds(2);
         EXPECT_EQ(player.framesDrawn(), before);
         EXPECT_FALSE(player.isSeen());
+        EXPECT_FALSE(player.frameTimerRuns()) << "no wake-ups while unseen";
         player.showNormal();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
         QTest::qWait(50);
         EXPECT_GT(player.framesDrawn(), before);
+        EXPECT_TRUE(player.frameTimerRuns());
         s.expectShows(player, player.counter(), player.zoom());
     }
     EXPECT_EQ(player.counter(), 300) << "three times two seconds at fifty frames a second";
@@ -730,7 +734,7 @@ TEST(Player, TheMainWindowsKeysWorkInIt) {
     bool listed = false;
     {
         DialogAnswers answers({[&listed](QWidget* modal) {
-            listed = modal->windowTitle() == QStringLiteral("Keyboard shortcuts");
+            listed = modal->windowTitle() == qtText(windowTitleOf(MenuCommand::Shortcuts));
             modal->close();
         }});
         player->activateWindow();

@@ -196,7 +196,7 @@ start_display 1024x900x24
 start_invmap
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+p
-player=$(visible ' Play$') || true
+player=$(visible '^Play .* invmap$') || true
 [ -n "$player" ] || { echo "FAIL: View > Play opened no player"; exit 1; }
 xdotool windowfocus --sync "$player"
 if [ -n "$keep_player" ]; then

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -73,10 +74,8 @@ struct Session {
         EXPECT_EQ(run->state->frameCounter, counter);
         EXPECT_EQ(run->form.Memo1->toPlainText().count(QLatin1Char('\n')), lines - 1)
             << "lines kept";
-        const QImage black =
-            framePicture(renderFrame(run->state->frameTables, blackPalette(), counter - 1));
         EXPECT_EQ(run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
-                  black.convertToFormat(QImage::Format_RGB32));
+                  expectedImage(renderFrame(run->state->frameTables, blackPalette(), counter - 1)));
         EXPECT_EQ(run->form.status().outcome(), QStringLiteral("map, mapodd and tex written"));
     }
     ScratchWorkingDir dir;
@@ -326,4 +325,40 @@ TEST(ReloadOnSave, ANameThatLeadsElsewhereIsWatchedAnew) {
                qBitmapBytes(Picture{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)}));
     ASSERT_TRUE(waitFor([&] { return run.state->tables.palette == whitePalette(); }, 5000));
     EXPECT_EQ(readQBytes(dir / "tex"), QByteArray(128 * 256, 45));
+}
+
+// A new file renamed over the image is watched under the image's name again, by the system and
+// not by the once-a-second look alone.
+TEST(ReloadOnSave, AFileRenamedOverTheImageIsWatchedUnderItsName) {
+    Session s;
+    QStringList added;
+    s.run->form.creditsWatcher()->setWatchAdder(
+        [&added](QFileSystemWatcher& watcher, const QString& path) {
+            added << path;
+            return watcher.addPath(path);
+        });
+    writeBytes(s.dir / ".credits3.bmp.new", blackCredits());
+    std::filesystem::rename(s.dir / ".credits3.bmp.new", s.dir / "credits3.bmp");
+    ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
+    const auto image = [](const QString& path) {
+        return path == QLatin1String("credits3.bmp") ||
+               path.endsWith(QLatin1String("/credits3.bmp"));
+    };
+    EXPECT_TRUE(std::any_of(added.begin(), added.end(), image)) << added.join(' ').toStdString();
+}
+
+// A save read by itself is taken as read: reload on save turned off and on again, and later
+// events in the folder, read it no second time (which would write the tables again).
+TEST(ReloadOnSave, ASaveReadByItselfIsTakenAsRead) {
+    Session s;
+    writeBytes(s.dir / "credits3.bmp", blackCredits());
+    ASSERT_TRUE(waitFor([&] { return s.reloaded(); }));
+    std::filesystem::remove(s.dir / "tex");
+    QAction* reloadOnSave = s.run->form.menuActions()[MenuCommand::ReloadOnSave];
+    reloadOnSave->trigger();
+    reloadOnSave->trigger();
+    ASSERT_TRUE(reloadOnSave->isChecked());
+    writeBytes(s.dir / "notes.txt", QByteArray("beside it"));
+    idle();
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "tex")) << "read a second time";
 }

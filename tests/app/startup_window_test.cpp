@@ -148,10 +148,9 @@ TEST(StartupWindow, WriteFaultsLeaveAWorkingWindow) {
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen().front().text.toStdString(), k.text);
         QTest::mouseClick(run->form.Button1, Qt::LeftButton);
-        EXPECT_EQ(
-            run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
-            framePicture(renderFrame(run->state->tables.inversion, run->state->tables.palette, 0))
-                .convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(run->form.Image3->picture().toImage().convertToFormat(QImage::Format_RGB32),
+                  expectedImage(
+                      renderFrame(run->state->tables.inversion, run->state->tables.palette, 0)));
     }
 }
 

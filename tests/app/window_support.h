@@ -8,6 +8,7 @@
 #include "TImage.h"
 #include "Unit1.h"
 #include "WindowPlacement.h"
+#include "frame.h"
 #include "support.h"
 
 #include <QApplication>
@@ -51,6 +52,18 @@ inline QByteArray qPngBytes(const Picture& picture) {
     buffer.open(QIODevice::WriteOnly);
     image.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG");
     return bytes;
+}
+
+// The frame as Image3 should show it, built pixel by pixel from its colours rather than by the
+// window's own conversion, so that a swap of channels there shows.
+inline QImage expectedImage(const Frame& frame) {
+    QImage image(FrameWidth, FrameHeight, QImage::Format_RGB32);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            const Rgb pixel = frame.at(x, y);
+            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+        }
+    return image;
 }
 
 // Runs the test inside a scratch working directory, where start-up reads and writes.

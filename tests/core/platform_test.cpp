@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #ifndef _WIN32
@@ -205,6 +207,20 @@ TEST(PlatformFaults, AnInjectedFaultFailsItsCallAsTheSystemWould) {
             EXPECT_NO_THROW(k.step()) << "one fault, then the system again";
         }
     EXPECT_EQ(readBytes(dir / "there"), "bytes");
+}
+
+// Two saves a moment apart, of the same size, have two write times, as reload on save tells them
+// apart by: finer than the whole seconds that Windows' C library keeps. A name where nothing is
+// has the one time of every such name.
+TEST(PlatformFiles, TheWriteTimeTellsSavesAMomentApart) {
+    ScratchDir dir;
+    EXPECT_EQ(platform::writeTimeOf(dir / "none"), platform::writeTimeOf(dir / "nor this"));
+    writeBytes(dir / "art.bmp", std::string("first"));
+    const std::int64_t first = platform::writeTimeOf(dir / "art.bmp");
+    EXPECT_NE(first, platform::writeTimeOf(dir / "none"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // past the clock's own step
+    writeBytes(dir / "art.bmp", std::string("again"));
+    EXPECT_GT(platform::writeTimeOf(dir / "art.bmp"), first);
 }
 
 #ifdef _WIN32

@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <optional>
 #ifndef _WIN32
 #include <chrono>
@@ -163,6 +164,19 @@ TEST(CreditsImage, TheFolderSearchedAsWrittenPlainly) {
     EXPECT_EQ(absoluteFolder(dir.path() / "." / ".." / dir.path().filename()), dir.path());
 }
 #endif
+
+// The allocations that answer null instead of throwing (std::stable_sort's buffer, among a
+// library's others) fail as the others do, and what they give is released by the same hand:
+// under the address sanitizer a runtime's own would be freed by ours and reported.
+TEST(OutOfMemory, TheFormsThatAnswerNullFailAsTheOthers) {
+    std::unique_ptr<int> kept(new (std::nothrow) int(7));
+    ASSERT_NE(kept, nullptr);
+    kept.reset();
+    const FailingAllocation fault(0, FailingAllocation::In::AnyThread);
+    const std::unique_ptr<int[]> none(new (std::nothrow) int[4]);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(FailingAllocation::happened());
+}
 
 // Out of memory while the image is read is a failure like any other: the image named, the
 // system's words, the folder searched; at whatever allocation of the reading it comes.

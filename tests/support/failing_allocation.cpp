@@ -59,6 +59,28 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 
+// The forms that answer null instead of throwing (std::stable_sort's buffer, among others): else
+// the runtime's would allocate what the free below releases.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size, std::nothrow);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+
 void operator delete[](void* memory) noexcept {
     std::free(memory);
 }

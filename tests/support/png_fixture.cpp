@@ -109,6 +109,25 @@ Bytes pngOf(const Picture& picture, png_uint_32 format, std::uint8_t alpha) {
     return file;
 }
 
+Bytes rgbaPngOf(const Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    Bytes pixels;
+    for (const Rgb32 p : picture.pixels)
+        for (const int shift : {16, 8, 0, 24})
+            pixels.push_back(static_cast<std::uint8_t>(p >> shift));
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr);
+    Bytes file(size);
+    png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr);
+    file.resize(size);
+    png_image_free(&image);
+    return file;
+}
+
 Bytes pngChunkDeclaring(const char* type, std::uint32_t declared, const Bytes& data) {
     Bytes chunk;
     putBigEndian(chunk, declared);

@@ -18,6 +18,10 @@ namespace testing_support {
 // reader keeps aside.
 Bytes pngOf(const Picture& picture, png_uint_32 format, std::uint8_t alpha = 0x40);
 
+// `picture` as an 8-bit RGBA PNG, each pixel's alpha its own top byte, as a paint program saves a
+// drawing with a pixel left partly transparent.
+Bytes rgbaPngOf(const Picture& picture);
+
 // One chunk: its length, type, data and checksum; `declared` where the length is to lie.
 Bytes pngChunk(const char* type, const Bytes& data);
 Bytes pngChunkDeclaring(const char* type, std::uint32_t declared, const Bytes& data);

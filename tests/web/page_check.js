@@ -121,6 +121,10 @@ async function check(browser, url) {
     };
     await call('Emulation.setDeviceMetricsOverride',
         { width: 800, height: 800, deviceScaleFactor: 1, mobile: false });
+    // The page as in a browser without the File System Access API (Firefox, Safari): File >
+    // Open... is its file input, which the protocol answers (files_check.js has the API's).
+    await call('Page.enable');
+    await call('Page.addScriptToEvaluateOnNewDocument', { source: 'window.showOpenFilePicker = undefined' });
     await call('Page.navigate', { url });
     for (let tries = 0; (await value('document.body && document.body.dataset.ready')) !== 'true';
         ++tries) {
@@ -232,7 +236,8 @@ async function check(browser, url) {
     };
     // The start-up on a file opened or dropped, once the status bar names it.
     const openedAs = async function (name) {
-        for (let tries = 0; !(await statusParts())[0].endsWith('/' + name); ++tries) {
+        // The place alone, without what it adds on reload on save.
+        for (let tries = 0; !(await statusParts())[0].split(' \u00b7 ')[0].endsWith('/' + name); ++tries) {
             if (tries === 300)
                 fail(name + ' was not opened within 30 s');
             await new Promise(resolve => setTimeout(resolve, 100));
@@ -336,8 +341,13 @@ async function check(browser, url) {
         await key('rawKeyDown', 'f', 'KeyF', 70, 1);
         await key('keyUp', 'f', 'KeyF', 70, 1);
         await key('keyUp', 'Alt', 'AltLeft', 18, 0);
-        await key('rawKeyDown', 'ArrowDown', 'ArrowDown', 40);
-        await key('keyUp', 'ArrowDown', 'ArrowDown', 40);
+        // Down to Export preview... from the first item, wherever the menu has it.
+        const steps = await value(`[...document.querySelectorAll('#menu > div:first-child .items button')]
+            .findIndex(item => item.dataset.action === 'export')`);
+        for (let step = 0; step < steps; ++step) {
+            await key('rawKeyDown', 'ArrowDown', 'ArrowDown', 40);
+            await key('keyUp', 'ArrowDown', 'ArrowDown', 40);
+        }
         return [key('keyDown', 'Enter', 'Enter', 13, 0, '\r')];
     };
     const exportAs = async function (answer, file, how) {

@@ -16,7 +16,8 @@ std::wstring textOf(HWND control) {
     return text;
 }
 
-std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height) {
+std::vector<std::uint32_t> drawnPixels(int width, int height,
+                                       const std::function<void(HDC)>& draw) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     BITMAPINFO info{};
@@ -24,7 +25,7 @@ std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(area, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    draw(dc);
     GdiFlush();
     const auto* first = static_cast<const std::uint32_t*>(bits);
     std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
@@ -35,6 +36,12 @@ std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height) {
     for (std::uint32_t& p : pixels)
         p &= 0xFFFFFF;
     return pixels;
+}
+
+std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height) {
+    return drawnPixels(width, height, [area](HDC dc) {
+        SendMessageW(area, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
 }
 
 std::uint32_t packed(Rgb p) {
@@ -53,24 +60,12 @@ std::uint32_t packed(Rgb p) {
 }
 
 std::vector<std::uint32_t> shownPixels(HWND window, const RECT& r) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
     HDC from = GetDC(window);
-    HDC dc = CreateCompatibleDC(from);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, width, height, from, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    std::vector<std::uint32_t> pixels =
+        drawnPixels(r.right - r.left, r.bottom - r.top, [&](HDC dc) {
+            BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, from, r.left, r.top, SRCCOPY);
+        });
     ReleaseDC(window, from);
-    for (std::uint32_t& p : pixels)
-        p &= 0xFFFFFF;
     return pixels;
 }
 

@@ -103,6 +103,9 @@ struct AnsweredForm : TForm1 {
 // A form on its own state, started and shown, every report it makes kept.
 struct Shown {
     explicit Shown(StartFolder start = {}, std::filesystem::path program = {}) {
+        // The pointer in the screen's far corner, off the windows that open over the form, so
+        // that none explains a pixel it happens to lie over.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         form = std::make_unique<AnsweredForm>(*state, std::move(start), GetModuleHandleW(nullptr));
         form->program = std::move(program);
         form->FormCreate(nullptr);
@@ -125,6 +128,8 @@ struct Shown {
 };
 
 std::wstring textOf(HWND control);
+// What `draw` draws into a 32-bit bitmap of `width` x `height`, as 0x00RRGGBB words.
+std::vector<std::uint32_t> drawnPixels(int width, int height, const std::function<void(HDC)>& draw);
 // What `area` paints, read back through WM_PRINTCLIENT into a 32-bit bitmap of its size.
 std::vector<std::uint32_t> paintedPixels(HWND area, int width, int height);
 // A frame pixel as a 32-bit bitmap holds it: 0x00RRGGBB.

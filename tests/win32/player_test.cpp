@@ -202,30 +202,15 @@ TEST(Win32Player, TheCounterLineShowsItsTextAsGdiDrawsIt) {
     UpdateWindow(owner);
     // The text drawn whole with the same font and colours, as GDI draws a line of text.
     const auto drawnAtOnce = [&](const std::wstring& text) {
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof info.bmiHeader, 300, -20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-        HGDIOBJ oldFont = SelectObject(dc, font);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        const RECT all{0, 0, 300, 20};
-        ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &all, text.c_str(),
-                    static_cast<UINT>(text.size()), nullptr);
-        GdiFlush();
-        const auto* first = static_cast<const std::uint32_t*>(bits);
-        std::vector<std::uint32_t> pixels(first, first + 300 * 20);
-        SelectObject(dc, oldFont);
-        SelectObject(dc, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        ReleaseDC(nullptr, screen);
-        for (std::uint32_t& p : pixels)
-            p &= 0xFFFFFF;
-        return pixels;
+        return drawnPixels(300, 20, [&](HDC dc) {
+            HGDIOBJ oldFont = SelectObject(dc, font);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            const RECT all{0, 0, 300, 20};
+            ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &all, text.c_str(),
+                        static_cast<UINT>(text.size()), nullptr);
+            SelectObject(dc, oldFont);
+        });
     };
     const RECT all{0, 0, 300, 20};
     const std::wstring texts[] = {

@@ -7,6 +7,8 @@
 #include "preview_decoder.h"
 #include "support.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -81,7 +83,7 @@ TEST(ExportRequest, WritesFromACopyOfTheTables) {
     ScratchDir dir;
     const auto owned = texturedTables(), original = texturedTables();
     TableState& tables = *owned;
-    writeExport(tables, {dir / "a.gif", 0, 20, 1, {}}, [&tables](int written) {
+    writeExport(tables, {{dir / "a.gif", 0, 20, 1, {}}}, [&tables](int written) {
         if (written == 1)
             clearTables(tables);
     });
@@ -93,7 +95,7 @@ TEST(ExportRequest, ACancelledExportLeavesTheOlderFile) {
     ScratchDir dir;
     writeBytes(dir / "old.gif", std::string("older"));
     const std::string told =
-        writeExport(*texturedTables(), {dir / "old.gif", 0, 1000, 1, {}}, [](int written) {
+        writeExport(*texturedTables(), {{dir / "old.gif", 0, 1000, 1, {}}}, [](int written) {
             if (written == 3)
                 throw ExportCancelled{};
         });
@@ -175,6 +177,29 @@ TEST(ExportRequest, TheSizeBeforeWriting) {
     };
     for (const auto& k : texts)
         EXPECT_EQ(sizeText(k.size), k.text);
+}
+
+// A user whose numbers take a decimal comma still reads the size as every other number invmap
+// shows: with a point. The locale is made in the test's own folder.
+TEST(ExportRequest, TheSizeIsTheSameInEveryLocale) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' C library numbers with a point in every locale a program starts in";
+#else
+    ScratchDir dir;
+    const std::string made = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() +
+                             "' >'" + (dir / "localedef.log").string() + "' 2>&1";
+    if (std::system(made.c_str()) != 0)
+        GTEST_SKIP() << "no locale of a decimal comma can be made here (Debian's locales)";
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    const bool taken = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const std::string text = sizeText({41249, true});
+    std::setlocale(LC_NUMERIC, before.c_str());
+    ::unsetenv("LOCPATH");
+    if (!taken)
+        GTEST_SKIP() << "the locale made here is not in this program's byte order (an emulator's)";
+    EXPECT_EQ(text, "41.2 kB");
+#endif
 }
 
 // The options dialog's choice as both windows' dialogs shape it: the scale and colours taken,

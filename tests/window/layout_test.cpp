@@ -51,3 +51,42 @@ TEST(Layout, TheWindowOpensAtItsDesignedPlaceWhenItFits) {
     for (const auto& k : cases)
         EXPECT_EQ(fittedPosition(DesignedFrame, k.available), k.expected) << k.name;
 }
+
+// A window of the program opens centred on its owner, and within the work area of the owner's
+// monitor where the owner lies partly off it or the window is larger than the owner.
+TEST(Layout, AWindowOpensCentredOnItsOwnerWithinTheWorkArea) {
+    const Rect screen{0, 0, 1280, 1024};
+    const struct {
+        const char* name;
+        Rect owner;
+        int width, height;
+        Rect available;
+        Point expected;
+    } cases[] = {
+        {"centred", {192, 107, 737, 691}, 321, 131, screen, {400, 387}},
+        {"an odd difference rounds towards the owner's top-left",
+         {0, 0, 100, 100},
+         51,
+         51,
+         screen,
+         {24, 24}},
+        {"larger than its owner", {400, 300, 200, 100}, 600, 400, screen, {200, 150}},
+        {"the owner off to the right and below",
+         {1100, 900, 737, 691},
+         420,
+         230,
+         screen,
+         {860, 794}},
+        {"the owner off to the left and above", {-600, -500, 737, 691}, 420, 230, screen, {0, 0}},
+        {"a panel at the top", {192, 0, 737, 200}, 420, 230, {0, 40, 1280, 984}, {350, 40}},
+        {"larger than the work area", {192, 107, 737, 691}, 1400, 1100, screen, {0, 0}},
+        {"on a second monitor to the left",
+         {-1000, 200, 600, 400},
+         300,
+         200,
+         {-1280, 0, 1280, 1024},
+         {-850, 300}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(centredPosition(k.owner, k.width, k.height, k.available), k.expected) << k.name;
+}

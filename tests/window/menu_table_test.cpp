@@ -92,3 +92,21 @@ TEST(MenuTable, AboutTellsTheVersionLicenceAndHomePage) {
     EXPECT_NE(about[2].find("License: MIT"), std::string::npos);
     EXPECT_TRUE(about[3].starts_with("https://"));
 }
+
+// The windows an item opens are titled in one form in both windows: what they show, then the
+// program's name; the About box names the program once.
+TEST(MenuTable, EveryWindowsTitleHasOneForm) {
+    const struct {
+        MenuCommand command;
+        const char* title;
+    } cases[] = {
+        {MenuCommand::Play, "Play \u2013 invmap"},
+        {MenuCommand::Texture, "Texture \u2013 invmap"},
+        {MenuCommand::ExportPreview, "Export preview \u2013 invmap"},
+        {MenuCommand::Compare, "Compare with a screenshot \u2013 invmap"},
+        {MenuCommand::Shortcuts, "Keyboard shortcuts \u2013 invmap"},
+        {MenuCommand::About, "About invmap"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(windowTitleOf(k.command), k.title);
+}

@@ -60,26 +60,32 @@ TEST(StartUpRun, AllTargetColoursAreSaidSo) {
 }
 
 TEST(StartUpRun, TheTextureCheckInShort) {
-    const auto samples = [](int codeZero, int notOpaque) {
+    // The last `notOpaque` sample points at `alpha`: partly transparent counts as much as clear.
+    const auto samples = [](int codeZero, int notOpaque, std::uint8_t alpha) {
         TextureSamples s;
         for (int t = 0; t < 64; ++t) {
             s.points[t].inImage = true;
             s.points[t].code = t < codeZero ? 0 : 1;
-            s.points[t].alpha = t >= 64 - notOpaque ? 0 : 255;
+            s.points[t].alpha = t >= 64 - notOpaque ? alpha : 255;
         }
         return s;
     };
     const struct {
         int codeZero, notOpaque;
+        std::uint8_t alpha;
         const char* summary;
     } cases[] = {
-        {0, 0, "All 64 texels are target colours"},
-        {4, 0, "4 of the 64 texels code 0"},
-        {0, 1, "All 64 texels are target colours, alpha dropped at 1 sample point"},
-        {63, 64, "63 of the 64 texels code 0, alpha dropped at 64 sample points"},
+        {0, 0, 0, "All 64 texels are target colours"},
+        {4, 0, 0, "4 of the 64 texels code 0"},
+        {0, 1, 0, "All 64 texels are target colours, alpha dropped at 1 sample point"},
+        {63, 64, 0, "63 of the 64 texels code 0, alpha dropped at 64 sample points"},
+        {0, 1, 128, "All 64 texels are target colours, alpha dropped at 1 sample point"},
+        {2, 3, 254, "2 of the 64 texels code 0, alpha dropped at 3 sample points"},
+        {0, 64, 255, "All 64 texels are target colours"},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(textureSummary(samples(k.codeZero, k.notOpaque)), k.summary);
+        EXPECT_EQ(textureSummary(samples(k.codeZero, k.notOpaque, k.alpha)), k.summary)
+            << int{k.alpha};
 }
 
 // The short form names the first cause the check sees before the count: a small image before
@@ -305,15 +311,29 @@ TEST(StartUpRun, ASaveDrawsTheFrameShownAgain) {
     state->frameCounter = 40;
     generateFrame(*state);
     advanceFrameCounter(*state);
-    const Picture white{64, 64, std::vector<Rgb32>(64 * 64, 0xFFFFFFFF)};
-    writeBytes(dir / "credits3.bmp", bitmapBytes(white));
+    // Saved upside down: a texture whose frames differ from counter to counter, and from the
+    // frames of the texture before.
+    const Picture upright = asymmetricCredits();
+    Picture saved = upright;
+    for (int y = 0; y < saved.height; ++y)
+        for (int x = 0; x < saved.width; ++x)
+            saved.pixels[static_cast<std::size_t>(y) * saved.width + x] =
+                upright.at(x, saved.height - 1 - y);
+    const Palette texture = paletteOf(saved);
+    const auto frameAt = [&](std::int32_t counter) {
+        return renderFrame(state->frameTables, texture, counter);
+    };
+    ASSERT_NE(frameAt(40), frameAt(41));
+    ASSERT_NE(frameAt(40), frameAt(42));
+    ASSERT_NE(frameAt(40), *state->framePicture);
+    writeBytes(dir / "credits3.bmp", bitmapBytes(saved));
     ASSERT_TRUE(runStartUpOnSave(*state, place, {}).changed);
     EXPECT_EQ(state->frameCounter, 42);
     ASSERT_TRUE(state->framePicture);
-    EXPECT_EQ(*state->framePicture, renderFrame(state->frameTables, paletteOf(white), 40));
-    EXPECT_EQ(state->frameTexture, paletteOf(white));
+    EXPECT_EQ(*state->framePicture, frameAt(40));
+    EXPECT_EQ(state->frameTexture, texture);
     generateFrame(*state);
-    EXPECT_EQ(*state->framePicture, renderFrame(state->frameTables, paletteOf(white), 42));
+    EXPECT_EQ(*state->framePicture, frameAt(42));
     runStartUp(*state, place, {});
     EXPECT_EQ(state->frameCounter, 0);
     EXPECT_FALSE(state->framePicture);
