@@ -244,17 +244,21 @@ std::wstring Player::pixelExplanation() const {
 // its texel, colour and code.
 void Player::explainPixel() {
     const std::optional<POINT> pixel = pointed_ ? pointed_ : pinned_;
+    // The line compares the text itself: asking it for its text first would cost two messages.
     if (!pixel) {
-        showText(inspector_, compared_ && state_.shown == compared_->match.counter
-                                 ? wide(comparisonLine(*compared_))
-                                 : wide(PointingHint));
+        SetWindowTextW(inspector_, (compared_ && state_.shown == compared_->match.counter
+                                        ? wide(comparisonLine(*compared_))
+                                        : wide(PointingHint))
+                                       .c_str());
         return;
     }
     const auto framePixel = [](std::optional<POINT> point) {
         return point ? std::optional(FramePixel{point->x, point->y}) : std::nullopt;
     };
-    showText(inspector_, wide(inspectorLine(tables_, palette_, state_.shown, framePixel(pointed_),
-                                            framePixel(pinned_), compared_)));
+    SetWindowTextW(inspector_,
+                   wide(inspectorLine(tables_, palette_, state_.shown, framePixel(pointed_),
+                                      framePixel(pinned_), compared_))
+                       .c_str());
 }
 
 std::optional<POINT> Player::pixelAt(int x, int y) const {

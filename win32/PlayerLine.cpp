@@ -3,6 +3,7 @@
 #include "WindowClass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,14 +18,26 @@ namespace {
 // line's height.
 struct Glyph {
     int advance = 0;
-    std::vector<std::uint32_t> pixels; // advance x height, top row first
+    std::vector<std::uint32_t> pixels; // advance x height, top row first, alpha left clear
+};
+
+// The glyphs drawn with the line's font at its height: the counter's and the inspector's
+// characters in a table looked up at once, any other in a map.
+struct Glyphs {
+    std::array<Glyph, 128> ascii;
+    std::array<bool, 128> drawn{};
+    std::map<wchar_t, Glyph> others;
+    void clear() {
+        drawn.fill(false);
+        others.clear();
+    }
 };
 
 struct LineState {
     std::wstring text;
     HFONT font = nullptr;
     int width = 0, height = 0;
-    std::map<wchar_t, Glyph> glyphs;    // drawn with `font` at `height`
+    Glyphs glyphs;
     std::vector<std::uint32_t> picture; // width x height, top row first
 };
 
@@ -71,8 +84,6 @@ Glyph drawGlyph(const LineState& state, wchar_t c) {
             const auto* first = static_cast<const std::uint32_t*>(bits);
             glyph.pixels.assign(first,
                                 first + static_cast<std::size_t>(glyph.advance) * state.height);
-            for (std::uint32_t& p : glyph.pixels)
-                p |= 0xFF000000u;
             SelectObject(dc, oldBitmap);
             DeleteObject(bitmap);
         }
@@ -83,10 +94,19 @@ Glyph drawGlyph(const LineState& state, wchar_t c) {
 }
 
 const Glyph& glyphOf(LineState& state, wchar_t c) {
-    const auto found = state.glyphs.find(c);
-    if (found != state.glyphs.end())
+    Glyphs& glyphs = state.glyphs;
+    if (static_cast<std::size_t>(c) < glyphs.ascii.size()) {
+        const auto i = static_cast<std::size_t>(c);
+        if (!glyphs.drawn[i]) {
+            glyphs.ascii[i] = drawGlyph(state, c);
+            glyphs.drawn[i] = true;
+        }
+        return glyphs.ascii[i];
+    }
+    const auto found = glyphs.others.find(c);
+    if (found != glyphs.others.end())
         return found->second;
-    return state.glyphs.emplace(c, drawGlyph(state, c)).first->second;
+    return glyphs.others.emplace(c, drawGlyph(state, c)).first->second;
 }
 
 int widthOf(LineState& state, std::wstring_view text) {
@@ -96,27 +116,44 @@ int widthOf(LineState& state, std::wstring_view text) {
     return width;
 }
 
-// Columns [left, right) of the line's picture drawn again from its text's glyphs.
+// Columns [from, to) of `glyph`, which starts at column `x`, into the picture, opaque. A loop
+// of its own, not a library copy: a glyph's row is a few words, and a call of the C library's
+// copy for each costs more than the words (mingw's goes through msvcrt).
+void drawGlyphColumns(LineState& state, const Glyph& glyph, int x, int from, int to) {
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    for (int y = 0; y < state.height; ++y) {
+        const std::uint32_t* source = glyph.pixels.data() +
+                                      static_cast<std::size_t>(y) * glyph.advance +
+                                      static_cast<std::size_t>(from - x);
+        std::uint32_t* target =
+            state.picture.data() + static_cast<std::size_t>(y) * state.width + from;
+        for (std::size_t i = 0; i < n; ++i)
+            target[i] = source[i] | 0xFF000000u;
+    }
+}
+
+// Columns [left, right) of the line's picture drawn again from its text's glyphs, the dialog's
+// colour after its end.
 void drawColumns(LineState& state, int left, int right) {
     right = std::min(right, state.width);
-    const std::uint32_t face = wordOf(GetSysColor(COLOR_BTNFACE));
-    for (int y = 0; y < state.height; ++y)
-        std::fill(state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + left,
-                  state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + right,
-                  face);
     int x = 0;
     for (const wchar_t c : state.text) {
         if (x >= right)
             break;
         const Glyph& glyph = glyphOf(state, c);
         const int from = std::max(x, left), to = std::min(x + glyph.advance, right);
-        for (int y = 0; y < state.height && from < to; ++y)
-            std::copy(
-                glyph.pixels.begin() + static_cast<std::ptrdiff_t>(y) * glyph.advance + (from - x),
-                glyph.pixels.begin() + static_cast<std::ptrdiff_t>(y) * glyph.advance + (to - x),
-                state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + from);
+        if (from < to)
+            drawGlyphColumns(state, glyph, x, from, to);
         x += glyph.advance;
     }
+    const int end = std::max(x, left);
+    if (end >= right)
+        return;
+    const std::uint32_t face = wordOf(GetSysColor(COLOR_BTNFACE));
+    for (int y = 0; y < state.height; ++y)
+        std::fill(state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + end,
+                  state.picture.begin() + static_cast<std::ptrdiff_t>(y) * state.width + right,
+                  face);
 }
 
 // The whole picture again, for a new size, font or colours, painted as any window is.
@@ -162,6 +199,8 @@ std::pair<int, int> changedColumns(LineState& state, std::wstring_view before,
 // own would cost a second round of painting at every frame.
 void setText(HWND line, std::wstring text) {
     LineState& state = stateOf(line);
+    if (text == state.text)
+        return; // the inspector's line, while the pointer rests off the frame
     const auto [left, right] = changedColumns(state, state.text, text);
     state.text = std::move(text);
     if (left >= right)
