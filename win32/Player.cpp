@@ -312,13 +312,25 @@ LRESULT CALLBACK Player::fieldProc(HWND field, UINT message, WPARAM wParam, LPAR
     return DefSubclassProc(field, message, wParam, lParam);
 }
 
-void Player::scheduleNextFrame() {
-    const std::optional<std::chrono::milliseconds> wait = frameTimerWait(state_, clock_());
+// Just after the timer's own tick, a timer whose next tick meets the next frame runs on: setting
+// it again is a request to the system at every frame. Anywhere else the clock may have moved
+// the frames' times, and it is set again.
+void Player::scheduleNextFrame(bool ticked) {
+    const PlayerState::Time now = clock_();
+    const std::optional<std::chrono::milliseconds> wait = frameTimerWait(state_, now);
     if (!wait || !isSeen()) {
-        KillTimer(Handle, FrameTimer);
+        stopTimer();
         return;
     }
+    if (ticked && timerPeriod_ && timerRunsOn(state_, *timerPeriod_, now))
+        return;
     SetTimer(Handle, FrameTimer, static_cast<UINT>(wait->count()), nullptr);
+    timerPeriod_ = *wait;
+}
+
+void Player::stopTimer() {
+    KillTimer(Handle, FrameTimer);
+    timerPeriod_.reset();
 }
 
 // The picture centred in what the lines under it leave, the zoom following that area until the
@@ -352,8 +364,11 @@ void Player::layOut() {
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
-        if (wParam == FrameTimer)
-            refresh();
+        if (wParam == FrameTimer) {
+            advanceTo(state_, clock_());
+            draw();
+            scheduleNextFrame(true);
+        }
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE || (wParam == 'W' && GetKeyState(VK_CONTROL) < 0)) {
@@ -407,6 +422,7 @@ LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_SHOWWINDOW:
+        timerPeriod_.reset(); // the tick posted, or none, is not the timer's
         if (wParam)
             PostMessageW(Handle, WM_TIMER, FrameTimer, 0);
         else
@@ -416,7 +432,7 @@ LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowWindow(Handle, SW_HIDE); // kept for the next View > Play
         return 0;
     case WM_DESTROY:
-        KillTimer(Handle, FrameTimer);
+        stopTimer();
         RemoveWindowSubclass(field_, fieldProc, 1);
         Handle = nullptr;
         return 0;

@@ -59,7 +59,8 @@ private:
     void layOut();
     void draw();
     void drawCompared(FrameWords words) const;
-    void scheduleNextFrame();
+    void scheduleNextFrame(bool ticked = false);
+    void stopTimer();
     void explainPixel();
     std::optional<POINT> pixelAt(int x, int y) const; // a point of the window, in the frame
     static LRESULT CALLBACK fieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
@@ -72,7 +73,8 @@ private:
     HWND area_ = nullptr, line_ = nullptr, inspector_ = nullptr, keys_ = nullptr;
     HWND label_ = nullptr, field_ = nullptr;
     std::optional<POINT> pointed_, pinned_;
-    std::optional<PlayerComparison> compared_; // drawn as its view at its counter
+    std::optional<PlayerComparison> compared_;             // drawn as its view at its counter
+    std::optional<std::chrono::milliseconds> timerPeriod_; // the frame timer's, while it runs
     bool fullScreen_ = false;
     WINDOWPLACEMENT placement_{}; // before full screen
     HFONT font_ = nullptr;

@@ -110,6 +110,15 @@ std::optional<std::chrono::milliseconds> frameTimerWait(const PlayerState& playe
                     std::chrono::milliseconds(1));
 }
 
+bool timerRunsOn(const PlayerState& player, std::chrono::milliseconds period,
+                 PlayerState::Time now) {
+    const std::optional<PlayerState::Time> next = nextFrameTime(player, now);
+    if (!next)
+        return false;
+    const PlayerState::Time late = now + period - *next; // the next tick's, counted from now
+    return late >= std::chrono::microseconds(250) && late < std::chrono::milliseconds(1);
+}
+
 void togglePlaying(PlayerState& player, PlayerState::Time now) {
     player.playing = !player.playing;
     if (player.playing)

@@ -51,6 +51,12 @@ std::optional<PlayerState::Time> nextFrameTime(const PlayerState& player, Player
 // so that it never fires early, and at least one; none while paused.
 std::optional<std::chrono::milliseconds> frameTimerWait(const PlayerState& player,
                                                         PlayerState::Time now);
+// Whether a front-end's periodic timer of `period`, which has just ticked before `now`, may run
+// on for the next frame rather than be set again (a request of its own): its next tick, a
+// period after this one, comes at the frame's time or less than the millisecond later that
+// setting it again allows, with a quarter of a millisecond left for the time since the tick.
+bool timerRunsOn(const PlayerState& player, std::chrono::milliseconds period,
+                 PlayerState::Time now);
 void togglePlaying(PlayerState& player, PlayerState::Time now); // on from the frame shown
 void step(PlayerState& player, int frames);                     // while paused
 void goHome(PlayerState& player, PlayerState::Time now);        // back to the counter played from

@@ -62,6 +62,33 @@ TEST(PlayerClock, TheNextFrameIsDueAtItsOwnTime) {
     EXPECT_FALSE(frameTimerWait(player, T0 + 1003ms));
 }
 
+// A periodic timer that just ticked runs on only where its next tick, a period from now, is at
+// the frame's time or less than a millisecond after it, a quarter of one left for the time
+// since the tick: elsewhere it is set again.
+TEST(PlayerClock, ATimerRunsOnOnlyWhereItsNextTickMeetsTheFrame) {
+    PlayerState player = playingFrom(24); // the next frame after T0 + 1003ms at T0 + 1020ms
+    const struct {
+        std::chrono::nanoseconds now;
+        std::chrono::milliseconds period;
+        bool runsOn;
+    } cases[] = {
+        {1003ms + 500us, 17ms, true},  // half a millisecond late
+        {1003ms + 250us, 17ms, true},  // the least left for the time since the tick
+        {1003ms + 249us, 17ms, false}, // a tick a little late to this frame could come early
+        {1003ms, 17ms, false},         // on the frame's time exactly: no room
+        {1003ms + 999us, 17ms, true},  // just under a millisecond late
+        {1003ms, 18ms, false},         // a millisecond late: set again, on time
+        {1003ms + 500us, 16ms, false}, // early
+        {1003ms + 500us, 20ms, false}, // a period of another speed
+        {1019ms + 500us, 1ms, true},   // the tick set for the last millisecond
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(timerRunsOn(player, c.period, T0 + c.now), c.runsOn)
+            << (c.now - 1000ms).count() << " ns, " << c.period.count() << " ms";
+    togglePlaying(player, T0 + 1003ms);
+    EXPECT_FALSE(timerRunsOn(player, 17ms, T0 + 1003ms + 500us)) << "paused";
+}
+
 TEST(PlayerClock, SpacePausesArrowsStepAndHomeGoesBack) {
     PlayerState player = playingFrom(24);
     advanceTo(player, T0 + 100ms);
