@@ -90,17 +90,21 @@ Player::Player(const FrameTables& tables, const Palette& palette, std::int32_t f
     area_ = CreateWindowExW(0, FrameViewClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
                             nullptr, instance, nullptr);
     registerPlayerLine();
-    line_ = CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle,
-                            nullptr, instance, nullptr);
-    inspector_ = CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP,
-                                 0, 0, 0, 0, Handle, nullptr, instance, nullptr);
-    keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(), WS_CHILD | WS_VISIBLE,
-                            0, 0, 0, 0, Handle, nullptr, instance, nullptr);
-    label_ = CreateWindowExW(0, L"STATIC", wide(GoToCounterCaption).c_str(), WS_CHILD | WS_VISIBLE,
-                             0, 0, 0, 0, Handle, nullptr, instance, nullptr);
+    line_ = CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+                            0, 0, 0, Handle, nullptr, instance, nullptr);
+    // The inspector's line changes at every frame while the pointer rests on the frame.
+    inspector_ =
+        CreateWindowExW(0, PlayerLineClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                        0, 0, Handle, nullptr, instance, nullptr);
+    keys_ = CreateWindowExW(0, L"STATIC", wide(playerKeysLegend()).c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, Handle, nullptr,
+                            instance, nullptr);
+    label_ = CreateWindowExW(0, L"STATIC", wide(GoToCounterCaption).c_str(),
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, Handle, nullptr,
+                             instance, nullptr);
     field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
-                             Handle, nullptr, instance, nullptr);
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL,
+                             0, 0, 0, 0, Handle, nullptr, instance, nullptr);
     SendMessageW(field_, EM_LIMITTEXT, 16, 0);
     SetWindowSubclass(field_, fieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
     takeDpi(dpiOf(Handle));
@@ -336,6 +340,9 @@ void Player::layOut() {
     MoveWindow(label_, left, top + 2 * line + scaledTo(3, dpi_), scaledTo(150, dpi_), line, TRUE);
     MoveWindow(field_, left + scaledTo(150, dpi_), top + 2 * line, scaledTo(140, dpi_), line, TRUE);
     MoveWindow(keys_, left, top + 3 * line, width, legend, TRUE);
+    // A control moved keeps the pixels at its old place, which the frame moved before it (full
+    // screen) may have covered: all painted again, the lines beneath the frame where they meet.
+    RedrawWindow(Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT Player::handle(UINT message, WPARAM wParam, LPARAM lParam) {

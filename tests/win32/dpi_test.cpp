@@ -4,6 +4,7 @@
 // its controls overlap; the main window fits a work area too small for it and scrolls.
 #include "CompareDialog.h"
 #include "Player.h"
+#include "PlayerLine.h"
 #include "PreviewExport.h"
 #include "Text.h"
 #include "TextureView.h"
@@ -225,14 +226,16 @@ TEST(Win32Dpi, ThePlayersLinesHoldTheirText) {
         int statics = 0;
         for (HWND child = GetWindow(player->Handle, GW_CHILD); child;
              child = GetWindow(child, GW_HWNDNEXT)) {
-            wchar_t kind[16] = {};
-            GetClassNameW(child, kind, 16);
-            if (std::wstring(kind) != L"Static")
+            wchar_t kind[32] = {};
+            GetClassNameW(child, kind, 32);
+            // The counter and inspector lines draw themselves, the label and legend are
+            // Windows' own.
+            if (std::wstring(kind) != L"Static" && std::wstring(kind) != PlayerLineClass)
                 continue;
             ++statics;
             EXPECT_TRUE(drawsInMessageFont(child, dpi)) << utf8(textOf(child));
         }
-        EXPECT_GE(statics, 3);
+        EXPECT_GE(statics, 4);
         const RECT frame = placeIn(player->Handle, player->frameArea());
         EXPECT_EQ((frame.right - frame.left) % (dpi / 96), 0) << "whole device pixels a pixel";
     }

@@ -41,10 +41,9 @@ using namespace win32_fixture;
 TEST(Win32Player, TheFramesFollowTheClockExactly) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 24, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 24);
+    Player& player = clocked.player;
+    std::chrono::nanoseconds& now = clocked.now;
     shown.pump();
     const auto expectShows = [&](std::int32_t counter, bool target) {
         EXPECT_EQ(player.state().shown, counter);
@@ -80,10 +79,8 @@ TEST(Win32Player, TheFramesFollowTheClockExactly) {
 TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 0, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 0);
+    Player& player = clocked.player;
     shown.pump();
     player.press(PlayerKey::Space);
     SendMessageW(player.Handle, WM_KEYDOWN, 'G', 0); // without Ctrl: nothing
@@ -133,10 +130,8 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
 TEST(Win32Player, EveryZoomShowsTheExactFrame) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 37, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 37);
+    Player& player = clocked.player;
     player.press(PlayerKey::Space);
     while (player.state().zoom > 1)
         player.press(PlayerKey::Minus);
@@ -269,4 +264,62 @@ TEST(Win32Player, ItsTimerRunsWhileItIsSeen) {
     EXPECT_LE(drawnWhilePlaying(), 1) << "paused";
     player.press(PlayerKey::Space);
     EXPECT_GT(drawnWhilePlaying(), 5) << "after a pause";
+}
+
+// F11 and back again: the whole client area on the screen shows the frame where the frame is
+// and, elsewhere, what the window paints afresh: no pixels of the frame at its earlier place or
+// size left over the lines and the counter field.
+TEST(Win32Player, FullScreenLeavesNoFramePixelsBehind) {
+    WorkingDir here;
+    Shown shown;
+    ClockedPlayer clocked(shown, 37);
+    Player& player = clocked.player;
+    player.press(PlayerKey::Space); // paused: the same frame throughout
+    const Frame frame =
+        renderFrame(shown.state->frameTables, shown.state->tables.palette, player.state().shown);
+    const auto onScreen = [&] {
+        RECT client;
+        GetClientRect(player.Handle, &client);
+        MapWindowPoints(player.Handle, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return std::pair(client, shownPixels(nullptr, client));
+    };
+    const auto expectOnlyTheFrame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        shown.pump();
+        const auto [client, seen] = onScreen();
+        RedrawWindow(player.Handle, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        shown.pump();
+        const auto [again, fresh] = onScreen();
+        ASSERT_TRUE(EqualRect(&client, &again));
+        RECT area;
+        GetWindowRect(player.frameArea(), &area);
+        const int zoom = player.state().zoom, width = client.right - client.left;
+        int stale = 0, wrong = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                const std::size_t i =
+                    static_cast<std::size_t>(y - client.top) * width + (x - client.left);
+                const POINT p{x, y};
+                if (PtInRect(&area, p))
+                    wrong +=
+                        seen[i] != packed(frame.at((x - area.left) / zoom, (y - area.top) / zoom));
+                else
+                    stale += seen[i] != fresh[i];
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of the frame not the frame's";
+        EXPECT_EQ(stale, 0) << "pixels beside the frame not as the window paints them";
+    };
+    expectOnlyTheFrame("shown");
+    SendMessageW(player.Handle, WM_KEYDOWN, VK_F11, 0);
+    ASSERT_TRUE(player.isFullScreen());
+    expectOnlyTheFrame("full screen");
+    SendMessageW(player.Handle, WM_KEYDOWN, VK_F11, 0);
+    expectOnlyTheFrame("back from full screen");
+    while (player.state().zoom < MaxPlayerZoom) // larger than the window, over the lines
+        player.press(PlayerKey::Plus);
+    expectOnlyTheFrame("zoomed in");
+    while (player.state().zoom > 1)
+        player.press(PlayerKey::Minus);
+    expectOnlyTheFrame("zoomed out");
 }
