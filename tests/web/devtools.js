@@ -114,7 +114,7 @@ function startBrowser(work, srgb) {
 
 // A new tab of `browser`, still blank: its protocol's calls, the value of an expression
 // evaluated in it (awaited where a promise), a real click at the middle of the element a
-// selector names, and the wait for an expression to hold.
+// selector names, a file dropped, and the wait for an expression to hold.
 async function newTab(browser) {
     const { targetId } = await browser.call('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await browser.call('Target.attachToTarget', { targetId, flatten: true });
@@ -134,6 +134,12 @@ async function newTab(browser) {
         for (const type of ['mousePressed', 'mouseReleased'])
             await call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
     };
+    // `file` dropped on the page as a file manager drops it.
+    const drop = async function (file) {
+        const data = { items: [], files: [file], dragOperationsMask: 1 };
+        for (const type of ['dragEnter', 'dragOver', 'drop'])
+            await call('Input.dispatchDragEvent', { type, x: 300, y: 300, data });
+    };
     // The expression's value once it holds, asked every `every` ms (100 unless told); failing
     // with `what` after 30 s.
     const until = async function (expression, what, every) {
@@ -147,7 +153,7 @@ async function newTab(browser) {
             await new Promise(resolve => setTimeout(resolve, pause));
         }
     };
-    return { call, value, click, until };
+    return { call, value, click, drop, until };
 }
 
 // The page's ready mark: its module loaded and the bundled sample shown.

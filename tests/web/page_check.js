@@ -184,11 +184,7 @@ async function check(browser, url) {
     await frameShown(0, bitmap);
 
     // A PNG and then a file that is no image, each dropped on the page as a file manager drops it.
-    const drop = async function (file) {
-        const data = { items: [], files: [file], dragOperationsMask: 1 };
-        for (const type of ['dragEnter', 'dragOver', 'drop'])
-            await call('Input.dispatchDragEvent', { type, x: 300, y: 300, data });
-    };
+    const drop = tab.drop;
     const png = variant('-read-RGBA.png');
     await drop(png);
     const [, pngOutcome, pngTexture] = await openedAs(path.basename(png));
