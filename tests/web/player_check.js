@@ -16,8 +16,8 @@
 
 const fs = require('fs');
 const path = require('path');
-const { fail, workFolder, pageServer, newTab, pageReady, nativeRun: runNative, frameFound,
-    runCheck } = require('./devtools.js');
+const { fail, workFolder, pageServer, newTab, pageReady, offeredBytes, nativeRun: runNative,
+    frameFound, runCheck } = require('./devtools.js');
 
 const [pageFolder, frameCheck, sample, invmapTables] =
     process.argv.slice(2).map(argument => path.resolve(argument));
@@ -257,19 +257,9 @@ async function check(browser, url) {
     await exportAsked;
     await call('Page.handleJavaScriptDialog', { accept: true, promptText: 'frame.png' });
     await pressed;
-    const exported = Buffer.from(await value(`(async () => {
-        for (let tries = 0; !document.querySelector('#downloads a[download="frame.png"]'); ++tries) {
-            if (tries === 300)
-                return '';
-            await new Promise(resolve => setTimeout(resolve, 100));
-        }
-        const link = document.querySelector('#downloads a[download="frame.png"]');
-        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-        let text = '';
-        for (const b of bytes)
-            text += String.fromCharCode(b);
-        return btoa(text);
-    })()`), 'base64');
+    await page.until('document.querySelector(\'#downloads a[download="frame.png"]\') !== null',
+        'Ctrl+E from the player offered no frame.png');
+    const exported = await offeredBytes(page, 'frame.png');
     const nativeExport = nativeRun(['--preview=frame.png', '--first=' + inTarget.counter,
         '--scale=' + inTarget.zoom, '--target-colours']);
     if (!exported.equals(fs.readFileSync(path.join(nativeExport.folder, 'frame.png'))))
