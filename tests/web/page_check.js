@@ -63,7 +63,8 @@ async function check(browser, url) {
         const { data } = await call('Page.captureScreenshot', { format: 'png' });
         const shot = path.join(work, 'shot-' + counter + '.png');
         fs.writeFileSync(shot, Buffer.from(data, 'base64'));
-        const found = frameFound(frameCheck, work, shot, image, [counter + '..' + counter, 'any', 'any']);
+        const found = frameFound(frameCheck, work, shot, image,
+            [counter + '..' + counter, 'any', 'any']);
         if (found.status !== 0)
             fail('the frame of counter ' + counter + ' of ' + path.basename(image) +
                 ' is not on the page: ' + found.stderr);
