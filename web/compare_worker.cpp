@@ -5,6 +5,7 @@
 #include "compare_match.h"
 #include "compare_request.h"
 #include "file_error.h"
+#include "page_files.h"
 #include "platform.h"
 
 #include <cerrno>
@@ -35,17 +36,7 @@ std::filesystem::path layScreenshot(const std::string& name, const std::uint8_t*
     std::filesystem::create_directory(ShotFolder);
     const std::filesystem::path file =
         std::filesystem::path(ShotFolder) / platform::pathFromUtf8(name).filename();
-    if (!bytes && size > 0) // the worker found no memory for the screenshot's bytes
-        throw FileError::fromErrno(file.filename(), ENOMEM);
-    const int fd = platform::openForWriting(file);
-    try {
-        platform::writeAll(fd, bytes, size, file);
-    } catch (...) {
-        platform::closeFile(fd);
-        throw;
-    }
-    if (platform::closeFile(fd) != 0)
-        throw FileError(file.filename(), "Input/output error");
+    layBytes(file, bytes, size, file.filename());
     // Named by its own name alone, as the browser handed it over: the worker's folder is no
     // folder of the user's.
     std::filesystem::current_path(ShotFolder);
@@ -80,19 +71,16 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void invmapCompare(const std::uint8_t* tables, std::size_t tablesSize,
                                         const char* name, const std::uint8_t* shot,
                                         std::size_t size, std::int32_t first, double frames) {
-    try {
-        if (!name)
-            name = "";
-        if (!tables) // the worker found no memory for them
-            throw FileError::fromErrno(platform::pathFromUtf8(name).filename(), ENOMEM);
-        if (tablesSize != sizeof(FrameTables) + sizeof(ColourCodes))
-            throw std::invalid_argument("The page's tables are not the comparison's");
-        compare(tables, name, shot, size, first, frames);
-    } catch (const std::exception& error) {
-        jsPostFailure(error.what());
-    } catch (...) {
-        jsPostFailure("Unknown error");
-    }
+    guardedStep(
+        [&] {
+            const char* named = name ? name : "";
+            if (!tables) // the worker found no memory for them
+                throw FileError::fromErrno(platform::pathFromUtf8(named).filename(), ENOMEM);
+            if (tablesSize != sizeof(FrameTables) + sizeof(ColourCodes))
+                throw std::invalid_argument("The page's tables are not the comparison's");
+            compare(tables, named, shot, size, first, frames);
+        },
+        [](const std::exception& error) { jsPostFailure(failureText(error).c_str()); });
 }
 
 } // extern "C"

@@ -13,11 +13,7 @@ function openKept(handle) {
         keptFile.pending = { handle, lastModified: file.lastModified, size: file.size };
         openFile(file, true);
     }, function (error) {
-        const name = cString(handle.name), reason = cString(error.message);
-        if (name && reason)
-            Module._invmapOpenFailed(name, reason);
-        Module._free(name);
-        Module._free(reason);
+        withCStrings([handle.name, error.message], Module._invmapOpenFailed);
     });
 }
 
@@ -143,11 +139,7 @@ Object.assign(invmapView, {
 // The menu's actions that the logic runs as the windows' do, by the names page.cpp gives them.
 function fileActions() {
     const run = function (action, on) {
-        const name = cString(action);
-        if (!name)
-            return;
-        Module._invmapRun(name, on ? 1 : 0);
-        Module._free(name);
+        withCStrings([action], name => Module._invmapRun(name, on ? 1 : 0));
     };
     return {
         new: () => run('new'),

@@ -9,6 +9,7 @@
 #include "mapfiles.h"
 #include "menu_table.h"
 #include "page_compare.h"
+#include "page_files.h"
 #include "page_state.h"
 #include "page_view.h"
 #include "platform.h"
@@ -168,17 +169,7 @@ CreditsPlace layOpenedFile(const std::string& name, const std::uint8_t* bytes, s
     std::filesystem::create_directory(OpenedFolder);
     const std::filesystem::path file =
         std::filesystem::path(OpenedFolder) / platform::pathFromUtf8(name).filename();
-    if (!bytes && size > 0) // the page found no memory for the file's bytes
-        throw FileError::fromErrno(file.filename(), ENOMEM);
-    const int fd = platform::openForWriting(file);
-    try {
-        platform::writeAll(fd, bytes, size, file);
-    } catch (...) {
-        platform::closeFile(fd);
-        throw;
-    }
-    if (platform::closeFile(fd) != 0)
-        throw FileError(file, "Input/output error");
+    layBytes(file, bytes, size, file.filename());
     return creditsPlace(file);
 }
 
@@ -234,13 +225,7 @@ void showFailure(const std::exception& error) {
 }
 
 template <typename Step> void guarded(Step step) {
-    try {
-        step();
-    } catch (const std::exception& error) {
-        showFailure(error);
-    } catch (...) {
-        showFailure(std::runtime_error("Unknown error"));
-    }
+    guardedStep(step, showFailure);
 }
 
 } // namespace
@@ -384,13 +369,10 @@ EMSCRIPTEN_KEEPALIVE const char* invmapSuggestedExportName() {
 // File > Export preview... to the file named `name` (UTF-8). Its failure is told in the status
 // bar; the tables stay offered.
 EMSCRIPTEN_KEEPALIVE void invmapExport(const char* name) {
-    try {
-        exportPreview(name);
-    } catch (const std::exception& error) {
-        page::setStatusPart(StatusPart::Outcome, error.what());
-    } catch (...) {
-        page::setStatusPart(StatusPart::Outcome, "Unknown error");
-    }
+    guardedStep([name] { exportPreview(name); },
+                [](const std::exception& error) {
+                    page::setStatusPart(StatusPart::Outcome, failureText(error));
+                });
 }
 
 // "Generate": the offsets line appended to Memo1 and the frame shown in Image3.

@@ -116,6 +116,18 @@ function cString(value) {
     return pointer;
 }
 
+// `use` called with `texts` as C strings in the module's memory, which are freed after it: its
+// result, or `otherwise` where the module found no memory for one of them.
+function withCStrings(texts, use, otherwise) {
+    const pointers = texts.map(cString);
+    try {
+        return pointers.every(pointer => pointer) ? use(...pointers) : otherwise;
+    } finally {
+        for (const pointer of pointers)
+            Module._free(pointer);
+    }
+}
+
 // A file the user chose or dropped, handed to the logic as its name and bytes (`kept`: the
 // browser keeps it open), or, where the browser could not read it, with the browser's reason.
 function openFile(file, kept) {
@@ -339,11 +351,7 @@ function showPage() {
             const name = prompt(caption, text(Module._invmapSuggestedExportName()));
             if (name === null)
                 return;
-            const pointer = cString(name);
-            if (!pointer)
-                return;
-            Module._invmapExport(pointer);
-            Module._free(pointer);
+            withCStrings([name], pointer => Module._invmapExport(pointer));
         },
     }));
     startFiles();

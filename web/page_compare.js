@@ -55,11 +55,7 @@ var invmapComparison = (function () {
             file.arrayBuffer().then(function (buffer) {
                 askOptions(file.name, new Uint8Array(buffer));
             }, function (error) {
-                const name = cString(file.name), reason = cString(error.message);
-                if (name && reason)
-                    Module._invmapCompareUnread(name, reason);
-                Module._free(name);
-                Module._free(reason);
+                withCStrings([file.name, error.message], Module._invmapCompareUnread);
             });
         });
         document.body.appendChild(picker);
@@ -68,12 +64,11 @@ var invmapComparison = (function () {
     // The options as the logic offers them for the screenshot `name`; the search started with
     // what the user chose, or nothing where the dialog is cancelled.
     function askOptions(name, shot) {
-        const pointer = cString(name);
-        if (!pointer)
+        const offer = withCStrings([name], pointer => lines(Module._invmapCompareOffer(pointer)));
+        if (!offer)
             return;
         const [title, shotLabel, shown, everyText, rangeText, firstLabel, framesLabel, button,
-            cancel, first, frames, every] = lines(Module._invmapCompareOffer(pointer));
-        Module._free(pointer);
+            cancel, first, frames, every] = offer;
         cancelText = cancel;
         if (options)
             options.remove();
@@ -166,29 +161,21 @@ var invmapComparison = (function () {
             }
             ended();
             if (answer.failure !== undefined) {
-                const reason = cString(answer.failure);
-                if (reason)
-                    Module._invmapCompareFailed(reason);
-                Module._free(reason);
+                withCStrings([answer.failure], Module._invmapCompareFailed);
                 return;
             }
-            const told = cString(answer.told);
             const match = answer.match.length > 0 ? Module._malloc(answer.match.length) : 0;
             if (match)
                 Module.HEAPU8.set(answer.match, match);
-            if (told)
-                Module._invmapCompareEnded(told, match, match ? answer.match.length : 0);
-            Module._free(told);
+            withCStrings([answer.told], told =>
+                Module._invmapCompareEnded(told, match, match ? answer.match.length : 0));
             Module._free(match);
         };
         // The worker's module could not load or ran out of memory: the browser's words.
         worker.onerror = function (event) {
             event.preventDefault();
             ended();
-            const reason = cString(event.message || 'Unknown error');
-            if (reason)
-                Module._invmapCompareFailed(reason);
-            Module._free(reason);
+            withCStrings([event.message || 'Unknown error'], Module._invmapCompareFailed);
         };
         worker.postMessage(message, [shot.buffer, tables.buffer]);
         progress.showModal();

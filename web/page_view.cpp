@@ -6,6 +6,7 @@
 
 #include "file_error.h"
 #include "page_compare.h"
+#include "page_files.h"
 #include "page_state.h"
 #include "platform.h"
 #include "player.h"
@@ -193,17 +194,7 @@ int waitOf(const std::optional<std::chrono::milliseconds>& wait) {
 void laySave(const std::filesystem::path& image, const std::uint8_t* bytes, std::size_t size) {
     std::filesystem::path saving = image;
     saving += ".saving";
-    if (!bytes && size > 0)
-        throw FileError::fromErrno(image.filename(), ENOMEM);
-    const int fd = platform::openForWriting(saving);
-    try {
-        platform::writeAll(fd, bytes, size, saving);
-    } catch (...) {
-        platform::closeFile(fd);
-        throw;
-    }
-    if (platform::closeFile(fd) != 0)
-        throw FileError(saving, "Input/output error");
+    layBytes(saving, bytes, size, image.filename());
     std::filesystem::rename(saving, image);
 }
 
@@ -235,15 +226,16 @@ EMSCRIPTEN_KEEPALIVE int invmapReloadOnSave() {
 // The kept file changed: its `size` bytes at `bytes` (null: no memory for them) as it is now.
 // How many milliseconds until invmapSettle is worth calling; -1: no quiet time runs.
 EMSCRIPTEN_KEEPALIVE int invmapSaveSeen(const std::uint8_t* bytes, std::size_t size) {
-    try {
-        laySave(view.rule().image(), bytes, size);
-    } catch (const std::exception& error) {
-        page::setStatusPart(StatusPart::Outcome, error.what());
+    const bool laid = guardedStep(
+        [bytes, size] {
+            laySave(view.rule().image(), bytes, size);
+            return true;
+        },
+        [](const std::exception& error) {
+            page::setStatusPart(StatusPart::Outcome, failureText(error));
+        });
+    if (!laid)
         return -1;
-    } catch (...) {
-        page::setStatusPart(StatusPart::Outcome, "Unknown error");
-        return -1;
-    }
     const ReloadRule::Time at = now();
     return view.rule().changed(at) ? waitOf(view.rule().quietWait(at)) : -1;
 }

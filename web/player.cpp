@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "menu_table.h"
 #include "page_compare.h"
+#include "page_files.h"
 #include "page_state.h"
 #include "player_frame.h"
 #include "player_words.h"
@@ -194,16 +195,8 @@ void play(std::int32_t counter, double now, int width, int height, double ratio)
 // No exception crosses into the script: what went wrong (no memory for a frame) is told in the
 // status bar in the system's words, and the player stays as it was.
 template <typename Step> auto guarded(Step step) -> decltype(step()) {
-    try {
-        return step();
-    } catch (const std::bad_alloc&) {
-        showPageOutcome(systemReason(ENOMEM));
-    } catch (const std::exception& error) {
-        showPageOutcome(error.what());
-    } catch (...) {
-        showPageOutcome("Unknown error");
-    }
-    return decltype(step())();
+    return guardedStep(step,
+                       [](const std::exception& error) { showPageOutcome(failureText(error)); });
 }
 
 } // namespace

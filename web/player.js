@@ -60,13 +60,11 @@ var invmapPlayer = (function () {
         if (event.target === counterField) {
             if (event.key === 'Enter') {
                 event.preventDefault();
-                const typed = cString(counterField.value);
-                if (!typed)
-                    return;
-                if (Module._invmapPlayerGoTo(typed, now()))
-                    panel.focus();
-                Module._free(typed);
-                playOn();
+                withCStrings([counterField.value], function (typed) {
+                    if (Module._invmapPlayerGoTo(typed, now()))
+                        panel.focus();
+                    playOn();
+                });
             } else if (event.key === 'Escape') {
                 panel.focus(); // the player's keys again
             }
@@ -91,13 +89,11 @@ var invmapPlayer = (function () {
             else
                 panel.requestFullscreen();
         } else {
-            const name = cString(event.key);
-            if (!name)
-                return;
-            if (Module._invmapPlayerKey(name, now()))
-                event.preventDefault();
-            Module._free(name);
-            playOn();
+            withCStrings([event.key], function (name) {
+                if (Module._invmapPlayerKey(name, now()))
+                    event.preventDefault();
+                playOn();
+            });
         }
     }
 
@@ -240,11 +236,7 @@ var invmapPlayer = (function () {
         },
         // View > Play, Ctrl+P: the window's action.
         play: function () {
-            const name = cString('play');
-            if (!name)
-                return;
-            Module._invmapRun(name, 0);
-            Module._free(name);
+            withCStrings(['play'], name => Module._invmapRun(name, 0));
         },
     };
 })();

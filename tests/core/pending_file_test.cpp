@@ -365,6 +365,32 @@ TEST(PreviewFiles, AFailedFinalRenameLeavesNothing) {
 }
 #endif
 
+#ifndef _WIN32 // Windows refuses a file moved over a folder with a reason of its own
+// A preview whose name a folder takes while it is written (made by another program) cannot take
+// the name at the end, whoever runs it: an error naming the preview, with the folder as it was
+// and nothing left beside it.
+TEST(PreviewFiles, AFolderMadeUnderTheNameMeanwhileKeepsIt) {
+    static constexpr std::uint8_t Bytes[] = {'G', 'I', 'F'};
+    for (const TemporaryFileWay& way : Ways) {
+        SCOPED_TRACE(way.name);
+        const WayOfWriting writing(way);
+        ScratchDir dir;
+        std::string error;
+        try {
+            PendingFile preview(dir / "p.gif");
+            preview.sink().put(std::span<const std::uint8_t>(Bytes, sizeof Bytes));
+            std::filesystem::create_directory(dir / "p.gif");
+            preview.complete();
+        } catch (const FileError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, '"' + displayName(dir / "p.gif") + "\": Is a directory");
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "p.gif"));
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.gif"});
+    }
+}
+#endif
+
 #ifdef _WIN32
 // Windows keeps device names for itself, with any extension: they are no regular file.
 TEST(PreviewFiles, ReservedDeviceNamesAreRefused) {

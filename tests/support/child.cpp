@@ -15,6 +15,9 @@ namespace testing_support {
 
 void endChild(int status) {
 #ifdef INVMAP_COVERAGE
+    // A child dropped to the unprivileged user is root again to write root's counts; in any
+    // other this fails and changes nothing.
+    (void)::seteuid(0);
     __gcov_dump();
 #endif
     ::_exit(status);
@@ -22,12 +25,20 @@ void endChild(int status) {
 
 namespace {
 
+// Where branches are counted the saved user stays root, so that the child's counts can be
+// written at its end: with a real and an effective user not root it has no privilege meanwhile.
+#ifdef INVMAP_COVERAGE
+constexpr uid_t SavedId = 0;
+#else
+constexpr uid_t SavedId = UnprivilegedId;
+#endif
+
 void dropPrivileges() {
     if (::geteuid() != 0)
         return;
     if (::setgroups(0, nullptr) != 0 ||
         ::setresgid(UnprivilegedId, UnprivilegedId, UnprivilegedId) != 0 ||
-        ::setresuid(UnprivilegedId, UnprivilegedId, UnprivilegedId) != 0)
+        ::setresuid(UnprivilegedId, UnprivilegedId, SavedId) != 0)
         ::_exit(3);
 }
 

@@ -9,98 +9,15 @@
 // page's keys wait, and Cancel ends it with "Comparison cancelled".
 // usage: node compare_check.js PAGE_FOLDER INVMAP_TABLES SAMPLE (chromium on PATH, or CHROMIUM)
 
-const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
-const os = require('os');
 const path = require('path');
+const { fail, workFolder, pageServer, newTab, nativeRun: runNative, runCheck } =
+    require('./devtools.js');
 
 const [pageFolder, invmapTables, sample] = process.argv.slice(2).map(a => path.resolve(a));
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invmap-compare-'));
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer(function (request, response) {
-    const url = decodeURIComponent(request.url.split('?')[0]);
-    const name = path.join(pageFolder, path.normalize(url.endsWith('/') ? url + 'index.html' : url));
-    fs.readFile(name, function (error, bytes) {
-        if (error) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'text/plain' });
-        response.end(bytes);
-    });
-});
-
-// The browser, and its protocol's calls as promises.
-function startBrowser() {
-    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--remote-debugging-pipe', '--user-data-dir=' + path.join(work, 'profile'), 'about:blank'];
-    if (process.getuid && process.getuid() === 0)
-        flags.push('--no-sandbox'); // Chromium does not start as root otherwise
-    const browser = spawn(process.env.CHROMIUM || 'chromium', flags, {
-        stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
-        env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }),
-    });
-    browser.on('error', function (error) {
-        console.error('FAIL: the browser did not start: ' + error.message);
-        fs.rmSync(work, { recursive: true, force: true });
-        process.exit(1);
-    });
-    let next = 1, received = '';
-    const waiting = new Map();
-    const listeners = new Set();
-    browser.stdio[4].on('data', function (chunk) {
-        received += chunk.toString('utf8');
-        let end;
-        while ((end = received.indexOf('\0')) >= 0) {
-            const message = JSON.parse(received.slice(0, end));
-            received = received.slice(end + 1);
-            if (message.id === undefined) {
-                for (const listener of listeners)
-                    listener(message);
-                continue;
-            }
-            const promise = waiting.get(message.id);
-            if (!promise)
-                continue;
-            waiting.delete(message.id);
-            if (message.error)
-                promise.reject(new Error(JSON.stringify(message.error)));
-            else
-                promise.resolve(message.result);
-        }
-    });
-    browser.call = function (method, params, sessionId) {
-        const id = next++;
-        browser.stdio[3].write(JSON.stringify({ id, method, params: params || {}, sessionId }) + '\0');
-        return new Promise(function (resolve, reject) { waiting.set(id, { resolve, reject }); });
-    };
-    // The first event `method`, within 30 s.
-    browser.event = function (method) {
-        return new Promise(function (resolve, reject) {
-            const timer = setTimeout(function () {
-                listeners.delete(listener);
-                reject(new Error('no ' + method + ' within 30 s'));
-            }, 30000);
-            const listener = function (message) {
-                if (message.method === method) {
-                    clearTimeout(timer);
-                    listeners.delete(listener);
-                    resolve(message.params);
-                }
-            };
-            listeners.add(listener);
-        });
-    };
-    return browser;
-}
-
-function fail(why) {
-    throw new Error(why);
-}
+const work = workFolder('compare');
+const server = pageServer(pageFolder);
 
 // A bitmap of 8 bits a pixel, `width` x `height`, each pixel the palette's entry `pixel(x, y)`
 // (rows from the top).
@@ -126,40 +43,18 @@ function writeBitmap(file, width, height, palette, pixel) {
 }
 
 // invmap-tables in a folder of its own holding the sample: what it prints, and the folder.
-let runs = 0;
 function nativeRun(options, files = []) {
-    const folder = path.join(work, 'native-' + ++runs);
-    fs.mkdirSync(folder);
-    for (const file of [sample, ...files])
-        fs.copyFileSync(file, path.join(folder, path.basename(file)));
-    const run = spawnSync(invmapTables, options, { cwd: folder, encoding: 'utf8',
-        env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+    const { folder, run } = runNative(invmapTables, work, options,
+        [sample, ...files].map(file => [file, path.basename(file)]));
     if (run.status === 2 || run.error)
         fail('invmap-tables ' + options.join(' ') + ': ' + (run.stderr || run.error));
     return { folder, lines: run.stdout.trim().split('\n') };
 }
 
 async function check(browser, url) {
-    const { targetId } = await browser.call('Target.createTarget', { url: 'about:blank' });
-    const { sessionId } = await browser.call('Target.attachToTarget', { targetId, flatten: true });
-    const call = (method, params) => browser.call(method, params, sessionId);
-    const value = async function (expression) {
-        const { result, exceptionDetails } = await call('Runtime.evaluate',
-            { expression, returnByValue: true, awaitPromise: true });
-        if (exceptionDetails)
-            fail(expression + ': ' + JSON.stringify(exceptionDetails));
-        return result.value;
-    };
-    const until = async function (expression, what) {
-        for (let tries = 0; ; ++tries) {
-            const got = await value(expression);
-            if (got)
-                return got;
-            if (tries === 1500)
-                fail(what + ' within 30 s');
-            await new Promise(resolve => setTimeout(resolve, 20));
-        }
-    };
+    const tab = await newTab(browser);
+    const { call, value, click } = tab;
+    const until = (expression, what) => tab.until(expression, what, 20);
     const ready = () => until("document.body && document.body.dataset.ready === 'true'",
         'the page was not ready');
     const status = () => value("document.getElementById('status').children[1].textContent");
@@ -186,15 +81,6 @@ async function check(browser, url) {
     if (!place.endsWith('credits3.bmp') || outcome !== 'map, mapodd and tex ready to download')
         fail('offline, the page starts on "' + place + '": "' + outcome + '"');
 
-    // A real click at the middle of the element `selector` names.
-    const click = async function (selector) {
-        const [x, y] = await value(`(() => {
-            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2];
-        })()`);
-        for (const type of ['mousePressed', 'mouseReleased'])
-            await call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-    };
     // File > Compare with a screenshot... on `shot`, its first counter typed as `first`.
     await call('Page.setInterceptFileChooserDialog', { enabled: true });
     const compare = async function (shot, first) {
@@ -259,8 +145,8 @@ async function check(browser, url) {
     // A screenshot that is no image: refused in invmap-tables' words, naming it alone.
     const notes = path.join(work, 'notes.txt');
     fs.writeFileSync(notes, 'no image\n');
-    const refusal = spawnSync(invmapTables, ['--compare=notes.txt'], { encoding: 'utf8',
-        cwd: nativeRun([], [notes]).folder, env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+    const refusal = runNative(invmapTables, work, ['--compare=notes.txt'],
+        [[sample, 'credits3.bmp'], [notes, 'notes.txt']]).run;
     const refused = refusal.stderr.trim().split('\n').pop().replace(/^invmap-tables: /, '');
     if (refusal.status !== 2 || !refused.startsWith('"notes.txt": '))
         fail('invmap-tables refuses notes.txt with ' + refusal.status + ': ' + refused);
@@ -320,20 +206,4 @@ async function check(browser, url) {
         'as it goes, the page answering, and cancelled';
 }
 
-server.listen(0, '127.0.0.1', async function () {
-    const browser = startBrowser();
-    let status = 0;
-    try {
-        console.log(await check(browser, 'http://127.0.0.1:' + server.address().port + '/index.html'));
-    } catch (error) {
-        console.error('FAIL: ' + error.message);
-        status = 1;
-    }
-    browser.on('exit', function () {
-        server.close();
-        fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-        process.exit(status);
-    });
-    browser.call('Browser.close').catch(() => browser.kill());
-    setTimeout(() => browser.kill('SIGKILL'), 10000).unref();
-});
+runCheck(server, work, check, false);

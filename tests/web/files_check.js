@@ -13,132 +13,33 @@
 // usage: node files_check.js PAGE_FOLDER SAMPLE INVMAP_TABLES VARIANTS_FOLDER
 //        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
 
-const { spawn, spawnSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
+const { fail, workFolder, pageServer, newTab, offeredBytes: bytesOffered, nativeRun, refusalOf,
+    variant: variantOf, runCheck } = require('./devtools.js');
 
 const [pageFolder, sample, invmapTables, variants] =
     process.argv.slice(2).map(argument => path.resolve(argument));
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invmap-files-'));
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer(function (request, response) {
-    const name = path.join(pageFolder, path.normalize(decodeURIComponent(request.url)));
-    fs.readFile(name, function (error, bytes) {
-        if (error) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'text/plain' });
-        response.end(bytes);
-    });
-});
-
-// The browser, and its protocol's calls as promises.
-function startBrowser() {
-    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--remote-debugging-pipe', '--user-data-dir=' + path.join(work, 'profile'), 'about:blank'];
-    if (process.getuid && process.getuid() === 0)
-        flags.push('--no-sandbox'); // Chromium does not start as root otherwise
-    const browser = spawn(process.env.CHROMIUM || 'chromium', flags, {
-        stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
-        env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }),
-    });
-    browser.on('error', function (error) {
-        console.error('FAIL: the browser did not start: ' + error.message);
-        fs.rmSync(work, { recursive: true, force: true });
-        process.exit(1);
-    });
-    let next = 1, received = '';
-    const waiting = new Map();
-    const listeners = new Set();
-    browser.stdio[4].on('data', function (chunk) {
-        received += chunk.toString('utf8');
-        let end;
-        while ((end = received.indexOf('\0')) >= 0) {
-            const message = JSON.parse(received.slice(0, end));
-            received = received.slice(end + 1);
-            if (message.id === undefined) {
-                for (const listener of listeners)
-                    listener(message);
-                continue;
-            }
-            const promise = waiting.get(message.id);
-            if (!promise)
-                continue;
-            waiting.delete(message.id);
-            if (message.error)
-                promise.reject(new Error(JSON.stringify(message.error)));
-            else
-                promise.resolve(message.result);
-        }
-    });
-    browser.call = function (method, params, sessionId) {
-        const id = next++;
-        browser.stdio[3].write(JSON.stringify({ id, method, params: params || {}, sessionId }) +
-            '\0');
-        return new Promise(function (resolve, reject) { waiting.set(id, { resolve, reject }); });
-    };
-    // The first event `method` for which `wanted` holds, within 30 s.
-    browser.event = function (method, wanted) {
-        return new Promise(function (resolve, reject) {
-            const timer = setTimeout(function () {
-                listeners.delete(listener);
-                reject(new Error('no ' + method + ' within 30 s'));
-            }, 30000);
-            const listener = function (message) {
-                if (message.method === method && (!wanted || wanted(message.params))) {
-                    clearTimeout(timer);
-                    listeners.delete(listener);
-                    resolve(message.params);
-                }
-            };
-            listeners.add(listener);
-        });
-    };
-    return browser;
-}
-
-function fail(why) {
-    throw new Error(why);
-}
+const work = workFolder('files');
+const server = pageServer(pageFolder);
 
 // The native program's files, written in a folder of their own: `names` of a run of `options`
 // on `image` (copied in as `as`), or of a run on nothing.
-let runs = 0;
 function nativeFiles(options, names, image, as) {
-    const folder = path.join(work, 'native-' + ++runs);
-    fs.mkdirSync(folder);
-    if (image)
-        fs.copyFileSync(image, path.join(folder, as));
-    const run = spawnSync(invmapTables, [...options, ...(image ? [as] : [])], { cwd: folder,
-        encoding: 'utf8', env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+    const { folder, run } = nativeRun(invmapTables, work, [...options, ...(image ? [as] : [])],
+        image ? [[image, as]] : []);
     if (run.status !== 0 && names.length > 0)
         fail('invmap-tables ' + options.join(' ') + ': ' + run.stderr);
     return { files: names.map(name => fs.readFileSync(path.join(folder, name))),
-        refusal: run.stderr.trim().replace(/^invmap-tables: /, '').replace(/ \(in [^)]*\)$/, '') };
+        refusal: refusalOf(run) };
 }
 
-function variant(ending) {
-    const name = fs.readdirSync(variants).find(n => n.endsWith(ending));
-    return name ? path.join(variants, name) : fail('no variant ' + ending + ' in ' + variants);
-}
+const variant = ending => variantOf(variants, ending);
 
 async function check(browser, url) {
-    const { targetId } = await browser.call('Target.createTarget', { url: 'about:blank' });
-    const { sessionId } = await browser.call('Target.attachToTarget', { targetId, flatten: true });
-    const call = (method, params) => browser.call(method, params, sessionId);
-    const value = async function (expression) {
-        const { result, exceptionDetails } = await call('Runtime.evaluate',
-            { expression, returnByValue: true, awaitPromise: true });
-        if (exceptionDetails)
-            fail(expression + ': ' + JSON.stringify(exceptionDetails));
-        return result.value;
-    };
+    const tab = await newTab(browser);
+    const { call, value } = tab;
     const until = async function (what, expression) {
         for (let tries = 0; !(await value(expression)); ++tries) {
             if (tries === 300)
@@ -162,18 +63,7 @@ async function check(browser, url) {
     const statusParts = () =>
         value("[...document.getElementById('status').children].map(p => p.textContent)");
     const offered = () => value("[...document.querySelectorAll('#downloads a')].map(a => a.download)");
-    const offeredBytes = async function (name) {
-        return Buffer.from(await value(`(async () => {
-            const link = document.querySelector('#downloads a[download=${JSON.stringify(name)}]');
-            if (!link)
-                return '';
-            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-            let text = '';
-            for (const b of bytes)
-                text += String.fromCharCode(b);
-            return btoa(text);
-        })()`), 'base64');
-    };
+    const offeredBytes = name => bytesOffered(tab, name);
     const sameAsNative = async function (names, native, of) {
         for (let i = 0; i < names.length; ++i)
             if (!(await offeredBytes(names[i])).equals(native.files[i]))
@@ -202,11 +92,7 @@ async function check(browser, url) {
             buttons: [...d.querySelectorAll('button')].map(b => b.textContent),
             focused: document.activeElement.textContent } : null;
     })()`);
-    const drop = async function (file) {
-        const data = { items: [], files: [file], dragOperationsMask: 1 };
-        for (const type of ['dragEnter', 'dragOver', 'drop'])
-            await call('Input.dispatchDragEvent', { type, x: 300, y: 300, data });
-    };
+    const drop = tab.drop;
     const pixels = id => value(`(() => {
         const c = document.getElementById('${id}');
         return btoa(String.fromCharCode(...c.getContext('2d').getImageData(0, 0, c.width,
@@ -403,20 +289,4 @@ async function check(browser, url) {
         'read once on; a dropped file told how a save is read';
 }
 
-server.listen(0, '127.0.0.1', async function () {
-    const browser = startBrowser();
-    let status = 0;
-    try {
-        console.log(await check(browser, 'http://127.0.0.1:' + server.address().port + '/index.html'));
-    } catch (error) {
-        console.error('FAIL: ' + error.message);
-        status = 1;
-    }
-    browser.on('exit', function () {
-        server.close();
-        fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-        process.exit(status);
-    });
-    browser.call('Browser.close').catch(() => browser.kill());
-    setTimeout(() => browser.kill('SIGKILL'), 10000).unref();
-});
+runCheck(server, work, check, false);

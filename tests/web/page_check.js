@@ -13,112 +13,20 @@
 // usage: node page_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES VARIANTS_FOLDER
 //        (chromium on PATH, or CHROMIUM; VARIANTS_FOLDER as tests/write_bitmap_variants makes it)
 
-const { spawn, spawnSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
+const { fail, workFolder, pageServer, newTab, pageReady, offeredBytes, nativeRun: runNative,
+    refusalOf, frameFound, variant: variantOf, runCheck } = require('./devtools.js');
 
 const [pageFolder, frameCheck, sample, invmapTables, variants] =
     process.argv.slice(2).map(argument => path.resolve(argument));
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invmap-page-'));
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer(function (request, response) {
-    const name = path.join(pageFolder, path.normalize(decodeURIComponent(request.url)));
-    fs.readFile(name, function (error, bytes) {
-        if (error) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'text/plain' });
-        response.end(bytes);
-    });
-});
-
-// The browser, and its protocol's calls as promises.
-function startBrowser() {
-    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--force-color-profile=srgb', '--remote-debugging-pipe',
-        '--user-data-dir=' + path.join(work, 'profile'), 'about:blank'];
-    if (process.getuid && process.getuid() === 0)
-        flags.push('--no-sandbox'); // Chromium does not start as root otherwise
-    const browser = spawn(process.env.CHROMIUM || 'chromium', flags, {
-        stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
-        env: Object.assign({}, process.env, { HOME: work }), // the browser's files in the check's
-    });
-    browser.on('error', function (error) {
-        console.error('FAIL: the browser did not start: ' + error.message);
-        fs.rmSync(work, { recursive: true, force: true });
-        process.exit(1);
-    });
-    let next = 1, received = '';
-    const waiting = new Map();
-    const listeners = new Set(); // each event goes to every listener, which may take it
-    browser.stdio[4].on('data', function (chunk) {
-        received += chunk.toString('utf8');
-        let end;
-        while ((end = received.indexOf('\0')) >= 0) {
-            const message = JSON.parse(received.slice(0, end));
-            received = received.slice(end + 1);
-            if (message.id === undefined) {
-                for (const listener of listeners)
-                    listener(message);
-                continue;
-            }
-            const promise = waiting.get(message.id);
-            if (!promise)
-                continue;
-            waiting.delete(message.id);
-            if (message.error)
-                promise.reject(new Error(JSON.stringify(message.error)));
-            else
-                promise.resolve(message.result);
-        }
-    });
-    browser.call = function (method, params, sessionId) {
-        const id = next++;
-        browser.stdio[3].write(JSON.stringify({ id, method, params: params || {}, sessionId }) +
-            '\0');
-        return new Promise(function (resolve, reject) { waiting.set(id, { resolve, reject }); });
-    };
-    // The first event `method` for which `wanted` holds, within 30 s.
-    browser.event = function (method, wanted) {
-        return new Promise(function (resolve, reject) {
-            const timer = setTimeout(function () {
-                listeners.delete(listener);
-                reject(new Error('no ' + method + ' within 30 s'));
-            }, 30000);
-            const listener = function (message) {
-                if (message.method === method && (!wanted || wanted(message.params))) {
-                    clearTimeout(timer);
-                    listeners.delete(listener);
-                    resolve(message.params);
-                }
-            };
-            listeners.add(listener);
-        });
-    };
-    return browser;
-}
-
-function fail(why) {
-    throw new Error(why);
-}
+const work = workFolder('page');
+const server = pageServer(pageFolder);
 
 async function check(browser, url) {
-    const { targetId } = await browser.call('Target.createTarget', { url: 'about:blank' });
-    const { sessionId } = await browser.call('Target.attachToTarget', { targetId, flatten: true });
-    const call = (method, params) => browser.call(method, params, sessionId);
-    const value = async function (expression) {
-        const { result, exceptionDetails } = await call('Runtime.evaluate',
-            { expression, returnByValue: true, awaitPromise: true });
-        if (exceptionDetails)
-            fail(expression + ': ' + JSON.stringify(exceptionDetails));
-        return result.value;
-    };
+    const tab = await newTab(browser);
+    const { call, value, click } = tab;
     await call('Emulation.setDeviceMetricsOverride',
         { width: 800, height: 800, deviceScaleFactor: 1, mobile: false });
     // The page as in a browser without the File System Access API (Firefox, Safari): File >
@@ -126,12 +34,7 @@ async function check(browser, url) {
     await call('Page.enable');
     await call('Page.addScriptToEvaluateOnNewDocument', { source: 'window.showOpenFilePicker = undefined' });
     await call('Page.navigate', { url });
-    for (let tries = 0; (await value('document.body && document.body.dataset.ready')) !== 'true';
-        ++tries) {
-        if (tries === 300)
-            fail('the page was not ready within 30 s');
-        await new Promise(resolve => setTimeout(resolve, 100));
-    }
+    await pageReady(tab);
 
     // Each control where the logic's layout puts it, relative to the client area.
     const places = await value(`(() => {
@@ -155,22 +58,13 @@ async function check(browser, url) {
     if (await value('document.title') !== 'Form1')
         fail('the page is not titled Form1');
 
-    // A real click at the middle of the element `selector` names.
-    const click = async function (selector) {
-        const [x, y] = await value(`(() => {
-            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2];
-        })()`);
-        for (const type of ['mousePressed', 'mouseReleased'])
-            await call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-    };
     // The frame of `counter` of the credits image `image` in Image3, found by the oracle.
     const frameShown = async function (counter, image) {
         const { data } = await call('Page.captureScreenshot', { format: 'png' });
         const shot = path.join(work, 'shot-' + counter + '.png');
         fs.writeFileSync(shot, Buffer.from(data, 'base64'));
-        const found = spawnSync(frameCheck, [shot, image, counter + '..' + counter, 'any', 'any'],
-            { encoding: 'utf8', env: Object.assign({}, process.env, { QT_QPA_PLATFORM: 'offscreen' }) });
+        const found = frameFound(frameCheck, work, shot, image,
+            [counter + '..' + counter, 'any', 'any']);
         if (found.status !== 0)
             fail('the frame of counter ' + counter + ' of ' + path.basename(image) +
                 ' is not on the page: ' + found.stderr);
@@ -200,20 +94,14 @@ async function check(browser, url) {
 
     // invmap-tables on `image` under the name `name`, in a folder of its own, with `options`:
     // its files, or its words on what it refused, without the folder.
-    let runs = 0;
     const nativeRun = function (image, name, options = []) {
-        const folder = path.join(work, 'native-' + ++runs);
-        fs.mkdirSync(folder);
-        fs.copyFileSync(image, path.join(folder, name));
-        const run = spawnSync(invmapTables, [...options, name], { cwd: folder, encoding: 'utf8',
-            env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
-        return { folder, refusal: run.status === 0 ? '' :
-            run.stderr.trim().replace(/^invmap-tables: /, '').replace(/ \(in [^)]*\)$/, '') };
+        const { folder, run } = runNative(invmapTables, work, [...options, name], [[image, name]]);
+        return { folder, refusal: run.status === 0 ? '' : refusalOf(run) };
     };
     // Each of `files` offered by the page, downloaded through a real click, byte for byte the
     // native one in `folder`.
     const downloadsMatch = async function (files, nativeFolder, of) {
-        const folder = path.join(work, 'downloads-' + runs);
+        const folder = path.join(work, 'downloads-' + path.basename(nativeFolder));
         await browser.call('Browser.setDownloadBehavior',
             { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
         for (const file of files) {
@@ -244,10 +132,7 @@ async function check(browser, url) {
         }
         return statusParts();
     };
-    const variant = function (ending) {
-        const name = fs.readdirSync(variants).find(n => n.endsWith(ending));
-        return name ? path.join(variants, name) : fail('no variant ' + ending + ' in ' + variants);
-    };
+    const variant = ending => variantOf(variants, ending);
 
     // The bundled sample's tables, offered at once.
     const [, sampleOutcome, sampleTexture] = await statusParts();
@@ -300,11 +185,7 @@ async function check(browser, url) {
     await frameShown(0, bitmap);
 
     // A PNG and then a file that is no image, each dropped on the page as a file manager drops it.
-    const drop = async function (file) {
-        const data = { items: [], files: [file], dragOperationsMask: 1 };
-        for (const type of ['dragEnter', 'dragOver', 'drop'])
-            await call('Input.dispatchDragEvent', { type, x: 300, y: 300, data });
-    };
+    const drop = tab.drop;
     const png = variant('-read-RGBA.png');
     await drop(png);
     const [, pngOutcome, pngTexture] = await openedAs(path.basename(png));
@@ -371,16 +252,9 @@ async function check(browser, url) {
             fail('the export of ' + file + ' is told as "' + told + '"');
         // Its bytes as the link hands them out: Chromium lets a page start a download after a
         // dialog only once the user allows more, which a headless browser cannot be asked.
-        const offeredBytes = Buffer.from(await value(`(async () => {
-            const link = document.querySelector('#downloads a[download="${file}"]');
-            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-            let text = '';
-            for (const b of bytes)
-                text += String.fromCharCode(b);
-            return btoa(text);
-        })()`), 'base64');
+        const bytes = await offeredBytes(tab, file);
         const native = nativeRun(png, path.basename(png), ['--preview=' + file, '--first=1']);
-        if (!offeredBytes.equals(fs.readFileSync(path.join(native.folder, file))))
+        if (!bytes.equals(fs.readFileSync(path.join(native.folder, file))))
             fail('the exported ' + file + ' is not invmap-tables\' --preview=' + file + ' --first=1');
     };
     await exportAs('frame.png', 'frame.png', byMouse);
@@ -456,22 +330,4 @@ async function check(browser, url) {
         'dropped told, a file that is no image refused in invmap-tables\' words';
 }
 
-server.listen(0, '127.0.0.1', async function () {
-    const browser = startBrowser();
-    let status = 0;
-    try {
-        console.log(await check(browser, 'http://127.0.0.1:' + server.address().port + '/index.html'));
-    } catch (error) {
-        console.error('FAIL: ' + error.message);
-        status = 1;
-    }
-    // Closed through the protocol, so that its helpers end with it; the profile is removed
-    // once they have.
-    browser.on('exit', function () {
-        server.close();
-        fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-        process.exit(status);
-    });
-    browser.call('Browser.close').catch(() => browser.kill());
-    setTimeout(() => browser.kill('SIGKILL'), 10000).unref();
-});
+runCheck(server, work, check, true);

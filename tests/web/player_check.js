@@ -14,109 +14,20 @@
 // usage: node player_check.js PAGE_FOLDER FRAME_CHECK SAMPLE INVMAP_TABLES
 //        (chromium on PATH, or CHROMIUM)
 
-const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
+const { fail, workFolder, pageServer, newTab, pageReady, offeredBytes, nativeRun: runNative,
+    frameFound, runCheck } = require('./devtools.js');
 
 const [pageFolder, frameCheck, sample, invmapTables] =
     process.argv.slice(2).map(argument => path.resolve(argument));
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'invmap-player-'));
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer(function (request, response) {
-    const name = path.join(pageFolder, path.normalize(decodeURIComponent(request.url)));
-    fs.readFile(name, function (error, bytes) {
-        if (error) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'text/plain' });
-        response.end(bytes);
-    });
-});
-
-// The browser, and its protocol's calls as promises.
-function startBrowser() {
-    const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--force-color-profile=srgb', '--remote-debugging-pipe',
-        '--user-data-dir=' + path.join(work, 'profile'), 'about:blank'];
-    if (process.getuid && process.getuid() === 0)
-        flags.push('--no-sandbox'); // Chromium does not start as root otherwise
-    const browser = spawn(process.env.CHROMIUM || 'chromium', flags, {
-        stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'],
-        env: Object.assign({}, process.env, { HOME: work }), // the browser's files in the check's
-    });
-    browser.on('error', function (error) {
-        console.error('FAIL: the browser did not start: ' + error.message);
-        fs.rmSync(work, { recursive: true, force: true });
-        process.exit(1);
-    });
-    let next = 1, received = '';
-    const waiting = new Map();
-    const listeners = new Set(); // each event goes to every listener, which may take it
-    browser.stdio[4].on('data', function (chunk) {
-        received += chunk.toString('utf8');
-        let end;
-        while ((end = received.indexOf('\0')) >= 0) {
-            const message = JSON.parse(received.slice(0, end));
-            received = received.slice(end + 1);
-            if (message.id === undefined) {
-                for (const listener of listeners)
-                    listener(message);
-                continue;
-            }
-            const promise = waiting.get(message.id);
-            if (!promise)
-                continue;
-            waiting.delete(message.id);
-            if (message.error)
-                promise.reject(new Error(JSON.stringify(message.error)));
-            else
-                promise.resolve(message.result);
-        }
-    });
-    browser.call = function (method, params, sessionId) {
-        const id = next++;
-        browser.stdio[3].write(JSON.stringify({ id, method, params: params || {}, sessionId }) +
-            '\0');
-        return new Promise(function (resolve, reject) { waiting.set(id, { resolve, reject }); });
-    };
-    // The first event `method` for which `wanted` holds, within 30 s.
-    browser.event = function (method, wanted) {
-        return new Promise(function (resolve, reject) {
-            const timer = setTimeout(function () {
-                listeners.delete(listener);
-                reject(new Error('no ' + method + ' within 30 s'));
-            }, 30000);
-            const listener = function (message) {
-                if (message.method === method && (!wanted || wanted(message.params))) {
-                    clearTimeout(timer);
-                    listeners.delete(listener);
-                    resolve(message.params);
-                }
-            };
-            listeners.add(listener);
-        });
-    };
-    return browser;
-}
-
-function fail(why) {
-    throw new Error(why);
-}
+const work = workFolder('player');
+const server = pageServer(pageFolder);
 
 // invmap-tables on the sample with `options`, in a folder of its own: the folder and its words.
-let runs = 0;
 function nativeRun(options) {
-    const folder = path.join(work, 'native-' + ++runs);
-    fs.mkdirSync(folder);
-    fs.copyFileSync(sample, path.join(folder, 'credits3.bmp'));
-    const run = spawnSync(invmapTables, [...options, 'credits3.bmp'], { cwd: folder,
-        encoding: 'utf8', env: Object.assign({}, process.env, { HOME: work, LC_ALL: 'C' }) });
+    const { folder, run } = runNative(invmapTables, work, [...options, 'credits3.bmp'],
+        [[sample, 'credits3.bmp']]);
     if (run.status !== 0)
         fail('invmap-tables ' + options.join(' ') + ': ' + run.stderr);
     return { folder, out: run.stdout };
@@ -134,25 +45,12 @@ function followsClock(earlier, later, quarters) {
 }
 
 async function open(browser, url, ratio) {
-    const { targetId } = await browser.call('Target.createTarget', { url: 'about:blank' });
-    const { sessionId } = await browser.call('Target.attachToTarget', { targetId, flatten: true });
-    const call = (method, params) => browser.call(method, params, sessionId);
-    const value = async function (expression) {
-        const { result, exceptionDetails } = await call('Runtime.evaluate',
-            { expression, returnByValue: true, awaitPromise: true });
-        if (exceptionDetails)
-            fail(expression + ': ' + JSON.stringify(exceptionDetails));
-        return result.value;
-    };
+    const tab = await newTab(browser);
+    const { call, value } = tab;
     await call('Emulation.setDeviceMetricsOverride',
         { width: 800, height: 800, deviceScaleFactor: ratio, mobile: false });
     await call('Page.navigate', { url });
-    for (let tries = 0; (await value('document.body && document.body.dataset.ready')) !== 'true';
-        ++tries) {
-        if (tries === 300)
-            fail('the page was not ready within 30 s');
-        await new Promise(resolve => setTimeout(resolve, 100));
-    }
+    await pageReady(tab);
     // A key pressed and let go: `key` as the browser names it, with Ctrl where `ctrl`.
     const press = async function (key, code, keyCode, ctrl) {
         const modifiers = ctrl ? 2 : 0;
@@ -215,9 +113,7 @@ async function open(browser, url, ratio) {
     const exact = async function (read, why) {
         const shot = path.join(work, 'frame-' + ratio + '-' + read.counter + '.png');
         fs.writeFileSync(shot, Buffer.from(read.png, 'base64'));
-        const found = spawnSync(frameCheck, [shot, sample, String(read.counter), '0', '0'],
-            { encoding: 'utf8', env: Object.assign({}, process.env,
-                { QT_QPA_PLATFORM: 'offscreen', HOME: work }) });
+        const found = frameFound(frameCheck, work, shot, sample, [String(read.counter), '0', '0']);
         if (found.status !== 0)
             fail(why + ': the frame drawn is not that of counter ' + read.counter + ' at zoom ' +
                 read.zoom + ': ' + found.stderr);
@@ -247,7 +143,8 @@ async function open(browser, url, ratio) {
             return unlike;
         })()`);
     };
-    return { call, value, press, shown, frameRead, exact, unlikeOnScreen };
+    return { call, value, click: tab.click, until: tab.until, press, shown, frameRead, exact,
+        unlikeOnScreen };
 }
 
 async function check(browser, url) {
@@ -360,19 +257,9 @@ async function check(browser, url) {
     await exportAsked;
     await call('Page.handleJavaScriptDialog', { accept: true, promptText: 'frame.png' });
     await pressed;
-    const exported = Buffer.from(await value(`(async () => {
-        for (let tries = 0; !document.querySelector('#downloads a[download="frame.png"]'); ++tries) {
-            if (tries === 300)
-                return '';
-            await new Promise(resolve => setTimeout(resolve, 100));
-        }
-        const link = document.querySelector('#downloads a[download="frame.png"]');
-        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-        let text = '';
-        for (const b of bytes)
-            text += String.fromCharCode(b);
-        return btoa(text);
-    })()`), 'base64');
+    await page.until('document.querySelector(\'#downloads a[download="frame.png"]\') !== null',
+        'Ctrl+E from the player offered no frame.png');
+    const exported = await offeredBytes(page, 'frame.png');
     const nativeExport = nativeRun(['--preview=frame.png', '--first=' + inTarget.counter,
         '--scale=' + inTarget.zoom, '--target-colours']);
     if (!exported.equals(fs.readFileSync(path.join(nativeExport.folder, 'frame.png'))))
@@ -528,14 +415,8 @@ async function check(browser, url) {
     // a square of them, the frame exact.
     // Opened from the menu bar this time: View, then its Play item.
     const doubled = await open(browser, url, 2);
-    for (const selector of ['#menu > div:nth-child(2) > button', '#menu button[data-action="play"]']) {
-        const [x, y] = await doubled.value(`(() => {
-            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2];
-        })()`);
-        for (const type of ['mousePressed', 'mouseReleased'])
-            await doubled.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-    }
+    for (const selector of ['#menu > div:nth-child(2) > button', '#menu button[data-action="play"]'])
+        await doubled.click(selector);
     if (!(await doubled.shown()).open)
         fail('View > Play does not open the player');
     await doubled.press(' ', 'Space', 32);
@@ -565,21 +446,8 @@ async function check(browser, url) {
     const known = nativeRun(['--preview=shot.png', '--first=1234', '--scale=3']);
     await compared.call('Page.enable');
     await compared.call('Page.setInterceptFileChooserDialog', { enabled: true });
-    const clickOn = async function (selector) {
-        const [x, y] = await compared.value(`(() => {
-            const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-            return [r.left + r.width / 2, r.top + r.height / 2];
-        })()`);
-        for (const type of ['mousePressed', 'mouseReleased'])
-            await compared.call('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
-    };
-    const until = async function (expression, what) {
-        for (let tries = 0; !(await compared.value(expression)); ++tries) {
-            if (tries === 300)
-                fail(what + ' within 30 s');
-            await new Promise(resolve => setTimeout(resolve, 100));
-        }
-    };
+    const clickOn = compared.click;
+    const until = compared.until;
     // The player shown at 1234: the comparison offers the counter it shows, as the windows do.
     await compared.press('p', 'KeyP', 80, true);
     await compared.press(' ', 'Space', 32);
@@ -636,22 +504,4 @@ async function check(browser, url) {
         'hidden; a comparison shown paused at its counter, V and the inspector on it';
 }
 
-server.listen(0, '127.0.0.1', async function () {
-    const browser = startBrowser();
-    let status = 0;
-    try {
-        console.log(await check(browser, 'http://127.0.0.1:' + server.address().port + '/index.html'));
-    } catch (error) {
-        console.error('FAIL: ' + error.message);
-        status = 1;
-    }
-    // Closed through the protocol, so that its helpers end with it; the profile is removed
-    // once they have.
-    browser.on('exit', function () {
-        server.close();
-        fs.rmSync(work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-        process.exit(status);
-    });
-    browser.call('Browser.close').catch(() => browser.kill());
-    setTimeout(() => browser.kill('SIGKILL'), 10000).unref();
-});
+runCheck(server, work, check, true);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CompareDialog.h"
+#include "Player.h"
 #include "PreviewExport.h"
 #include "Unit1.h"
 #include "frame.h"
@@ -11,6 +12,7 @@
 #include "support.h"
 #include "target_palette.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -125,6 +127,17 @@ struct Shown {
     std::unique_ptr<GeneratorState> state = std::make_unique<GeneratorState>();
     std::unique_ptr<AnsweredForm> form;
     std::vector<ErrorReport>& reports() const { return form->reports; }
+};
+
+// A player over the shown form from counter `first`, on a clock the test sets, shown.
+struct ClockedPlayer {
+    ClockedPlayer(const Shown& shown, std::int32_t first)
+        : player(shown.state->frameTables, shown.state->tables.palette, first, shown.form->Handle,
+                 [this] { return now; }) {
+        ShowWindow(player.Handle, SW_SHOWNORMAL);
+    }
+    std::chrono::nanoseconds now{0};
+    Player player;
 };
 
 std::wstring textOf(HWND control);

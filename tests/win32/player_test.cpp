@@ -41,10 +41,9 @@ using namespace win32_fixture;
 TEST(Win32Player, TheFramesFollowTheClockExactly) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 24, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 24);
+    Player& player = clocked.player;
+    std::chrono::nanoseconds& now = clocked.now;
     shown.pump();
     const auto expectShows = [&](std::int32_t counter, bool target) {
         EXPECT_EQ(player.state().shown, counter);
@@ -80,10 +79,8 @@ TEST(Win32Player, TheFramesFollowTheClockExactly) {
 TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 0, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 0);
+    Player& player = clocked.player;
     shown.pump();
     player.press(PlayerKey::Space);
     SendMessageW(player.Handle, WM_KEYDOWN, 'G', 0); // without Ctrl: nothing
@@ -133,10 +130,8 @@ TEST(Win32Player, GoesToACounterExplainsAPixelAndFillsTheScreen) {
 TEST(Win32Player, EveryZoomShowsTheExactFrame) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 37, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 37);
+    Player& player = clocked.player;
     player.press(PlayerKey::Space);
     while (player.state().zoom > 1)
         player.press(PlayerKey::Minus);
@@ -277,10 +272,8 @@ TEST(Win32Player, ItsTimerRunsWhileItIsSeen) {
 TEST(Win32Player, FullScreenLeavesNoFramePixelsBehind) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 37, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 37);
+    Player& player = clocked.player;
     player.press(PlayerKey::Space); // paused: the same frame throughout
     const Frame frame =
         renderFrame(shown.state->frameTables, shown.state->tables.palette, player.state().shown);

@@ -79,10 +79,9 @@ TEST(Win32Unseen, AMinimizedPlayerKeepsNoTimerAndDrawsNothing) {
 TEST(Win32Unseen, TheBracketKeysChangeTheSpeedAsTheKeyTableSays) {
     WorkingDir here;
     Shown shown;
-    std::chrono::nanoseconds now{0};
-    Player player(shown.state->frameTables, shown.state->tables.palette, 0, shown.form->Handle,
-                  [&now] { return now; });
-    ShowWindow(player.Handle, SW_SHOWNORMAL);
+    ClockedPlayer clocked(shown, 0);
+    Player& player = clocked.player;
+    std::chrono::nanoseconds& now = clocked.now;
     shown.pump();
     const struct {
         WPARAM key;

@@ -69,10 +69,10 @@ TEST(ExportRequest, WritesThroughThePreviewDoor) {
     ScratchDir dir;
     const auto owned = texturedTables();
     const TableState& tables = *owned;
-    EXPECT_EQ(writeExport(tables, {dir / "a.gif", 7, 0, 2, {}}), "a.gif written: 240 frames");
+    EXPECT_EQ(writeExport(tables, {{dir / "a.gif", 7, 0, 2, {}}}), "a.gif written: 240 frames");
     writePreviewFile(tables.inversion, tables.palette, {dir / "b.gif", 7, 0, 2, {}});
     EXPECT_EQ(readBytes(dir / "a.gif"), readBytes(dir / "b.gif"));
-    EXPECT_EQ(writeExport(tables, {dir / "a.png", 7, 0, 2, {}}), "a.png written");
+    EXPECT_EQ(writeExport(tables, {{dir / "a.png", 7, 0, 2, {}}}), "a.png written");
     writePreviewFile(tables.inversion, tables.palette, {dir / "b.png", 7, 0, 2, {}});
     EXPECT_EQ(readBytes(dir / "a.png"), readBytes(dir / "b.png"));
 }

@@ -394,7 +394,7 @@ TEST(WindowActions, ACancelledComparisonChangesNothing) {
     window.actions.guarded([&] { window.actions.compareWithScreenshot(); });
     ASSERT_EQ(window.view.reports.size(), 1u);
     EXPECT_EQ(window.view.reports[0].text,
-              "\"" + displayName(dir / "missing.bmp") + "\": No such file or directory");
+              displayName(dir / "missing.bmp").insert(0, 1, '"') + "\": No such file or directory");
     EXPECT_FALSE(window.view.playerOpenedAt);
 }
 
