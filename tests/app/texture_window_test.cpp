@@ -18,22 +18,9 @@ namespace {
 
 constexpr int Faded = 19; // row 2, column 3: read with row and column swapped, texel 26
 
-// The credits image in target colours alone (every texel that coded 0 made white), the sample
-// point of texel `Faded` left at alpha 128: its colour a target colour, its alpha dropped.
-Picture fadedCredits() {
-    Picture target = asymmetricCredits(448, 320);
-    for (Rgb32& pixel : target.pixels)
-        if (colourCode(tcolorFromRgb32(pixel)) == 0)
-            pixel = 0xFFFFFFFF;
-    const SamplePoint point = textureSamples(bitmapOf(target)).points[Faded];
-    Rgb32& pixel = target.pixels[static_cast<std::size_t>(point.y) * target.width + point.x];
-    pixel = (pixel & 0xFFFFFF) | 0x80000000;
-    return target;
-}
-
 struct Shown {
     Shown() {
-        const Bytes png = rgbaPngOf(fadedCredits());
+        const Bytes png = rgbaPngOf(fadedCredits(Faded));
         writeBytes(dir / "credits3.png",
                    std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
         form = std::make_unique<TForm1>(*state, startFolderOf({QStringLiteral("credits3.png")}));

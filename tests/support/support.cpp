@@ -99,6 +99,17 @@ Picture asymmetricCredits(int width, int height) {
     return picture;
 }
 
+Picture fadedCredits(int faded) {
+    Picture target = asymmetricCredits(448, 320);
+    for (Rgb32& pixel : target.pixels)
+        if (colourCode(tcolorFromRgb32(pixel)) == 0)
+            pixel = 0xFFFFFFFF;
+    const SamplePoint point = textureSamples(bitmapOf(target)).points[faded];
+    Rgb32& pixel = target.pixels[static_cast<std::size_t>(point.y) * target.width + point.x];
+    pixel = (pixel & 0xFFFFFF) | 0x80000000;
+    return target;
+}
+
 Picture movedRight(const Picture& picture, int dx, int rows) {
     Picture moved = picture;
     for (int y = 0; y < std::min(rows, picture.height); ++y)

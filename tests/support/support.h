@@ -67,6 +67,9 @@ Picture asymmetricCredits(int width = 64, int height = 64);
 // leave a gap: a drawing off its place, whose texel blocks mix two colours.
 Picture movedRight(const Picture& picture, int dx, int rows);
 TColor asymmetricTexel(int i, int j);
+// The asymmetric credits in target colours alone (every texel that coded 0 made white), the
+// sample point of texel `faded` left at alpha 128: its colour a target colour, its alpha dropped.
+Picture fadedCredits(int faded);
 constexpr Rgb32 CreditsBackground = 0xFF306090;
 
 // The picture as a 24-bit bottom-up bitmap file, and as the reader's image.
