@@ -3,6 +3,7 @@
 #include "BaseWindow.h"
 #include "DpiLayout.h"
 #include "Icon.h"
+#include "ModalWindow.h"
 #include "Text.h"
 #include "WindowClass.h"
 #include "WindowPlacement.h"
@@ -69,19 +70,9 @@ public:
     ~OptionsWindow() { DestroyWindow(Handle); }
 
     std::optional<CompareChoice> run() {
-        EnableWindow(owner_, FALSE);
-        placeOnOwner(Handle, owner_);
-        ShowWindow(Handle, SW_SHOWNORMAL);
-        SetFocus(GetDlgItem(Handle, IDOK));
-        MSG message;
-        while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0)
-            if (!IsDialogMessageW(Handle, &message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        EnableWindow(owner_, TRUE);
-        SetActiveWindow(owner_);
-        return accepted_ ? std::optional<CompareChoice>(chosen()) : std::nullopt;
+        return runModal(Handle, owner_, GetDlgItem(Handle, IDOK), end_)
+                   ? std::optional<CompareChoice>(chosen())
+                   : std::nullopt;
     }
 
 private:
@@ -109,32 +100,19 @@ private:
     }
     friend class BaseWindow<OptionsWindow>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
-        switch (message) {
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                accepted_ = LOWORD(wParam) == IDOK;
-                done_ = true;
-            } else if (LOWORD(wParam) == CompareOption::Every ||
-                       LOWORD(wParam) == CompareOption::Range) {
-                showRangeShown();
-            }
+        if (takeEndingMessage(end_, layout_, Handle, message, wParam, lParam))
             return 0;
-        case WM_CLOSE:
-            done_ = true;
-            return 0;
-        case WM_DPICHANGED:
-            layout_.dpiChanged(Handle, wParam, lParam);
-            return 0;
-        default:
-            break;
-        }
-        return DefWindowProcW(Handle, message, wParam, lParam);
+        if (message != WM_COMMAND)
+            return DefWindowProcW(Handle, message, wParam, lParam);
+        if (LOWORD(wParam) == CompareOption::Every || LOWORD(wParam) == CompareOption::Range)
+            showRangeShown();
+        return 0;
     }
 
     HWND owner_;
     DpiLayout layout_{OptionsWidth, OptionsHeight};
     CompareChoice offered_;
-    bool done_ = false, accepted_ = false;
+    ModalEnd end_;
 };
 
 // "Comparing with "shot.png": 42 %", a progress bar in thousandths and Cancel, modal to the

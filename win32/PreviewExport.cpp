@@ -4,6 +4,7 @@
 #include "DpiLayout.h"
 #include "FileDialogs.h"
 #include "Icon.h"
+#include "ModalWindow.h"
 #include "Text.h"
 #include "WindowClass.h"
 #include "WindowPlacement.h"
@@ -142,19 +143,10 @@ public:
     ~OptionsWindow() { DestroyWindow(Handle); }
 
     std::optional<ExportChoice> run() {
-        EnableWindow(owner_, FALSE);
-        placeOnOwner(Handle, owner_);
-        ShowWindow(Handle, SW_SHOWNORMAL);
-        SetFocus(GetDlgItem(Handle, ExportOption::Scale));
-        MSG message;
-        while (!done_ && GetMessageW(&message, nullptr, 0, 0) > 0)
-            if (!toField(message) && !IsDialogMessageW(Handle, &message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        EnableWindow(owner_, TRUE);
-        SetActiveWindow(owner_);
-        return accepted_ ? std::optional<ExportChoice>(chosen()) : std::nullopt;
+        const bool accepted =
+            runModal(Handle, owner_, GetDlgItem(Handle, ExportOption::Scale), end_,
+                     [this](const MSG& message) { return toField(message); });
+        return accepted ? std::optional<ExportChoice>(chosen()) : std::nullopt;
     }
 
 private:
@@ -217,25 +209,13 @@ private:
     }
     friend class BaseWindow<OptionsWindow>;
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
-        switch (message) {
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                accepted_ = LOWORD(wParam) == IDOK;
-                done_ = true;
-            } else if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_SELCHANGE) {
-                showSize();
-            }
+        if (takeEndingMessage(end_, layout_, Handle, message, wParam, lParam))
             return 0;
-        case WM_CLOSE:
-            done_ = true;
-            return 0;
-        case WM_DPICHANGED:
-            layout_.dpiChanged(Handle, wParam, lParam);
-            return 0;
-        default:
-            break;
-        }
-        return DefWindowProcW(Handle, message, wParam, lParam);
+        if (message != WM_COMMAND)
+            return DefWindowProcW(Handle, message, wParam, lParam);
+        if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_SELCHANGE)
+            showSize();
+        return 0;
     }
 
     HWND owner_;
@@ -243,7 +223,8 @@ private:
     const TableState& tables_;
     ExportChoice choice_;
     std::vector<std::pair<wchar_t, int>> mnemonics_; // a label's letter, its field's id
-    bool gif_ = false, done_ = false, accepted_ = false;
+    ModalEnd end_;
+    bool gif_ = false;
 };
 
 } // namespace
